@@ -1,0 +1,106 @@
+// The five conversion paths between two different charsets. Only the 18
+// letters (and, out of UTF-8, nine dashes) are translated; what becomes of
+// every other byte is fixed per path.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "trelvane/charsets.h"
+
+namespace trelvane {
+
+enum class ConversionPath {
+  kNone,     // equal or invalid charsets: nothing to convert
+  kDecode,   // UTF-8 (with or without BOM) to single-byte
+  kRecode,   // single-byte to single-byte
+  kBomStrip, // UTF-8 BOM to UTF-8
+  kBomAdd,   // UTF-8 to UTF-8 BOM
+  kEncode,   // single-byte to UTF-8 (with or without BOM)
+};
+
+/// The path for a pair of charsets 0..7; kNone when they are equal or one of
+/// them is not a charset.
+ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output);
+
+/// Where converted bytes go, a block at a time. Write takes all bytes or
+/// returns false; after a false the conversion stops.
+class ByteSink {
+ public:
+  virtual ~ByteSink() = default;
+  virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+};
+
+/// A sink that collects everything in memory.
+class VectorSink final : public ByteSink {
+ public:
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    bytes_.insert(bytes_.end(), bytes.begin(), bytes.end());
+    return true;
+  }
+  std::vector<std::uint8_t>& bytes() { return bytes_; }
+
+ private:
+  std::vector<std::uint8_t> bytes_;
+};
+
+struct ConvertResult {
+  bool ok = true;                        // false: the sink refused a write
+  std::int64_t replaced_letter_count = 0;  // ReplacedLetterCount
+};
+
+/// Converts input that arrives in chunks of any size, down to one byte, into
+/// exactly the bytes and count that the whole buffer would give. Output
+/// reaches the sink in blocks; Finish flushes the rest.
+class StreamConverter {
+ public:
+  /// Requires SelectConversionPath(input, output) != kNone.
+  StreamConverter(CharsetIndex input, CharsetIndex output, ByteSink& sink);
+  ~StreamConverter();
+  StreamConverter(const StreamConverter&) = delete;
+  StreamConverter& operator=(const StreamConverter&) = delete;
+
+  /// Returns false once the sink has refused a write; later calls do nothing.
+  bool Feed(std::span<const std::uint8_t> chunk);
+  bool Finish();
+
+  ConversionPath path() const { return path_; }
+  bool ok() const { return ok_; }
+  std::int64_t replaced_letter_count() const { return replaced_; }
+  ConvertResult result() const { return {ok_, replaced_}; }
+
+ private:
+  struct Tables;
+
+  void FeedBlock(const std::uint8_t* data, std::size_t size);
+  void FeedDecode(const std::uint8_t* data, std::size_t size);
+  void DecodePositions(const std::uint8_t* data, std::size_t positions);
+  void Emit(std::span<const std::uint8_t> bytes);
+  std::uint8_t* Reserve(std::size_t size);
+  void Flush();
+
+  ConversionPath path_;
+  CharsetIndex input_;
+  CharsetIndex output_;
+  ByteSink& sink_;
+  bool ok_ = true;
+  bool started_ = false;
+  bool finished_ = false;
+  std::int64_t replaced_ = 0;
+  std::uint64_t skip_ = 0;  // leading bytes still to drop (the UTF-8 BOM paths)
+  // Decode looks two bytes ahead: the last bytes of a chunk wait for the next.
+  std::uint8_t pending_[2] = {0, 0};
+  std::size_t pending_size_ = 0;
+  std::unique_ptr<Tables> tables_;
+  std::vector<std::uint8_t> out_;
+  std::size_t out_size_ = 0;
+};
+
+/// Converts a whole buffer (a StreamConverter fed once).
+ConvertResult ConvertBuffer(std::span<const std::uint8_t> input, CharsetIndex input_charset,
+                            CharsetIndex output_charset, ByteSink& sink);
+
+}  // namespace trelvane

@@ -1,0 +1,73 @@
+#include "trelvane/detect.h"
+
+#include <algorithm>
+
+#include "kernels.h"
+
+namespace trelvane {
+namespace {
+
+constexpr std::uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
+
+bool StartsWithBom(std::span<const std::uint8_t> head, std::uint64_t size) {
+  return size >= 3 && std::equal(head.begin(), head.begin() + 3, kBom);
+}
+
+// Single-byte scores from the histogram, the pair count for UTF-8, and the
+// vote: strictly greater wins, so ties go to the lower index and all-zero to ASCII.
+CharsetIndex Vote(const ByteHistogram& histogram, std::int64_t utf8_pairs, CharsetScores& scores) {
+  scores.fill(0);
+  for (int row = kCp775; row <= kIso8859_4; ++row)
+    for (int column = 0; column < kLetterCount; ++column)
+      scores[row] += histogram[LetterCode(row, column)];  // codes in a row are distinct
+  scores[kUtf8] = utf8_pairs;
+
+  CharsetIndex result = kAscii;
+  std::int64_t best = 0;
+  for (CharsetIndex charset = 0; charset < kCharsetCount; ++charset)
+    if (scores[charset] > best) {
+      best = scores[charset];
+      result = charset;
+    }
+  return result;
+}
+
+}  // namespace
+
+CharsetIndex DetectCharset(std::span<const std::uint8_t> buffer, ByteHistogram& histogram,
+                           CharsetScores& scores) {
+  if (StartsWithBom(buffer, buffer.size())) return kUtf8Bom;
+  histogram.fill(0);
+  const std::int64_t pairs =
+      detail::ActiveKernels().scan_detect(buffer.data(), buffer.size(), 0, histogram.data());
+  return Vote(histogram, pairs, scores);
+}
+
+void CharsetDetector::Reset() {
+  histogram_.fill(0);
+  scores_.fill(0);
+  utf8_pairs_ = 0;
+  size_ = 0;
+  head_ = {};
+  last_ = 0;
+}
+
+void CharsetDetector::Feed(std::span<const std::uint8_t> chunk) {
+  if (chunk.empty()) return;
+  for (std::size_t i = 0; size_ + i < head_.size() && i < chunk.size(); ++i)
+    head_[size_ + i] = chunk[i];
+  utf8_pairs_ +=
+      detail::ActiveKernels().scan_detect(chunk.data(), chunk.size(), last_, histogram_.data());
+  last_ = chunk.back();
+  size_ += chunk.size();
+}
+
+CharsetIndex CharsetDetector::Finish() {
+  if (StartsWithBom(head_, size_)) {
+    scores_.fill(0);
+    return kUtf8Bom;
+  }
+  return Vote(histogram_, utf8_pairs_, scores_);
+}
+
+}  // namespace trelvane

@@ -1,0 +1,41 @@
+// The block loops behind detection and conversion. Every set of kernels gives
+// the same bytes and counts; the portable one is the reference that faster
+// ones are checked against and that finishes their tails.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "tables.h"
+
+namespace trelvane::detail {
+
+/// Output room a kernel may need past the bytes it produces.
+inline constexpr std::size_t kKernelSlack = 16;
+
+struct Kernels {
+  const char* name;
+  /// Writes exactly n bytes; returns the number of replaced letters.
+  std::int64_t (*recode)(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                         const RecodeTable& table);
+  /// Writes at most 2n bytes (+ slack); returns the bytes written and adds to *count.
+  std::size_t (*encode)(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                        const EncodeTable& table, std::int64_t* count);
+  /// Decodes positions [0, n); reads in[n] and in[n + 1] as look-ahead.
+  /// Writes at most n bytes (+ slack); returns them and adds to *count.
+  std::size_t (*decode)(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                        const DecodeTable& table, std::int64_t* count);
+  /// Copies all but NUL bytes; returns the bytes written (at most n, + slack).
+  std::size_t (*drop_nul)(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
+  /// Adds every high byte to histogram; returns the UTF-8 letter pairs that
+  /// end in [0, n), `previous` being the byte before in[0] (0 at the start).
+  std::int64_t (*scan_detect)(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
+                              std::int64_t* histogram);
+};
+
+const Kernels& PortableKernels();
+
+/// The kernels conversions and detections use.
+const Kernels& ActiveKernels();
+
+}  // namespace trelvane::detail

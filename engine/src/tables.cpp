@@ -1,0 +1,55 @@
+#include "tables.h"
+
+namespace trelvane::detail {
+
+RecodeTable MakeRecodeTable(CharsetIndex source, CharsetIndex target) {
+  RecodeTable table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    const int column = kByteColumn[source][byte];
+    table.map[byte] = column >= 0 ? LetterCode(target, column) : static_cast<std::uint8_t>(byte);
+    table.counts[byte] = column >= 0 ? 1 : 0;
+  }
+  return table;
+}
+
+EncodeTable MakeEncodeTable(CharsetIndex source) {
+  EncodeTable table{};
+  for (int byte = 0; byte < 256; ++byte) {
+    EncodeEntry& entry = table[byte];
+    if (byte < 0x80) {
+      entry = {{static_cast<std::uint8_t>(byte), 0}, static_cast<std::uint8_t>(byte != 0), 0};
+      continue;
+    }
+    // First pass: a letter of the source becomes its Windows-1257 code.
+    std::uint8_t code = static_cast<std::uint8_t>(byte);
+    std::uint8_t count = 0;
+    if (source != kWindows1257) {
+      const int column = kByteColumn[source][byte];
+      if (column >= 0) {
+        code = LetterCode(kWindows1257, column);
+        ++count;
+      }
+    }
+    // Second pass: Windows-1257 letters become UTF-8, other high bytes vanish.
+    const int column = kByteColumn[kWindows1257][code];
+    if (column >= 0) {
+      entry = {{LetterCode(kUtf8LeadRow, column), LetterCode(kUtf8TrailRow, column)}, 2,
+               static_cast<std::uint8_t>(count + 1)};
+    } else {
+      entry = {{0, 0}, 0, count};
+    }
+  }
+  return table;
+}
+
+DecodeTable MakeDecodeTable(CharsetIndex target) {
+  DecodeTable table{};
+  for (int lead = 0; lead < 2; ++lead)
+    for (int trail = 0; trail < 256; ++trail) {
+      const int column = kTrailColumn[lead][trail];
+      table.letter[lead][trail] = column >= 0 ? LetterCode(target, column) : 0;
+    }
+  return table;
+}
+
+}  // namespace trelvane::detail

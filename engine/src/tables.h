@@ -1,0 +1,60 @@
+// Per-byte tables derived from LetterTable, so that the hot loops do one
+// lookup per byte instead of a scan of 18 columns.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "trelvane/charsets.h"
+
+namespace trelvane::detail {
+
+inline constexpr std::uint8_t kUtf8Lead0 = 0xC4;  // the two lead bytes of the letters
+inline constexpr std::uint8_t kUtf8Lead1 = 0xC5;
+
+/// Column of every byte value in each single-byte row, -1 for none.
+inline constexpr auto kByteColumn = [] {
+  std::array<std::array<std::int8_t, 256>, 6> table{};
+  for (int row = 0; row < 6; ++row)
+    for (int byte = 0; byte < 256; ++byte)
+      table[row][byte] = static_cast<std::int8_t>(
+          byte >= 0x80 ? LetterColumnOfByte(row, static_cast<std::uint8_t>(byte)) : -1);
+  return table;
+}();
+
+/// Column of a UTF-8 letter by lead (0 for 0xC4, 1 for 0xC5) and trail byte, -1 for none.
+inline constexpr auto kTrailColumn = [] {
+  std::array<std::array<std::int8_t, 256>, 2> table{};
+  for (int lead = 0; lead < 2; ++lead)
+    for (int trail = 0; trail < 256; ++trail)
+      table[lead][trail] = static_cast<std::int8_t>(LetterColumnOfUtf8Pair(
+          static_cast<std::uint8_t>(kUtf8Lead0 + lead), static_cast<std::uint8_t>(trail)));
+  return table;
+}();
+
+/// Single-byte to single-byte: the new byte and whether it counts as replaced.
+struct RecodeTable {
+  std::array<std::uint8_t, 256> map;
+  std::array<std::uint8_t, 256> counts;
+};
+RecodeTable MakeRecodeTable(CharsetIndex source, CharsetIndex target);
+
+/// Single-byte to UTF-8, both passes in one lookup: up to two output bytes
+/// and how many times the byte is counted (twice when the first pass
+/// replaced it on its way to Windows-1257).
+struct EncodeEntry {
+  std::uint8_t bytes[2];
+  std::uint8_t length;
+  std::uint8_t count;
+};
+using EncodeTable = std::array<EncodeEntry, 256>;
+EncodeTable MakeEncodeTable(CharsetIndex source);
+
+/// UTF-8 letter to single-byte: the target code by lead (0 for 0xC4, 1 for
+/// 0xC5) and trail byte; 0 means no letter (no letter code is 0).
+struct DecodeTable {
+  std::array<std::array<std::uint8_t, 256>, 2> letter;
+};
+DecodeTable MakeDecodeTable(CharsetIndex target);
+
+}  // namespace trelvane::detail
