@@ -168,6 +168,4 @@ const Kernels& PortableKernels() {
   return kPortable;
 }
 
-const Kernels& ActiveKernels() { return PortableKernels(); }
-
 }  // namespace trelvane::detail
