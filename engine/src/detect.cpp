@@ -15,12 +15,14 @@ bool StartsWithBom(std::span<const std::uint8_t> head, std::uint64_t size) {
 
 // Single-byte scores from the histogram, the pair count for UTF-8, and the
 // vote: strictly greater wins, so ties go to the lower index and all-zero to ASCII.
-CharsetIndex Vote(const ByteHistogram& histogram, std::int64_t utf8_pairs, CharsetScores& scores) {
+CharsetIndex Vote(const detail::DetectTally& tally, CharsetScores& scores) {
   scores.fill(0);
-  for (int row = kCp775; row <= kIso8859_4; ++row)
+  for (int row = kCp775; row <= kIso8859_4; ++row) {
+    scores[row] = tally.letters[row];
     for (int column = 0; column < kLetterCount; ++column)
-      scores[row] += histogram[LetterCode(row, column)];  // codes in a row are distinct
-  scores[kUtf8] = utf8_pairs;
+      scores[row] += tally.histogram[LetterCode(row, column)];  // codes in a row are distinct
+  }
+  scores[kUtf8] = tally.utf8_pairs;
 
   CharsetIndex result = kAscii;
   std::int64_t best = 0;
@@ -38,15 +40,16 @@ CharsetIndex DetectCharset(std::span<const std::uint8_t> buffer, ByteHistogram& 
                            CharsetScores& scores) {
   if (StartsWithBom(buffer, buffer.size())) return kUtf8Bom;
   histogram.fill(0);
-  const std::int64_t pairs =
-      detail::ActiveKernels().scan_detect(buffer.data(), buffer.size(), 0, histogram.data());
-  return Vote(histogram, pairs, scores);
+  detail::DetectTally tally;
+  tally.histogram = histogram.data();
+  detail::ActiveKernels().scan_detect(buffer.data(), buffer.size(), 0, tally);
+  return Vote(tally, scores);
 }
 
 void CharsetDetector::Reset() {
   histogram_.fill(0);
   scores_.fill(0);
-  utf8_pairs_ = 0;
+  tally_ = {};
   size_ = 0;
   head_ = {};
   last_ = 0;
@@ -56,18 +59,19 @@ void CharsetDetector::Feed(std::span<const std::uint8_t> chunk) {
   if (chunk.empty()) return;
   for (std::size_t i = 0; size_ + i < head_.size() && i < chunk.size(); ++i)
     head_[size_ + i] = chunk[i];
-  utf8_pairs_ +=
-      detail::ActiveKernels().scan_detect(chunk.data(), chunk.size(), last_, histogram_.data());
+  tally_.histogram = histogram_.data();  // set here so that a copied detector stays sound
+  detail::ActiveKernels().scan_detect(chunk.data(), chunk.size(), last_, tally_);
   last_ = chunk.back();
   size_ += chunk.size();
 }
 
 CharsetIndex CharsetDetector::Finish() {
+  tally_.histogram = histogram_.data();
   if (StartsWithBom(head_, size_)) {
     scores_.fill(0);
     return kUtf8Bom;
   }
-  return Vote(histogram_, utf8_pairs_, scores_);
+  return Vote(tally_, scores_);
 }
 
 }  // namespace trelvane

@@ -8,9 +8,11 @@ namespace trelvane {
 namespace detail {
 namespace {
 
-// Best first. Faster kernels are added here with their CPU check.
+// Best first; each returns null when the CPU lacks what it needs.
 std::vector<const Kernels*> SupportedKernels() {
   std::vector<const Kernels*> kernels;
+  for (const Kernels* candidate : {Avx512Kernels(), Avx2Kernels()})
+    if (candidate != nullptr) kernels.push_back(candidate);
   kernels.push_back(&PortableKernels());
   return kernels;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "tables.h"
+#include "trelvane/detect.h"
 
 namespace trelvane::detail {
 
@@ -27,13 +28,17 @@ struct Kernels {
                         const DecodeTable& table, std::int64_t* count);
   /// Copies all but NUL bytes; returns the bytes written (at most n, + slack).
   std::size_t (*drop_nul)(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
-  /// Adds every high byte to histogram; returns the UTF-8 letter pairs that
-  /// end in [0, n), `previous` being the byte before in[0] (0 at the start).
-  std::int64_t (*scan_detect)(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
-                              std::int64_t* histogram);
+  /// Tallies the single-byte letters of [0, n) and the UTF-8 letter pairs
+  /// that end there, `previous` being the byte before in[0] (0 at the start).
+  void (*scan_detect)(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
+                      DetectTally& tally);
 };
 
 const Kernels& PortableKernels();
+
+/// The x86-64 kernels, or null when this CPU (or build) cannot run them.
+const Kernels* Avx2Kernels();
+const Kernels* Avx512Kernels();
 
 /// The kernels conversions and detections use.
 const Kernels& ActiveKernels();

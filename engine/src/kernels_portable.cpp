@@ -138,13 +138,9 @@ std::size_t DropNul(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
   return static_cast<std::size_t>(out - start);
 }
 
-inline bool IsLetterPair(std::uint8_t lead, std::uint8_t trail) {
-  return (lead == kUtf8Lead0 || lead == kUtf8Lead1) && kTrailColumn[lead - kUtf8Lead0][trail] >= 0;
-}
-
-std::int64_t ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
-                        std::int64_t* histogram) {
-  if (n == 0) return 0;
+void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_t previous, DetectTally& tally) {
+  if (n == 0) return;
+  std::int64_t* const histogram = tally.histogram;
   std::int64_t pairs = IsLetterPair(previous, in[0]) ? 1 : 0;
   auto count_byte = [&](std::size_t k) {
     const std::uint8_t b = in[k];
@@ -158,7 +154,7 @@ std::int64_t ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_t prev
   }
   for (; i < n; ++i)
     if (in[i] >= 0x80) count_byte(i);
-  return pairs;
+  tally.utf8_pairs += pairs;
 }
 
 }  // namespace

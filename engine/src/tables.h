@@ -32,6 +32,11 @@ inline constexpr auto kTrailColumn = [] {
   return table;
 }();
 
+/// Whether (lead, trail) is the UTF-8 encoding of one of the letters.
+inline bool IsLetterPair(std::uint8_t lead, std::uint8_t trail) {
+  return (lead == kUtf8Lead0 || lead == kUtf8Lead1) && kTrailColumn[lead - kUtf8Lead0][trail] >= 0;
+}
+
 /// Single-byte to single-byte: the new byte and whether it counts as replaced.
 struct RecodeTable {
   std::array<std::uint8_t, 256> map;

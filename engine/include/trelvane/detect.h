@@ -10,9 +10,20 @@
 #include "trelvane/charsets.h"
 
 namespace trelvane {
+namespace detail {
+/// What a detection scan gathers. Byte-at-a-time loops count high bytes in
+/// the histogram; vector loops count each single-byte charset's letters
+/// directly. A charset's score is the sum of both.
+struct DetectTally {
+  std::int64_t* histogram = nullptr;  // 256 counters
+  std::int64_t letters[6] = {};       // by single-byte CharsetIndex
+  std::int64_t utf8_pairs = 0;
+};
+}  // namespace detail
 
-/// Working storage of a detection: one counter per byte value. Only the
-/// entries from 0x80 up are counted; no score depends on the others.
+/// Working storage of a detection: one counter per byte value. The
+/// byte-at-a-time loop counts the high bytes (0x80 up) in it, as no score
+/// depends on the others; vector loops count letters directly and leave it 0.
 using ByteHistogram = std::array<std::int64_t, 256>;
 
 /// One score per CharsetIndex 0..7.
@@ -43,7 +54,7 @@ class CharsetDetector {
  private:
   ByteHistogram histogram_;
   CharsetScores scores_;
-  std::int64_t utf8_pairs_ = 0;
+  detail::DetectTally tally_;
   std::uint64_t size_ = 0;
   std::array<std::uint8_t, 3> head_{};  // the first bytes, for the byte order mark
   std::uint8_t last_ = 0;               // the byte before the next chunk

@@ -1,0 +1,280 @@
+// AVX-512 kernels (BW, VBMI, VBMI2): 64 bytes per step. The 128 high byte
+// values are looked up with two-table byte permutes; bytes that vanish are
+// squeezed out with byte compress. The portable kernels finish every tail.
+#include "kernels.h"
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+
+#include <cstring>
+
+// GCC 12's own AVX-512 intrinsics start from an "undefined" vector and trip
+// this warning; the code here never reads such a value.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
+
+#define TRELVANE_AVX512 \
+  __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi,avx512vbmi2,bmi,bmi2,popcnt")))
+
+namespace trelvane::detail {
+namespace {
+
+// Zen 4 runs compress-to-memory in microcode, so compress into a register
+// and store all 64 bytes; the caller's slack absorbs the overhang.
+TRELVANE_AVX512 inline std::uint8_t* StoreCompressed(std::uint8_t* out, __mmask64 keep,
+                                                     __m512i bytes) {
+  _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, bytes));
+  return out + _mm_popcnt_u64(keep);
+}
+
+// Two 64-byte halves of a table over the high byte values 0x80..0xFF.
+struct HighTable {
+  __m512i low;   // 0x80..0xBF
+  __m512i high;  // 0xC0..0xFF
+};
+
+TRELVANE_AVX512 inline HighTable LoadHighTable(const std::uint8_t (&values)[128]) {
+  return {_mm512_loadu_si512(values), _mm512_loadu_si512(values + 64)};
+}
+
+// Looks up every byte with bit 7 set; the result for other bytes is meaningless.
+TRELVANE_AVX512 inline __m512i LookupHigh(const HighTable& table, __m512i bytes) {
+  return _mm512_permutex2var_epi8(table.low, bytes, table.high);
+}
+
+TRELVANE_AVX512 std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                    const RecodeTable& table) {
+  if (n < 64) return PortableKernels().recode(in, n, out, table);
+  std::uint8_t map[128], counts[128];
+  std::memcpy(map, table.map.data() + 128, 128);
+  std::memcpy(counts, table.counts.data() + 128, 128);
+  const HighTable map_table = LoadHighTable(map);
+  const HighTable count_table = LoadHighTable(counts);
+
+  std::int64_t count = 0;
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i v = _mm512_loadu_si512(in + i);
+    const __mmask64 high = _mm512_movepi8_mask(v);
+    if (high == 0) {
+      _mm512_storeu_si512(out + i, v);
+      continue;
+    }
+    _mm512_storeu_si512(out + i, _mm512_mask_mov_epi8(v, high, LookupHigh(map_table, v)));
+    const __m512i flags = LookupHigh(count_table, v);
+    count += static_cast<std::int64_t>(_mm_popcnt_u64(_mm512_mask_test_epi8_mask(high, flags, flags)));
+  }
+  return count + PortableKernels().recode(in + i, n - i, out + i, table);
+}
+
+TRELVANE_AVX512 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                   const EncodeTable& table, std::int64_t* count) {
+  if (n < 64) return PortableKernels().encode(in, n, out, table, count);
+  // For a high byte: the UTF-8 lead (0 when the byte vanishes) and the trail,
+  // whose bit 6 (never set in a trail) marks a letter counted twice.
+  std::uint8_t leads[128], trails[128];
+  for (int k = 0; k < 128; ++k) {
+    const EncodeEntry& entry = table[128 + k];
+    leads[k] = entry.length == 2 ? entry.bytes[0] : 0;
+    trails[k] = entry.length == 2 ? static_cast<std::uint8_t>(entry.bytes[1] | (entry.count == 2 ? 0x40 : 0)) : 0;
+  }
+  const HighTable lead_table = LoadHighTable(leads);
+  const HighTable trail_table = LoadHighTable(trails);
+  const __m512i twice_bit = _mm512_set1_epi8(0x40);
+  // Byte j of the first (second) half goes to slots 2j and 2j + 1.
+  alignas(64) std::uint8_t spread_low[64], spread_high[64];
+  for (int j = 0; j < 32; ++j) {
+    spread_low[2 * j] = static_cast<std::uint8_t>(j);
+    spread_low[2 * j + 1] = static_cast<std::uint8_t>(64 + j);
+    spread_high[2 * j] = static_cast<std::uint8_t>(32 + j);
+    spread_high[2 * j + 1] = static_cast<std::uint8_t>(96 + j);
+  }
+  const __m512i spread_first = _mm512_load_si512(spread_low);
+  const __m512i spread_second = _mm512_load_si512(spread_high);
+  constexpr std::uint64_t kEvenSlots = 0x5555555555555555ULL;
+  constexpr std::uint64_t kOddSlots = 0xAAAAAAAAAAAAAAAAULL;
+
+  std::uint8_t* const start = out;
+  std::int64_t counted = 0;
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i v = _mm512_loadu_si512(in + i);
+    const __mmask64 high = _mm512_movepi8_mask(v);
+    const __mmask64 nonzero = _mm512_test_epi8_mask(v, v);
+    if (high == 0 && nonzero == ~__mmask64{0}) {
+      _mm512_storeu_si512(out, v);
+      out += 64;
+      continue;
+    }
+    const __m512i lead = LookupHigh(lead_table, v);
+    const __m512i trail_flagged = LookupHigh(trail_table, v);
+    const __mmask64 letters = _mm512_mask_test_epi8_mask(high, lead, lead);
+    const __mmask64 twice = _mm512_mask_test_epi8_mask(high, trail_flagged, twice_bit);
+    counted += static_cast<std::int64_t>(_mm_popcnt_u64(letters) + _mm_popcnt_u64(twice));
+
+    const __m512i first = _mm512_mask_mov_epi8(v, high, lead);
+    const __m512i trail = _mm512_andnot_si512(twice_bit, trail_flagged);
+    const std::uint64_t keep_first = (nonzero & ~high) | letters;
+    const std::uint64_t keep_second = letters;
+    const __m512i slots_low = _mm512_permutex2var_epi8(first, spread_first, trail);
+    const __m512i slots_high = _mm512_permutex2var_epi8(first, spread_second, trail);
+    const __mmask64 keep_low = _pdep_u64(keep_first, kEvenSlots) | _pdep_u64(keep_second, kOddSlots);
+    const __mmask64 keep_high =
+        _pdep_u64(keep_first >> 32, kEvenSlots) | _pdep_u64(keep_second >> 32, kOddSlots);
+    out = StoreCompressed(out, keep_low, slots_low);
+    out = StoreCompressed(out, keep_high, slots_high);
+  }
+  *count += counted;
+  out += PortableKernels().encode(in + i, n - i, out, table, count);
+  return static_cast<std::size_t>(out - start);
+}
+
+TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                   const DecodeTable& table, std::int64_t* count) {
+  if (n < 64) return PortableKernels().decode(in, n, out, table, count);
+  // Letter code by trail byte 0x80..0xBF, one table per lead.
+  const __m512i after_lead0 = _mm512_loadu_si512(table.letter[0].data() + 0x80);
+  const __m512i after_lead1 = _mm512_loadu_si512(table.letter[1].data() + 0x80);
+  const __m512i lead0 = _mm512_set1_epi8(static_cast<char>(kUtf8Lead0));
+  const __m512i lead1 = _mm512_set1_epi8(static_cast<char>(kUtf8Lead1));
+  const __m512i top_two = _mm512_set1_epi8(static_cast<char>(0xC0));
+  const __m512i continuation = _mm512_set1_epi8(static_cast<char>(0x80));
+  const __m512i hyphen = _mm512_set1_epi8('-');
+
+  std::uint8_t* const start = out;
+  std::int64_t counted = 0;
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i b0 = _mm512_loadu_si512(in + i);
+    const __mmask64 ascii = _mm512_test_epi8_mask(b0, b0) & ~_mm512_movepi8_mask(b0);
+    if (ascii == ~__mmask64{0}) {
+      _mm512_storeu_si512(out, b0);
+      out += 64;
+      continue;
+    }
+    // Look-ahead: the kernel contract lets us read in[n] and in[n + 1].
+    const __m512i b1 = _mm512_loadu_si512(in + i + 1);
+    const __m512i b2 = _mm512_loadu_si512(in + i + 2);
+
+    const __mmask64 is_lead1 = _mm512_cmpeq_epi8_mask(b0, lead1);
+    const __mmask64 is_lead = _mm512_cmpeq_epi8_mask(b0, lead0) | is_lead1;
+    const __mmask64 trail_ok =
+        _mm512_cmpeq_epi8_mask(_mm512_and_si512(b1, top_two), continuation);
+    const __m512i code = _mm512_mask_blend_epi8(is_lead1, _mm512_permutexvar_epi8(b1, after_lead0),
+                                                _mm512_permutexvar_epi8(b1, after_lead1));
+    const __mmask64 letters = _mm512_mask_test_epi8_mask(is_lead & trail_ok, code, code);
+
+    // E2 80 90..95 and EF B9 98, EF B9 A3, EF BC 8D become '-'.
+    const __mmask64 e2_dash =
+        _mm512_cmpeq_epi8_mask(b0, _mm512_set1_epi8(static_cast<char>(0xE2))) &
+        _mm512_cmpeq_epi8_mask(b1, continuation) &
+        _mm512_cmple_epu8_mask(_mm512_sub_epi8(b2, _mm512_set1_epi8(static_cast<char>(0x90))),
+                               _mm512_set1_epi8(5));
+    const __mmask64 ef = _mm512_cmpeq_epi8_mask(b0, _mm512_set1_epi8(static_cast<char>(0xEF)));
+    __mmask64 ef_dash = 0;
+    if (ef != 0) {
+      const __mmask64 b9 = _mm512_cmpeq_epi8_mask(b1, _mm512_set1_epi8(static_cast<char>(0xB9)));
+      const __mmask64 bc = _mm512_cmpeq_epi8_mask(b1, _mm512_set1_epi8(static_cast<char>(0xBC)));
+      const __mmask64 x98 = _mm512_cmpeq_epi8_mask(b2, _mm512_set1_epi8(static_cast<char>(0x98)));
+      const __mmask64 xa3 = _mm512_cmpeq_epi8_mask(b2, _mm512_set1_epi8(static_cast<char>(0xA3)));
+      const __mmask64 x8d = _mm512_cmpeq_epi8_mask(b2, _mm512_set1_epi8(static_cast<char>(0x8D)));
+      ef_dash = ef & ((b9 & (x98 | xa3)) | (bc & x8d));
+    }
+    const __mmask64 dashes = e2_dash | ef_dash;
+
+    __m512i value = _mm512_mask_mov_epi8(b0, letters, code);
+    value = _mm512_mask_mov_epi8(value, dashes, hyphen);
+    out = StoreCompressed(out, ascii | letters | dashes, value);
+    counted += static_cast<std::int64_t>(_mm_popcnt_u64(letters));
+  }
+  *count += counted;
+  out += PortableKernels().decode(in + i, n - i, out, table, count);
+  return static_cast<std::size_t>(out - start);
+}
+
+TRELVANE_AVX512 std::size_t DropNul(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
+  std::uint8_t* const start = out;
+  std::size_t i = 0;
+  for (; i + 64 <= n; i += 64) {
+    const __m512i v = _mm512_loadu_si512(in + i);
+    const __mmask64 nonzero = _mm512_test_epi8_mask(v, v);
+    if (nonzero == ~__mmask64{0}) {
+      _mm512_storeu_si512(out, v);
+      out += 64;
+    } else {
+      out = StoreCompressed(out, nonzero, v);
+    }
+  }
+  out += PortableKernels().drop_nul(in + i, n - i, out);
+  return static_cast<std::size_t>(out - start);
+}
+
+TRELVANE_AVX512 void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
+                                DetectTally& tally) {
+  if (n < 65) return PortableKernels().scan_detect(in, n, previous, tally);
+  // Per high byte value: bit r - 1 set when it is a letter of single-byte charset r.
+  std::uint8_t rows_of_byte[128] = {};
+  for (int row = kCp775; row <= kIso8859_4; ++row)
+    for (int column = 0; column < kLetterCount; ++column)
+      rows_of_byte[LetterCode(row, column) - 0x80] |= static_cast<std::uint8_t>(1 << (row - 1));
+  const HighTable membership = LoadHighTable(rows_of_byte);
+  // Bit 0: a letter trail after 0xC4; bit 1: after 0xC5; by trail byte 0x80..0xBF.
+  alignas(64) std::uint8_t trail_bits[64] = {};
+  for (int k = 0; k < 64; ++k)
+    for (int lead = 0; lead < 2; ++lead)
+      if (kTrailColumn[lead][0x80 + k] >= 0) trail_bits[k] |= static_cast<std::uint8_t>(1 << lead);
+  const __m512i trail_table = _mm512_load_si512(trail_bits);
+  const __m512i lead0 = _mm512_set1_epi8(static_cast<char>(kUtf8Lead0));
+  const __m512i lead1 = _mm512_set1_epi8(static_cast<char>(kUtf8Lead1));
+  const __m512i top_two = _mm512_set1_epi8(static_cast<char>(0xC0));
+  const __m512i continuation = _mm512_set1_epi8(static_cast<char>(0x80));
+
+  // The pair that ends at in[0] began in the previous chunk.
+  std::int64_t pairs = IsLetterPair(previous, in[0]) ? 1 : 0;
+  std::int64_t letters[6] = {};
+  std::size_t i = 0;
+  for (; i + 65 <= n; i += 64) {
+    const __m512i b0 = _mm512_loadu_si512(in + i);
+    const __mmask64 high = _mm512_movepi8_mask(b0);
+    if (high == 0) continue;
+    const __m512i rows = LookupHigh(membership, b0);
+    for (int row = kCp775; row <= kIso8859_4; ++row)
+      letters[row] += static_cast<std::int64_t>(_mm_popcnt_u64(
+          _mm512_mask_test_epi8_mask(high, rows, _mm512_set1_epi8(static_cast<char>(1 << (row - 1))))));
+
+    const __m512i b1 = _mm512_loadu_si512(in + i + 1);
+    const __mmask64 trail_ok = _mm512_cmpeq_epi8_mask(_mm512_and_si512(b1, top_two), continuation);
+    const __m512i trail_kind = _mm512_permutexvar_epi8(b1, trail_table);
+    const __mmask64 after0 = _mm512_mask_test_epi8_mask(trail_ok, trail_kind, _mm512_set1_epi8(1));
+    const __mmask64 after1 = _mm512_mask_test_epi8_mask(trail_ok, trail_kind, _mm512_set1_epi8(2));
+    pairs += static_cast<std::int64_t>(_mm_popcnt_u64((_mm512_cmpeq_epi8_mask(b0, lead0) & after0) |
+                                                      (_mm512_cmpeq_epi8_mask(b0, lead1) & after1)));
+  }
+  for (int row = kCp775; row <= kIso8859_4; ++row) tally.letters[row] += letters[row];
+  tally.utf8_pairs += pairs;
+  // The pair ending at in[i] was counted above.
+  PortableKernels().scan_detect(in + i, n - i, 0, tally);
+}
+
+}  // namespace
+
+const Kernels* Avx512Kernels() {
+  static constexpr Kernels kAvx512 = {"avx512", Recode, Encode, Decode, DropNul, ScanDetect};
+  if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
+      !__builtin_cpu_supports("avx512vl") || !__builtin_cpu_supports("avx512vbmi") ||
+      !__builtin_cpu_supports("avx512vbmi2") || !__builtin_cpu_supports("bmi2") ||
+      !__builtin_cpu_supports("popcnt"))
+    return nullptr;
+  return &kAvx512;
+}
+
+}  // namespace trelvane::detail
+
+#else
+
+namespace trelvane::detail {
+const Kernels* Avx512Kernels() { return nullptr; }
+}  // namespace trelvane::detail
+
+#endif
