@@ -1,0 +1,100 @@
+// Converting one file: read it, detect its charset when asked, then either
+// copy it unchanged (same charset) or convert it along its path. Outputs are
+// written beside their target and renamed into place only when complete, so
+// a failure never costs the old output, nor the input converted in place.
+// Files of any size stream through in blocks; memory stays bounded.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <system_error>
+#include <utility>
+
+#include "trelvane/charsets.h"
+#include "trelvane/convert.h"
+#include "trelvane/detect.h"
+
+namespace trelvane {
+
+/// A named file, or the process's standard input (on the input side) or
+/// standard output (on the output side). "-" is an ordinary file name here.
+struct FileEndpoint {
+  std::filesystem::path path;
+  bool standard_stream = false;
+
+  static FileEndpoint Named(std::filesystem::path name) { return {std::move(name), false}; }
+  static FileEndpoint StandardStream() { return {{}, true}; }
+};
+
+enum class FileError {
+  kNone,
+  kInputMissing,       // no file of that name, or a directory
+  kInputUnreadable,    // it exists but cannot be opened or read
+  kOutputNotWritable,  // the converted output could not be created, written or put in place
+  kCopyFailed,         // the unchanged copy (equal charsets) could not be made
+  kInvalidCharset,     // input not -1..7 or output not 0..7; no file was touched
+};
+
+struct ConvertFileResult {
+  CharsetIndex input_charset = kAutodetect;  // the one used: detected, or as given
+  bool detected = false;                     // detection ran and chose input_charset
+  CharsetScores scores{};                    // of that detection (all 0 when a BOM decided)
+  CharsetIndex output_charset = kAscii;
+  ConversionPath path = ConversionPath::kNone;  // kNone: equal charsets, copied unchanged
+  std::int64_t replaced_letter_count = 0;       // ReplacedLetterCount, also after a failure
+  FileError error = FileError::kNone;
+  std::error_code system_error;  // the operating system's reason, when there is one
+
+  bool ok() const { return error == FileError::kNone; }
+};
+
+/// Bytes of input processed so far, out of `total` (0 when unknown, as for a
+/// pipe). A detection reads the input once more, so it counts twice then.
+using ProgressCallback = std::function<void(std::uint64_t done, std::uint64_t total)>;
+
+struct ConvertFileOptions {
+  ProgressCallback progress;  // called after every block read
+};
+
+/// Converts `input` from `input_charset` (kAutodetect: detect it) into
+/// `output` in `output_charset`. Equal charsets copy the file unchanged:
+/// the output's missing directory is created and the modification time
+/// kept; a file is never copied onto itself (it is then left alone, and that
+/// counts as done). A conversion does not create missing directories. An
+/// existing output without write permission bits is refused. An output name
+/// that is a symbolic link is written through to its target; a replaced
+/// output keeps its permission bits. Never throws.
+ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& output,
+                              CharsetIndex input_charset, CharsetIndex output_charset,
+                              const ConvertFileOptions& options = {});
+
+inline ConvertFileResult ConvertFile(const std::filesystem::path& input,
+                                     const std::filesystem::path& output,
+                                     CharsetIndex input_charset, CharsetIndex output_charset,
+                                     const ConvertFileOptions& options = {}) {
+  return ConvertFile(FileEndpoint::Named(input), FileEndpoint::Named(output), input_charset,
+                     output_charset, options);
+}
+
+struct DetectFileResult {
+  CharsetIndex charset = kAscii;
+  CharsetScores scores{};
+  FileError error = FileError::kNone;  // kNone, kInputMissing or kInputUnreadable
+  std::error_code system_error;
+
+  bool ok() const { return error == FileError::kNone; }
+};
+
+/// Detects the charset of a whole file, reading it once.
+DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& progress = {});
+
+/// Removes the temporary files of outputs still being written. Safe to call
+/// from a signal handler, so that an interrupted program leaves none behind.
+void RemovePendingTemporaryFiles() noexcept;
+
+enum class StandardStream { kInput = 0, kOutput = 1, kError = 2 };
+
+bool IsTerminal(StandardStream stream);
+
+}  // namespace trelvane

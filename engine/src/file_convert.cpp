@@ -1,0 +1,337 @@
+#include "trelvane/file_convert.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "file_system.h"
+
+namespace trelvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Large enough that system calls cost nothing next to the conversion, small
+// enough to stay in the cache on its way through the converter.
+constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+
+// A pipe can only be read once; for a detection its bytes are held for the
+// second pass, in memory up to this size and past it in a scratch file.
+constexpr std::size_t kStreamMemoryLimit = std::size_t{4} << 20;
+
+constexpr unsigned kNewFileMode = 0666;  // the umask still applies
+
+class Progress {
+ public:
+  Progress(const ProgressCallback& callback, std::uint64_t total)
+      : callback_(callback), total_(total) {}
+  void Add(std::size_t bytes) {
+    done_ += bytes;
+    if (callback_) callback_(total_ == 0 ? done_ : std::min(done_, total_), total_);
+  }
+
+ private:
+  const ProgressCallback& callback_;
+  std::uint64_t done_ = 0;
+  std::uint64_t total_;
+};
+
+// The input, read as often as needed: a regular file is read again from the
+// start; a stream's bytes are kept by the first pass for the next one.
+class InputSource {
+ public:
+  FileError Open(const FileEndpoint& input, std::error_code& error) {
+    if (input.standard_stream) {
+      handle_ = detail::FileHandle::StandardInput();
+      return FileError::kNone;
+    }
+    handle_ = detail::OpenForReading(input.path, facts_, error);
+    if (handle_.is_open()) return FileError::kNone;
+    // A directory is no file, as in the window's existence test.
+    if (error == std::errc::no_such_file_or_directory || error == std::errc::is_a_directory ||
+        error == std::errc::not_a_directory)
+      return FileError::kInputMissing;
+    return FileError::kInputUnreadable;
+  }
+
+  const detail::InputFacts& facts() const { return facts_; }
+  bool regular() const { return facts_.regular; }
+
+  // Reads the whole input into `detector`. With `keep`, a stream is kept so
+  // that ForEachBlock can read it once more.
+  bool Detect(CharsetDetector& detector, bool keep, Progress& progress, std::error_code& error) {
+    if (regular() || !keep)
+      return ReadAll(
+                 [&](std::span<const std::uint8_t> block) {
+                   detector.Feed(block);
+                   progress.Add(block.size());
+                   return true;
+                 },
+                 error) &&
+             (!regular() || !keep || handle_.Rewind(error));
+    return KeepStream(detector, progress, error);
+  }
+
+  // Hands every block of the input to `consume`, which returns false to stop.
+  template <typename Consume>
+  bool ForEachBlock(Consume&& consume, Progress& progress, std::error_code& error) {
+    if (from_kept_) {
+      progress.Add(kept_.size());
+      if (kept_.empty() || consume(std::span<const std::uint8_t>(kept_))) return true;
+      stopped_ = true;
+      return false;
+    }
+    return ReadAll(
+        [&](std::span<const std::uint8_t> block) {
+          progress.Add(block.size());
+          return consume(block);
+        },
+        error);
+  }
+
+  bool stopped_by_consumer() const { return stopped_; }
+
+ private:
+  template <typename Consume>
+  bool ReadAll(Consume&& consume, std::error_code& error) {
+    block_.resize(kBlockSize);
+    for (;;) {
+      const std::int64_t got = handle_.Read(block_, error);
+      if (got < 0) return false;
+      if (got == 0) return true;
+      if (!consume(std::span<const std::uint8_t>(block_.data(), static_cast<std::size_t>(got)))) {
+        stopped_ = true;
+        return false;
+      }
+    }
+  }
+
+  bool KeepStream(CharsetDetector& detector, Progress& progress, std::error_code& error) {
+    kept_.clear();
+    while (kept_.size() < kStreamMemoryLimit) {
+      const std::size_t old_size = kept_.size();
+      kept_.resize(std::min(kStreamMemoryLimit, old_size + kBlockSize));
+      const std::int64_t got =
+          handle_.Read(std::span<std::uint8_t>(kept_).subspan(old_size), error);
+      if (got < 0) return false;
+      kept_.resize(old_size + static_cast<std::size_t>(got));
+      const std::span<const std::uint8_t> fresh(kept_.data() + old_size,
+                                                static_cast<std::size_t>(got));
+      detector.Feed(fresh);
+      progress.Add(fresh.size());
+      if (got == 0) {
+        from_kept_ = true;
+        return true;
+      }
+    }
+    // Too much to hold: everything goes through a scratch file instead.
+    detail::FileHandle spill = detail::OpenAnonymousTemporary(error);
+    if (!spill.is_open() || !spill.WriteAll(kept_, error)) return false;
+    std::vector<std::uint8_t>().swap(kept_);
+    const bool read = ReadAll(
+        [&](std::span<const std::uint8_t> block) {
+          detector.Feed(block);
+          progress.Add(block.size());
+          return spill.WriteAll(block, error);
+        },
+        error);
+    if (!read || !spill.Rewind(error)) return false;
+    handle_ = std::move(spill);
+    return true;
+  }
+
+  detail::FileHandle handle_;
+  detail::InputFacts facts_;
+  std::vector<std::uint8_t> block_;
+  std::vector<std::uint8_t> kept_;
+  bool from_kept_ = false;
+  bool stopped_ = false;
+};
+
+// Where the bytes go: standard output, an existing device or pipe written in
+// place, or a regular file replaced only once it is complete.
+class OutputWriter {
+ public:
+  bool Open(const FileEndpoint& output, bool create_directory, unsigned new_file_mode,
+            std::error_code& error) {
+    if (output.standard_stream) {
+      direct_ = detail::FileHandle::StandardOutput();
+      return true;
+    }
+    if (output.path.empty()) {
+      error = std::make_error_code(std::errc::no_such_file_or_directory);
+      return false;
+    }
+    const detail::OutputTarget target = detail::ResolveOutput(output.path, error);
+    if (error) return false;
+    switch (target.kind) {
+      case detail::OutputKind::kDirectory:
+        error = std::make_error_code(std::errc::is_a_directory);
+        return false;
+      case detail::OutputKind::kOther:
+        // Renaming over /dev/null or a pipe would replace it with a file.
+        direct_ = detail::OpenExistingForWriting(target.path, error);
+        return direct_.is_open();
+      case detail::OutputKind::kRegular:
+        if (!detail::WritePermitted(target.path)) {
+          error = std::make_error_code(std::errc::permission_denied);
+          return false;
+        }
+        break;
+      case detail::OutputKind::kMissing:
+        if (create_directory && target.path.has_parent_path()) {
+          fs::create_directories(target.path.parent_path(), error);
+          if (error) return false;
+        }
+        break;
+    }
+    replace_ = true;
+    return replacing_.Create(target.path, new_file_mode, error);
+  }
+
+  detail::FileHandle& handle() { return replace_ ? replacing_.handle() : direct_; }
+
+  bool Commit(const detail::ModificationTime* modified, std::error_code& error) {
+    if (replace_) return replacing_.Commit(modified, error);
+    return direct_.Close(error);
+  }
+
+ private:
+  detail::FileHandle direct_;
+  detail::ReplacingFile replacing_;
+  bool replace_ = false;
+};
+
+class HandleSink final : public ByteSink {
+ public:
+  explicit HandleSink(detail::FileHandle& handle) : handle_(handle) {}
+  bool Write(std::span<const std::uint8_t> bytes) override {
+    return handle_.WriteAll(bytes, error_);
+  }
+  const std::error_code& error() const { return error_; }
+
+ private:
+  detail::FileHandle& handle_;
+  std::error_code error_;
+};
+
+bool SameFile(const FileEndpoint& input, const FileEndpoint& output) {
+  if (input.standard_stream || output.standard_stream) return false;
+  std::error_code ignored;
+  return fs::equivalent(input.path, output.path, ignored);
+}
+
+void Fail(ConvertFileResult& result, FileError error, std::error_code system_error) {
+  result.error = error;
+  result.system_error = system_error;
+}
+
+void CopyUnchanged(InputSource& source, const FileEndpoint& input, const FileEndpoint& output,
+                   Progress& progress, ConvertFileResult& result) {
+  if (SameFile(input, output)) return;  // left as it is, and that is no failure
+  std::error_code error;
+  OutputWriter writer;
+  const unsigned mode = source.regular() ? (source.facts().permissions & 0777) : kNewFileMode;
+  if (!writer.Open(output, /*create_directory=*/true, mode, error))
+    return Fail(result, FileError::kCopyFailed, error);
+
+  std::error_code write_error;
+  const bool copied = source.ForEachBlock(
+      [&](std::span<const std::uint8_t> block) {
+        return writer.handle().WriteAll(block, write_error);
+      },
+      progress, error);
+  if (!copied) {
+    if (source.stopped_by_consumer()) return Fail(result, FileError::kCopyFailed, write_error);
+    return Fail(result, FileError::kInputUnreadable, error);
+  }
+  const detail::ModificationTime* modified = source.regular() ? &source.facts().modified : nullptr;
+  if (!writer.Commit(modified, error)) Fail(result, FileError::kCopyFailed, error);
+}
+
+void Convert(InputSource& source, const FileEndpoint& output, Progress& progress,
+             ConvertFileResult& result) {
+  std::error_code error;
+  OutputWriter writer;
+  if (!writer.Open(output, /*create_directory=*/false, kNewFileMode, error))
+    return Fail(result, FileError::kOutputNotWritable, error);
+
+  HandleSink sink(writer.handle());
+  StreamConverter converter(result.input_charset, result.output_charset, sink);
+  const bool read = source.ForEachBlock(
+      [&](std::span<const std::uint8_t> block) { return converter.Feed(block); }, progress,
+      error);
+  const bool written = read && converter.Finish();
+  result.replaced_letter_count = converter.replaced_letter_count();
+  if (!read && !source.stopped_by_consumer())
+    return Fail(result, FileError::kInputUnreadable, error);
+  if (!written) return Fail(result, FileError::kOutputNotWritable, sink.error());
+  if (!writer.Commit(nullptr, error)) Fail(result, FileError::kOutputNotWritable, error);
+}
+
+}  // namespace
+
+ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& output,
+                              CharsetIndex input_charset, CharsetIndex output_charset,
+                              const ConvertFileOptions& options) {
+  ConvertFileResult result;
+  result.input_charset = input_charset;
+  result.output_charset = output_charset;
+  if ((input_charset != kAutodetect && !IsCharset(input_charset)) || !IsCharset(output_charset)) {
+    Fail(result, FileError::kInvalidCharset, std::make_error_code(std::errc::invalid_argument));
+    return result;
+  }
+
+  std::error_code error;
+  InputSource source;
+  if (const FileError opened = source.Open(input, error); opened != FileError::kNone) {
+    Fail(result, opened, error);
+    return result;
+  }
+
+  const bool detect = input_charset == kAutodetect;
+  const std::uint64_t total = source.regular() ? source.facts().size * (detect ? 2 : 1) : 0;
+  Progress progress(options.progress, total);
+  if (detect) {
+    CharsetDetector detector;
+    if (!source.Detect(detector, /*keep=*/true, progress, error)) {
+      Fail(result, FileError::kInputUnreadable, error);
+      return result;
+    }
+    result.input_charset = detector.Finish();
+    result.scores = detector.scores();
+    result.detected = true;
+  }
+
+  if (result.input_charset == output_charset) {
+    CopyUnchanged(source, input, output, progress, result);
+  } else {
+    result.path = SelectConversionPath(result.input_charset, output_charset);
+    Convert(source, output, progress, result);
+  }
+  return result;
+}
+
+DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& progress_callback) {
+  DetectFileResult result;
+  InputSource source;
+  if (const FileError opened = source.Open(input, result.system_error);
+      opened != FileError::kNone) {
+    result.error = opened;
+    return result;
+  }
+  Progress progress(progress_callback, source.regular() ? source.facts().size : 0);
+  CharsetDetector detector;
+  if (!source.Detect(detector, /*keep=*/false, progress, result.system_error)) {
+    result.error = FileError::kInputUnreadable;
+    return result;
+  }
+  result.charset = detector.Finish();
+  result.scores = detector.scores();
+  return result;
+}
+
+void RemovePendingTemporaryFiles() noexcept { detail::RemovePendingTemporaryFiles(); }
+
+bool IsTerminal(StandardStream stream) { return detail::IsTerminal(static_cast<int>(stream)); }
+
+}  // namespace trelvane

@@ -1,0 +1,518 @@
+#include "file_system.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <utility>
+
+#ifdef TRELVANE_POSIX_FILES
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#elif defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace trelvane::detail {
+namespace fs = std::filesystem;
+
+namespace {
+
+// Temporary files of unfinished outputs, for RemovePendingTemporaryFiles.
+// A fixed array of atomics: a signal handler may read it at any moment.
+constexpr int kRegistrySlots = 16;
+std::atomic<char*> pending_files[kRegistrySlots];
+
+int RegisterPending(const fs::path& path) {
+  const std::string name = path.string();
+  char* copy = new char[name.size() + 1];
+  std::memcpy(copy, name.c_str(), name.size() + 1);
+  for (int slot = 0; slot < kRegistrySlots; ++slot) {
+    char* expected = nullptr;
+    if (pending_files[slot].compare_exchange_strong(expected, copy)) return slot;
+  }
+  delete[] copy;  // too many at once: this one just isn't cleaned up on a signal
+  return -1;
+}
+
+void UnregisterPending(int slot) {
+  if (slot < 0) return;
+  delete[] pending_files[slot].exchange(nullptr);
+}
+
+std::string RandomSuffix() {
+  thread_local std::mt19937_64 generator{
+      std::random_device{}() ^
+      static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count())};
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(generator()));
+  return text;
+}
+
+fs::path TemporaryNameBeside(const fs::path& target) {
+  fs::path directory = target.parent_path();
+  if (directory.empty()) directory = ".";
+  return directory / (".trelvane-" + RandomSuffix() + ".tmp");
+}
+
+constexpr int kCreateAttempts = 64;
+
+}  // namespace
+
+void RemovePendingTemporaryFiles() noexcept {
+  for (auto& slot : pending_files)
+    if (const char* name = slot.load()) {
+#ifdef TRELVANE_POSIX_FILES
+      ::unlink(name);
+#else
+      std::remove(name);
+#endif
+    }
+}
+
+OutputTarget ResolveOutput(const fs::path& name, std::error_code& error) {
+  error.clear();
+  fs::path current = name;
+  // The kernel's own limit on links in a row.
+  for (int hops = 0; hops < 40; ++hops) {
+    std::error_code status_error;
+    const fs::file_status status = fs::symlink_status(current, status_error);
+    switch (status.type()) {
+      case fs::file_type::not_found:
+        return {current, OutputKind::kMissing};
+      case fs::file_type::none:
+        error = status_error;
+        return {current, OutputKind::kMissing};
+      case fs::file_type::regular:
+        return {current, OutputKind::kRegular};
+      case fs::file_type::directory:
+        return {current, OutputKind::kDirectory};
+      case fs::file_type::symlink: {
+        fs::path link = fs::read_symlink(current, error);
+        if (error) return {current, OutputKind::kMissing};
+        current = link.is_absolute() ? link : current.parent_path() / link;
+        break;
+      }
+      default:
+        return {current, OutputKind::kOther};
+    }
+  }
+  error = std::make_error_code(std::errc::too_many_symbolic_link_levels);
+  return {current, OutputKind::kMissing};
+}
+
+#ifdef TRELVANE_POSIX_FILES
+
+namespace {
+
+std::error_code LastError() { return {errno, std::system_category()}; }
+
+}  // namespace
+
+FileHandle::~FileHandle() {
+  if (owned_ && fd_ >= 0) ::close(fd_);
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)), owned_(std::exchange(other.owned_, false)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (owned_ && fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    owned_ = std::exchange(other.owned_, false);
+  }
+  return *this;
+}
+
+FileHandle FileHandle::StandardInput() { return FileHandle(STDIN_FILENO, false); }
+FileHandle FileHandle::StandardOutput() { return FileHandle(STDOUT_FILENO, false); }
+
+bool FileHandle::is_open() const { return fd_ >= 0; }
+
+std::int64_t FileHandle::Read(std::span<std::uint8_t> buffer, std::error_code& error) {
+  const std::size_t request = std::min<std::size_t>(buffer.size(), std::size_t{1} << 30);
+  for (;;) {
+    const ssize_t got = ::read(fd_, buffer.data(), request);
+    if (got >= 0) return got;
+    if (errno != EINTR) {
+      error = LastError();
+      return -1;
+    }
+  }
+}
+
+bool FileHandle::WriteAll(std::span<const std::uint8_t> bytes, std::error_code& error) {
+  const std::uint8_t* data = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    const ssize_t put = ::write(fd_, data, std::min<std::size_t>(left, std::size_t{1} << 30));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      error = LastError();
+      return false;
+    }
+    data += put;
+    left -= static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+bool FileHandle::Rewind(std::error_code& error) {
+  if (::lseek(fd_, 0, SEEK_SET) == 0) return true;
+  error = LastError();
+  return false;
+}
+
+bool FileHandle::Close(std::error_code& error) {
+  const int fd = std::exchange(fd_, -1);
+  if (!owned_ || fd < 0) return true;
+  if (::close(fd) == 0 || errno == EINTR) return true;  // Linux closes even then
+  error = LastError();
+  return false;
+}
+
+FileHandle OpenForReading(const fs::path& path, InputFacts& facts, std::error_code& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = LastError();
+    return {};
+  }
+  FileHandle handle(fd, true);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0) {
+    error = LastError();
+    return {};
+  }
+  if (S_ISDIR(info.st_mode)) {
+    error = std::make_error_code(std::errc::is_a_directory);
+    return {};
+  }
+  facts.regular = S_ISREG(info.st_mode);
+  facts.size = facts.regular ? static_cast<std::uint64_t>(info.st_size) : 0;
+  facts.permissions = info.st_mode & 07777;
+#ifdef __APPLE__
+  facts.modified.time = info.st_mtimespec;
+#else
+  facts.modified.time = info.st_mtim;
+#endif
+#ifdef POSIX_FADV_SEQUENTIAL
+  if (facts.regular) ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+#endif
+  return handle;
+}
+
+FileHandle OpenExistingForWriting(const fs::path& path, std::error_code& error) {
+  // No O_TRUNC and no O_CREAT: this is for devices and pipes that exist.
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = LastError();
+    return {};
+  }
+  return FileHandle(fd, true);
+}
+
+FileHandle OpenAnonymousTemporary(std::error_code& error) {
+  std::error_code ignored;
+  fs::path directory = fs::temp_directory_path(ignored);
+  if (directory.empty()) directory = "/tmp";
+#ifdef O_TMPFILE
+  const int fd = ::open(directory.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd >= 0) return FileHandle(fd, true);
+#endif
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    const fs::path name = directory / (".trelvane-" + RandomSuffix() + ".tmp");
+    const int named = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (named >= 0) {
+      ::unlink(name.c_str());
+      return FileHandle(named, true);
+    }
+    if (errno != EEXIST) break;
+  }
+  error = LastError();
+  return {};
+}
+
+bool WritePermitted(const fs::path& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return false;
+  if (::geteuid() == 0) return (info.st_mode & 0222) != 0;
+#ifdef AT_EACCESS
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+#else
+  return ::access(path.c_str(), W_OK) == 0;
+#endif
+}
+
+bool IsTerminal(int stream) { return ::isatty(stream) == 1; }
+
+bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode, std::error_code& error) {
+  Discard();
+  target_ = target;
+  struct stat info {};
+  target_existed_ = ::stat(target.c_str(), &info) == 0;
+  if (target_existed_) {
+    target_mode_ = info.st_mode & 07777;
+    target_uid_ = info.st_uid;
+    target_gid_ = info.st_gid;
+  }
+  // An existing target's content may be private: keep the new one private
+  // until its bits are set at the end.
+  const mode_t mode = target_existed_ ? 0600 : static_cast<mode_t>(new_file_mode & 07777);
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    fs::path name = TemporaryNameBeside(target);
+    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    if (fd >= 0) {
+      handle_ = FileHandle(fd, true);
+      temporary_ = std::move(name);
+      registry_slot_ = RegisterPending(temporary_);
+      return true;
+    }
+    if (errno != EEXIST) break;
+  }
+  error = LastError();
+  return false;
+}
+
+bool ReplacingFile::Commit(const ModificationTime* modified, std::error_code& error) {
+  const int fd = handle_.fd_;
+  bool ok = fd >= 0;
+  if (ok && target_existed_) {
+    if (static_cast<long long>(::geteuid()) != target_uid_ ||
+        static_cast<long long>(::getegid()) != target_gid_) {
+      // Best effort: only the superuser may give the file back to its owner.
+      if (::fchown(fd, static_cast<uid_t>(target_uid_), static_cast<gid_t>(target_gid_)) != 0)
+        (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(target_gid_));
+    }
+    ok = ::fchmod(fd, static_cast<mode_t>(target_mode_)) == 0;
+  }
+  if (ok && modified != nullptr) {
+    const struct timespec times[2] = {{0, UTIME_OMIT}, modified->time};
+    ok = ::futimens(fd, times) == 0;
+  }
+  if (ok) ok = ::fsync(fd) == 0;
+  if (!ok) {
+    error = LastError();
+    Discard();
+    return false;
+  }
+  if (!handle_.Close(error) || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+    if (!error) error = LastError();
+    Discard();
+    return false;
+  }
+  UnregisterPending(std::exchange(registry_slot_, -1));
+  temporary_.clear();
+  // The rename itself reaches the disk with the directory.
+  fs::path directory = target_.parent_path();
+  if (directory.empty()) directory = ".";
+  const int directory_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (directory_fd >= 0) {
+    (void)::fsync(directory_fd);
+    ::close(directory_fd);
+  }
+  return true;
+}
+
+void ReplacingFile::Discard() {
+  std::error_code ignored;
+  handle_.Close(ignored);
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+  UnregisterPending(std::exchange(registry_slot_, -1));
+}
+
+#else  // Portable fallback: the C library and std::filesystem.
+
+namespace {
+
+std::error_code LastError() {
+  return errno != 0 ? std::error_code(errno, std::generic_category())
+                    : std::make_error_code(std::errc::io_error);
+}
+
+}  // namespace
+
+FileHandle::~FileHandle() {
+  if (owned_ && file_ != nullptr) std::fclose(file_);
+}
+
+FileHandle::FileHandle(FileHandle&& other) noexcept
+    : file_(std::exchange(other.file_, nullptr)), owned_(std::exchange(other.owned_, false)) {}
+
+FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
+  if (this != &other) {
+    if (owned_ && file_ != nullptr) std::fclose(file_);
+    file_ = std::exchange(other.file_, nullptr);
+    owned_ = std::exchange(other.owned_, false);
+  }
+  return *this;
+}
+
+FileHandle FileHandle::StandardInput() {
+#ifdef _WIN32
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  return FileHandle(stdin, false);
+}
+
+FileHandle FileHandle::StandardOutput() {
+#ifdef _WIN32
+  _setmode(_fileno(stdout), _O_BINARY);
+#endif
+  return FileHandle(stdout, false);
+}
+
+bool FileHandle::is_open() const { return file_ != nullptr; }
+
+std::int64_t FileHandle::Read(std::span<std::uint8_t> buffer, std::error_code& error) {
+  errno = 0;
+  const std::size_t got = std::fread(buffer.data(), 1, buffer.size(), file_);
+  if (got == 0 && std::ferror(file_)) {
+    error = LastError();
+    return -1;
+  }
+  return static_cast<std::int64_t>(got);
+}
+
+bool FileHandle::WriteAll(std::span<const std::uint8_t> bytes, std::error_code& error) {
+  errno = 0;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file_) == bytes.size()) return true;
+  error = LastError();
+  return false;
+}
+
+bool FileHandle::Rewind(std::error_code& error) {
+  errno = 0;
+  if (std::fseek(file_, 0, SEEK_SET) == 0) return true;
+  error = LastError();
+  return false;
+}
+
+bool FileHandle::Close(std::error_code& error) {
+  std::FILE* file = std::exchange(file_, nullptr);
+  if (file == nullptr) return true;
+  errno = 0;
+  const bool ok = owned_ ? std::fclose(file) == 0 : std::fflush(file) == 0;
+  if (!ok) error = LastError();
+  return ok;
+}
+
+FileHandle OpenForReading(const fs::path& path, InputFacts& facts, std::error_code& error) {
+  const fs::file_status status = fs::status(path, error);
+  if (error) return {};
+  if (fs::is_directory(status)) {
+    error = std::make_error_code(std::errc::is_a_directory);
+    return {};
+  }
+  errno = 0;
+  std::FILE* file = std::fopen(path.string().c_str(), "rb");
+  if (file == nullptr) {
+    error = LastError();
+    return {};
+  }
+  facts.regular = fs::is_regular_file(status);
+  facts.size = facts.regular ? fs::file_size(path, error) : 0;
+  facts.permissions = static_cast<unsigned>(status.permissions()) & 07777;
+  facts.modified.time = fs::last_write_time(path, error);
+  if (error) {
+    std::fclose(file);
+    return {};
+  }
+  return FileHandle(file, true);
+}
+
+FileHandle OpenExistingForWriting(const fs::path& path, std::error_code& error) {
+  errno = 0;
+  std::FILE* file = std::fopen(path.string().c_str(), "ab");
+  if (file == nullptr) {
+    error = LastError();
+    return {};
+  }
+  return FileHandle(file, true);
+}
+
+FileHandle OpenAnonymousTemporary(std::error_code& error) {
+  errno = 0;
+  std::FILE* file = std::tmpfile();
+  if (file == nullptr) {
+    error = LastError();
+    return {};
+  }
+  return FileHandle(file, true);
+}
+
+bool WritePermitted(const fs::path& path) {
+  std::error_code error;
+  const fs::perms perms = fs::status(path, error).permissions();
+  return !error && (perms & fs::perms::owner_write) != fs::perms::none;
+}
+
+bool IsTerminal(int stream) {
+#ifdef _WIN32
+  return _isatty(stream) != 0;
+#else
+  (void)stream;
+  return false;
+#endif
+}
+
+bool ReplacingFile::Create(const fs::path& target, unsigned /*new_file_mode*/,
+                           std::error_code& error) {
+  Discard();
+  target_ = target;
+  std::error_code status_error;
+  const fs::file_status status = fs::status(target, status_error);
+  target_existed_ = fs::exists(status);
+  if (target_existed_) target_mode_ = static_cast<unsigned>(status.permissions()) & 07777;
+  for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
+    fs::path name = TemporaryNameBeside(target);
+    errno = 0;
+    // "x": exclusive creation, never an existing file.
+    std::FILE* file = std::fopen(name.string().c_str(), "wbx");
+    if (file != nullptr) {
+      handle_ = FileHandle(file, true);
+      temporary_ = std::move(name);
+      registry_slot_ = RegisterPending(temporary_);
+      return true;
+    }
+    if (!fs::exists(name)) break;
+  }
+  error = LastError();
+  return false;
+}
+
+bool ReplacingFile::Commit(const ModificationTime* modified, std::error_code& error) {
+  if (!handle_.Close(error)) {
+    Discard();
+    return false;
+  }
+  if (target_existed_) fs::permissions(temporary_, static_cast<fs::perms>(target_mode_), error);
+  if (!error && modified != nullptr) fs::last_write_time(temporary_, modified->time, error);
+  if (!error) fs::rename(temporary_, target_, error);
+  if (error) {
+    Discard();
+    return false;
+  }
+  UnregisterPending(std::exchange(registry_slot_, -1));
+  temporary_.clear();
+  return true;
+}
+
+void ReplacingFile::Discard() {
+  std::error_code ignored;
+  handle_.Close(ignored);
+  if (!temporary_.empty()) fs::remove(temporary_, ignored);
+  temporary_.clear();
+  UnregisterPending(std::exchange(registry_slot_, -1));
+}
+
+#endif
+
+}  // namespace trelvane::detail

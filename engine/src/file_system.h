@@ -1,0 +1,143 @@
+// The engine's only contact with the operating system's file API. POSIX
+// systems get descriptors, exclusive creation, fsync and rename; anything else
+// falls back to the C library and std::filesystem (see file_system.cpp).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <system_error>
+
+#if defined(__unix__) || defined(__APPLE__)
+#define TRELVANE_POSIX_FILES 1
+#include <ctime>
+#else
+#include <cstdio>
+#endif
+
+namespace trelvane::detail {
+
+/// A modification time as precise as the platform keeps it.
+struct ModificationTime {
+#ifdef TRELVANE_POSIX_FILES
+  std::timespec time{};
+#else
+  std::filesystem::file_time_type time{};
+#endif
+};
+
+/// What opening an input told about it.
+struct InputFacts {
+  bool regular = false;  // size known, can be read twice
+  std::uint64_t size = 0;
+  unsigned permissions = 0;  // the 07777 bits
+  ModificationTime modified;
+};
+
+/// An open file; closed when destroyed. The standard streams are borrowed
+/// and never closed.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  ~FileHandle();
+  FileHandle(FileHandle&& other) noexcept;
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+
+  static FileHandle StandardInput();
+  static FileHandle StandardOutput();
+
+  bool is_open() const;
+
+  /// Bytes read, 0 at the end, or -1 with `error` set.
+  std::int64_t Read(std::span<std::uint8_t> buffer, std::error_code& error);
+  bool WriteAll(std::span<const std::uint8_t> bytes, std::error_code& error);
+  bool Rewind(std::error_code& error);
+  /// Closing can report a write that failed late (full disk on NFS).
+  bool Close(std::error_code& error);
+
+ private:
+  friend FileHandle OpenForReading(const std::filesystem::path&, InputFacts&, std::error_code&);
+  friend FileHandle OpenExistingForWriting(const std::filesystem::path&, std::error_code&);
+  friend FileHandle OpenAnonymousTemporary(std::error_code&);
+  friend class ReplacingFile;
+
+#ifdef TRELVANE_POSIX_FILES
+  FileHandle(int fd, bool owned) : fd_(fd), owned_(owned) {}
+  int fd_ = -1;
+#else
+  FileHandle(std::FILE* file, bool owned) : file_(file), owned_(owned) {}
+  std::FILE* file_ = nullptr;
+#endif
+  bool owned_ = false;
+};
+
+/// Opens an existing file for reading. A directory is refused with
+/// errc::is_a_directory.
+FileHandle OpenForReading(const std::filesystem::path& path, InputFacts& facts,
+                          std::error_code& error);
+
+/// Opens an existing file that is no regular file (a device, a pipe) for
+/// writing in place: such a file cannot be replaced by renaming.
+FileHandle OpenExistingForWriting(const std::filesystem::path& path, std::error_code& error);
+
+/// A nameless scratch file in the temporary directory; it disappears when closed.
+FileHandle OpenAnonymousTemporary(std::error_code& error);
+
+enum class OutputKind { kMissing, kRegular, kDirectory, kOther };
+
+/// The file an output name finally stands for: symbolic links are followed
+/// (also a dangling one, which names the file to create).
+struct OutputTarget {
+  std::filesystem::path path;
+  OutputKind kind = OutputKind::kMissing;
+};
+OutputTarget ResolveOutput(const std::filesystem::path& name, std::error_code& error);
+
+/// Whether the permission bits let this process write the existing file. The
+/// superuser, whom the kernel never refuses, is held to the bits too: a file
+/// without any write bit counts as read-only for everybody.
+bool WritePermitted(const std::filesystem::path& path);
+
+/// Writes a complete new file beside `target` and puts it in the target's
+/// place only on Commit, so the old target stays intact whatever fails.
+/// Destroying it uncommitted removes the temporary file.
+class ReplacingFile {
+ public:
+  ReplacingFile() = default;
+  ~ReplacingFile() { Discard(); }
+  ReplacingFile(const ReplacingFile&) = delete;
+  ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+  /// `new_file_mode` is used (through the umask) when the target does not
+  /// exist; an existing target passes on its own permission bits and owner.
+  bool Create(const std::filesystem::path& target, unsigned new_file_mode,
+              std::error_code& error);
+  FileHandle& handle() { return handle_; }
+  /// Flushes to disk and renames over the target; `modified`, if given,
+  /// becomes the new file's modification time.
+  bool Commit(const ModificationTime* modified, std::error_code& error);
+  void Discard();
+
+ private:
+  FileHandle handle_;
+  std::filesystem::path target_;
+  std::filesystem::path temporary_;
+  bool target_existed_ = false;
+  unsigned target_mode_ = 0;
+#ifdef TRELVANE_POSIX_FILES
+  long long target_uid_ = -1;
+  long long target_gid_ = -1;
+#endif
+  int registry_slot_ = -1;
+};
+
+/// Unlinks every temporary file of an unfinished ReplacingFile; safe to call
+/// from a signal handler.
+void RemovePendingTemporaryFiles() noexcept;
+
+/// Whether a standard stream (0 input, 1 output, 2 error) is a terminal.
+bool IsTerminal(int stream);
+
+}  // namespace trelvane::detail
