@@ -1,0 +1,58 @@
+// Plain functions of a batch run, shared by the window's run loop and by
+// callers that convert the files of a run their own way (for example on
+// several threads). None of them keeps state; all are safe to call at once.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <system_error>
+
+namespace trelvane {
+
+/// The form in which a run uses a directory it was given: absolute, with
+/// symbolic links, doubled separators, "." and ".." resolved as the
+/// operating system resolves them, and no trailing separator (a root keeps
+/// its own). The directory must exist; otherwise `error` is set and the
+/// result is empty.
+std::filesystem::path NormaliseRunDirectory(const std::filesystem::path& text,
+                                            std::error_code& error);
+
+/// The output path of a found file: its place below `input_directory`,
+/// repeated below `output_directory`. Both directories should be in the form
+/// NormaliseRunDirectory gives. Empty when `found` does not lie strictly
+/// below `input_directory` after lexical normalisation, so that the result
+/// always lies strictly inside `output_directory`.
+std::optional<std::filesystem::path> MirrorOutputPath(
+    const std::filesystem::path& input_directory,
+    const std::filesystem::path& output_directory,
+    const std::filesystem::path& found);
+
+/// Creates the directory that is to hold `output_file`, with every missing
+/// level above it, when it does not exist yet. Safe to run from several
+/// threads for the same directory.
+std::error_code EnsureParentDirectory(const std::filesystem::path& output_file);
+
+/// The file mask that an extension item stands for: "*." and the item
+/// unchanged ("" gives "*.", "*" gives "*.*").
+std::string MaskForExtensionItem(std::string_view item);
+
+/// Position of the progress bar after `done` of `total` files of an item:
+/// floor(done * 100 / total) with both numbers, the product and the quotient
+/// in single precision. (So an item of more than about 670,000 files can
+/// end at 99.)
+int ProgressPercent(std::int64_t done, std::int64_t total);
+
+/// "Conversion progress: 33 % of "txt" extension files".
+std::string ProgressLabel(int percent, std::string_view item);
+
+/// The two-line report that ends a run.
+std::string CompletionReport(std::int64_t converted_file_count);
+
+/// A path as UTF-8 text for messages. On POSIX the bytes are passed through
+/// unchanged; the path itself is never rebuilt from this text.
+std::string PathText(const std::filesystem::path& path);
+
+}  // namespace trelvane

@@ -1,0 +1,90 @@
+#include "trelvane/batch_paths.h"
+
+#include <cmath>
+
+namespace trelvane {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path WithoutTrailingSeparator(fs::path path) {
+  if (!path.has_filename() && path.has_relative_path()) {
+    return path.parent_path();
+  }
+  return path;
+}
+
+}  // namespace
+
+fs::path NormaliseRunDirectory(const fs::path& text, std::error_code& error) {
+  error.clear();
+  fs::path resolved = fs::canonical(text, error);
+  if (error) return {};
+  return WithoutTrailingSeparator(std::move(resolved));
+}
+
+std::optional<fs::path> MirrorOutputPath(const fs::path& input_directory,
+                                         const fs::path& output_directory,
+                                         const fs::path& found) {
+  const fs::path base =
+      WithoutTrailingSeparator(input_directory.lexically_normal());
+  const fs::path relative = found.lexically_normal().lexically_relative(base);
+  if (relative.empty() || relative.has_root_path()) return std::nullopt;
+  for (const fs::path& part : relative) {
+    if (part.empty() || part == "." || part == "..") return std::nullopt;
+  }
+  return WithoutTrailingSeparator(output_directory.lexically_normal()) /
+         relative;
+}
+
+std::error_code EnsureParentDirectory(const fs::path& output_file) {
+  std::error_code error;
+  const fs::path parent = output_file.parent_path();
+  if (parent.empty() || fs::is_directory(parent, error)) return {};
+  fs::create_directories(parent, error);
+  // Another thread may have created it in between.
+  if (error && fs::is_directory(parent)) error.clear();
+  return error;
+}
+
+std::string MaskForExtensionItem(std::string_view item) {
+  std::string mask = "*.";
+  mask += item;
+  return mask;
+}
+
+int ProgressPercent(std::int64_t done, std::int64_t total) {
+  if (total <= 0) return 0;
+  const float done_f = static_cast<float>(done);
+  const float total_f = static_cast<float>(total);
+  const float product = done_f * 100.0f;
+  const float quotient = product / total_f;
+  return static_cast<int>(std::floor(quotient));
+}
+
+std::string ProgressLabel(int percent, std::string_view item) {
+  std::string label = "Conversion progress: ";
+  label += std::to_string(percent);
+  label += " % of \"";
+  label += item;
+  label += "\" extension files";
+  return label;
+}
+
+std::string CompletionReport(std::int64_t converted_file_count) {
+  return "Conversion completed.\r\nNumber of converted files: " +
+         std::to_string(converted_file_count);
+}
+
+std::string PathText(const fs::path& path) {
+  try {
+    const std::u8string text = path.u8string();
+    return std::string(text.begin(), text.end());
+  } catch (const std::exception&) {
+    // Only on Windows: a name with an unpaired UTF-16 surrogate.
+    return "(unprintable path)";
+  }
+}
+
+}  // namespace trelvane
