@@ -1,0 +1,33 @@
+// The subcommands of trelvane-cli. Each adds itself to the parser with the
+// options it fills, and runs once parsing has succeeded.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <CLI/CLI.hpp>
+
+namespace trelvane::cli {
+
+struct ConvertOptions {
+  std::string from = "auto";
+  std::string to;
+  std::string input;
+  std::string output;
+  bool quiet = false;
+};
+CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options);
+int RunConvert(const ConvertOptions& options);
+
+struct DetectOptions {
+  std::vector<std::string> files;
+  bool scores = false;
+  bool json = false;
+};
+CLI::App* AddDetectCommand(CLI::App& app, DetectOptions& options);
+int RunDetect(const DetectOptions& options);
+
+CLI::App* AddCharsetsCommand(CLI::App& app);
+int RunCharsets();
+
+}  // namespace trelvane::cli

@@ -1,0 +1,74 @@
+// trelvane-cli: the engine's file conversion and detection for scripts and
+// terminals. Each subcommand lives in its own file.
+#include <csignal>
+#include <cstdio>
+
+#include "commands.h"
+#include "report.h"
+#include "trelvane/file_convert.h"
+
+namespace {
+
+extern "C" void RemoveTemporaryFilesAndDie(int signal_number) {
+  trelvane::RemovePendingTemporaryFiles();
+  std::signal(signal_number, SIG_DFL);
+  std::raise(signal_number);
+}
+
+void InstallSignalHandlers() {
+  // An interrupted conversion leaves no half-written temporary file behind.
+  std::signal(SIGINT, RemoveTemporaryFilesAndDie);
+  std::signal(SIGTERM, RemoveTemporaryFilesAndDie);
+#ifdef SIGHUP
+  std::signal(SIGHUP, RemoveTemporaryFilesAndDie);
+#endif
+#ifdef SIGXFSZ
+  // Past a file-size limit a write should fail and be reported, not kill us.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
+}
+
+std::string HintFor(const CLI::App& app) {
+  std::string command = "trelvane-cli";
+  for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
+  return "Run \"" + command + " --help\" for the usage.";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using namespace trelvane::cli;
+  InstallSignalHandlers();
+
+  CLI::App app{"Converts Lithuanian text files between the legacy 8-bit charsets and UTF-8.",
+               "trelvane-cli"};
+  app.set_version_flag("--version", std::string("trelvane-cli ") + TRELVANE_VERSION);
+  app.require_subcommand(1);
+  app.footer(
+      "Reports go to standard error; exit code 0 when done, 1 after an input or\n"
+      "output failure, 2 after a usage error.\n"
+      "\nExamples:\n"
+      "  trelvane-cli convert --from 1257 --to utf-8 letter.txt letter-utf8.txt\n"
+      "  trelvane-cli convert --to utf-8 old.txt old.txt      (detect, convert in place)\n"
+      "  trelvane-cli detect --scores *.txt\n"
+      "  trelvane-cli charsets\n");
+
+  ConvertOptions convert_options;
+  CLI::App* convert = AddConvertCommand(app, convert_options);
+  DetectOptions detect_options;
+  CLI::App* detect = AddDetectCommand(app, detect_options);
+  CLI::App* charsets = AddCharsetsCommand(app);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::Success& e) {  // --help, --version
+    return app.exit(e);
+  } catch (const CLI::ParseError& e) {
+    return UsageError(e.what(), HintFor(app));
+  }
+
+  if (convert->parsed()) return RunConvert(convert_options);
+  if (detect->parsed()) return RunDetect(detect_options);
+  if (charsets->parsed()) return RunCharsets();
+  return kExitUsage;
+}

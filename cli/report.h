@@ -1,0 +1,63 @@
+// What the command line tells about a conversion: the window's own texts,
+// one per line, on standard error; and the exit codes.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+#include "trelvane/file_convert.h"
+
+namespace trelvane::cli {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitFailure = 1;  // any input or output failure
+inline constexpr int kExitUsage = 2;    // unknown charset, missing argument
+
+/// The number the window reports for ReplacedLetterCount: the paths that
+/// count every letter twice (a single-byte charset other than Windows-1257
+/// into UTF-8) report half.
+std::int64_t ReportedLetterCount(CharsetIndex input, CharsetIndex output, std::int64_t count);
+
+/// "-" on the command line; shown as "(standard input)" or "(standard output)".
+std::string DisplayName(const FileEndpoint& endpoint, bool input_side);
+
+/// Prints the report of one ConvertFile call to `out` and returns the exit
+/// code. With `quiet`, only errors are printed.
+int ReportConversion(const ConvertFileResult& result, const FileEndpoint& input,
+                     const FileEndpoint& output, bool quiet, std::FILE* out);
+
+/// Prints why an input could not be read (missing or unreadable).
+void ReportInputError(FileError error, const std::error_code& reason, const FileEndpoint& input,
+                      std::FILE* out);
+
+/// Prints a usage error and a hint; returns kExitUsage.
+int UsageError(std::string_view message, std::string_view hint);
+
+/// A one-line progress display on standard error, for conversions that take
+/// long enough to need one, and only when standard error is a terminal.
+class ProgressLine {
+ public:
+  explicit ProgressLine(bool enabled);
+  ~ProgressLine() { Clear(); }
+  ProgressLine(const ProgressLine&) = delete;
+  ProgressLine& operator=(const ProgressLine&) = delete;
+
+  void Update(std::uint64_t done, std::uint64_t total);
+  /// Removes the line, so that the reports that follow start clean.
+  void Clear();
+  ProgressCallback Callback() {
+    if (!enabled_) return {};
+    return [this](std::uint64_t done, std::uint64_t total) { Update(done, total); };
+  }
+
+ private:
+  bool enabled_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point start_;
+  std::chrono::steady_clock::time_point last_;
+};
+
+}  // namespace trelvane::cli
