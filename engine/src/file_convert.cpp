@@ -41,7 +41,7 @@ class InputSource {
  public:
   FileError Open(const FileEndpoint& input, std::error_code& error) {
     if (input.standard_stream) {
-      handle_ = detail::FileHandle::StandardInput();
+      handle_ = detail::OpenStandardInput(facts_);
       return FileError::kNone;
     }
     handle_ = detail::OpenForReading(input.path, facts_, error);
@@ -107,6 +107,7 @@ class InputSource {
 
   bool KeepStream(CharsetDetector& detector, Progress& progress, std::error_code& error) {
     kept_.clear();
+    kept_.reserve(kStreamMemoryLimit);
     while (kept_.size() < kStreamMemoryLimit) {
       const std::size_t old_size = kept_.size();
       kept_.resize(std::min(kStreamMemoryLimit, old_size + kBlockSize));
@@ -230,7 +231,8 @@ void CopyUnchanged(InputSource& source, const FileEndpoint& input, const FileEnd
   if (SameFile(input, output)) return;  // left as it is, and that is no failure
   std::error_code error;
   OutputWriter writer;
-  const unsigned mode = source.regular() ? (source.facts().permissions & 0777) : kNewFileMode;
+  const bool named = !input.standard_stream;
+  const unsigned mode = named ? (source.facts().permissions & 0777) : kNewFileMode;
   if (!writer.Open(output, /*create_directory=*/true, mode, error))
     return Fail(result, FileError::kCopyFailed, error);
 
@@ -244,7 +246,7 @@ void CopyUnchanged(InputSource& source, const FileEndpoint& input, const FileEnd
     if (source.stopped_by_consumer()) return Fail(result, FileError::kCopyFailed, write_error);
     return Fail(result, FileError::kInputUnreadable, error);
   }
-  const detail::ModificationTime* modified = source.regular() ? &source.facts().modified : nullptr;
+  const detail::ModificationTime* modified = named ? &source.facts().modified : nullptr;
   if (!writer.Commit(modified, error)) Fail(result, FileError::kCopyFailed, error);
 }
 

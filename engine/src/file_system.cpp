@@ -120,18 +120,35 @@ FileHandle::~FileHandle() {
 }
 
 FileHandle::FileHandle(FileHandle&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), owned_(std::exchange(other.owned_, false)) {}
+    : fd_(std::exchange(other.fd_, -1)),
+      start_(std::exchange(other.start_, 0)),
+      owned_(std::exchange(other.owned_, false)) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   if (this != &other) {
     if (owned_ && fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
+    start_ = std::exchange(other.start_, 0);
     owned_ = std::exchange(other.owned_, false);
   }
   return *this;
 }
 
-FileHandle FileHandle::StandardInput() { return FileHandle(STDIN_FILENO, false); }
+FileHandle OpenStandardInput(InputFacts& facts) {
+  FileHandle handle(STDIN_FILENO, false);
+  // A file redirected to standard input can be read twice, from where it
+  // stood; a pipe cannot.
+  struct stat info {};
+  if (::fstat(STDIN_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+    const off_t position = ::lseek(STDIN_FILENO, 0, SEEK_CUR);
+    if (position >= 0 && position <= info.st_size) {
+      handle.start_ = position;
+      facts.regular = true;
+      facts.size = static_cast<std::uint64_t>(info.st_size - position);
+    }
+  }
+  return handle;
+}
 FileHandle FileHandle::StandardOutput() { return FileHandle(STDOUT_FILENO, false); }
 
 bool FileHandle::is_open() const { return fd_ >= 0; }
@@ -165,7 +182,7 @@ bool FileHandle::WriteAll(std::span<const std::uint8_t> bytes, std::error_code& 
 }
 
 bool FileHandle::Rewind(std::error_code& error) {
-  if (::lseek(fd_, 0, SEEK_SET) == 0) return true;
+  if (::lseek(fd_, start_, SEEK_SET) == start_) return true;
   error = LastError();
   return false;
 }
@@ -355,10 +372,11 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   return *this;
 }
 
-FileHandle FileHandle::StandardInput() {
+FileHandle OpenStandardInput(InputFacts& facts) {
 #ifdef _WIN32
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
+  facts.regular = false;  // read once, kept for a second pass
   return FileHandle(stdin, false);
 }
 

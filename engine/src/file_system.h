@@ -45,7 +45,6 @@ class FileHandle {
   FileHandle(const FileHandle&) = delete;
   FileHandle& operator=(const FileHandle&) = delete;
 
-  static FileHandle StandardInput();
   static FileHandle StandardOutput();
 
   bool is_open() const;
@@ -53,12 +52,14 @@ class FileHandle {
   /// Bytes read, 0 at the end, or -1 with `error` set.
   std::int64_t Read(std::span<std::uint8_t> buffer, std::error_code& error);
   bool WriteAll(std::span<const std::uint8_t> bytes, std::error_code& error);
+  /// Back to where reading started (standard input may start mid-file).
   bool Rewind(std::error_code& error);
   /// Closing can report a write that failed late (full disk on NFS).
   bool Close(std::error_code& error);
 
  private:
   friend FileHandle OpenForReading(const std::filesystem::path&, InputFacts&, std::error_code&);
+  friend FileHandle OpenStandardInput(InputFacts&);
   friend FileHandle OpenExistingForWriting(const std::filesystem::path&, std::error_code&);
   friend FileHandle OpenAnonymousTemporary(std::error_code&);
   friend class ReplacingFile;
@@ -66,6 +67,7 @@ class FileHandle {
 #ifdef TRELVANE_POSIX_FILES
   FileHandle(int fd, bool owned) : fd_(fd), owned_(owned) {}
   int fd_ = -1;
+  std::int64_t start_ = 0;
 #else
   FileHandle(std::FILE* file, bool owned) : file_(file), owned_(owned) {}
   std::FILE* file_ = nullptr;
@@ -77,6 +79,10 @@ class FileHandle {
 /// errc::is_a_directory.
 FileHandle OpenForReading(const std::filesystem::path& path, InputFacts& facts,
                           std::error_code& error);
+
+/// Standard input; when it is a regular file, `facts` tell so and its size
+/// counts from the current position.
+FileHandle OpenStandardInput(InputFacts& facts);
 
 /// Opens an existing file that is no regular file (a device, a pipe) for
 /// writing in place: such a file cannot be replaced by renaming.
