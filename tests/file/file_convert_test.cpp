@@ -1,0 +1,382 @@
+#include "trelvane/file_convert.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <random>
+#include <thread>
+
+#include "test_support.h"
+
+namespace trelvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::DirectoryEntries;
+using testing::PermissionBits;
+using testing::ReadBytes;
+using testing::RunInChild;
+using testing::TempDir;
+using testing::WriteBytes;
+
+std::string Convert(const std::string& bytes, CharsetIndex from, CharsetIndex to,
+                    ConvertFileResult* result_out = nullptr) {
+  TempDir dir;
+  WriteBytes(dir / "in", bytes);
+  const ConvertFileResult result = ConvertFile(dir / "in", dir / "out", from, to);
+  EXPECT_TRUE(result.ok()) << result.system_error.message();
+  if (result_out) *result_out = result;
+  return ReadBytes(dir / "out");
+}
+
+std::string InMemory(const std::string& bytes, CharsetIndex from, CharsetIndex to) {
+  VectorSink sink;
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  ConvertBuffer({data, bytes.size()}, from, to, sink);
+  return {sink.bytes().begin(), sink.bytes().end()};
+}
+
+struct PathCase {
+  const char* name;
+  std::string input;
+  CharsetIndex from, to;
+  std::string expected;
+  std::int64_t count;
+  ConversionPath path;
+};
+
+class FilePaths : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(FilePaths, WritesTheConvertedBytesAndCount) {
+  const PathCase& c = GetParam();
+  ConvertFileResult result;
+  EXPECT_EQ(Convert(c.input, c.from, c.to, &result), c.expected);
+  EXPECT_EQ(result.replaced_letter_count, c.count);
+  EXPECT_EQ(result.path, c.path);
+  EXPECT_EQ(result.input_charset, c.from);
+  EXPECT_FALSE(result.detected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPath, FilePaths,
+    ::testing::Values(
+        PathCase{"Encode1257", "\xD0iauli\xF8", kWindows1257, kUtf8, "\xC5\xA0iauli\xC5\xB3", 2,
+                 ConversionPath::kEncode},
+        PathCase{"Encode775Bom", "\xBEiauli\xD6", kCp775, kUtf8Bom,
+                 "\xEF\xBB\xBF\xC5\xA0iauli\xC5\xB3", 4, ConversionPath::kEncode},
+        PathCase{"Recode", std::string("a\0\xC4", 3), kWindows1257, kCp775,
+                 std::string("a\0\xC4", 3), 0, ConversionPath::kRecode},
+        PathCase{"Decode", "\xC5\xA0iauli\xC5\xB3 \xE2\x80\x93 \xC5\xBE", kUtf8, kWindows1257,
+                 "\xD0iauli\xF8 - \xFE", 3, ConversionPath::kDecode},
+        PathCase{"BomStrip", "\xEF\xBB\xBF" "ab", kUtf8Bom, kUtf8, "ab", 0,
+                 ConversionPath::kBomStrip},
+        PathCase{"BomAdd", "\xEF\xBB\xBF" "ab", kUtf8, kUtf8Bom, "\xEF\xBB\xBF\xEF\xBB\xBF" "ab",
+                 0, ConversionPath::kBomAdd}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConvertFile, AutodetectionReportsTheCharsetAndItsScores) {
+  ConvertFileResult result;
+  EXPECT_EQ(Convert("\xC0\xFEuolas", kAutodetect, kUtf8, &result), "\xC4\x84\xC5\xBEuolas");
+  EXPECT_TRUE(result.detected);
+  EXPECT_EQ(result.input_charset, kWindows1257);
+  EXPECT_EQ(result.scores, (CharsetScores{0, 0, 0, 0, 2, 1, 0, 0}));
+}
+
+TEST(ConvertFile, EmptyInputIsAsciiAndGetsOnlyTheByteOrderMark) {
+  ConvertFileResult result;
+  EXPECT_EQ(Convert("", kAutodetect, kUtf8Bom, &result), "\xEF\xBB\xBF");
+  EXPECT_EQ(result.input_charset, kAscii);
+  EXPECT_TRUE(result.detected);
+}
+
+TEST(ConvertFile, DetectedOutputCharsetCopiesTheFileUnchanged) {
+  TempDir dir;
+  const std::string bytes = "\xC0\xFEuolas";
+  WriteBytes(dir / "in", bytes);
+  fs::permissions(dir / "in", fs::perms(0600));
+  const timespec old_times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 123'456'789}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "in").c_str(), old_times, 0), 0);
+
+  const ConvertFileResult result = ConvertFile(dir / "in", dir / "new" / "sub" / "out",
+                                               kAutodetect, kWindows1257);
+  ASSERT_TRUE(result.ok()) << result.system_error.message();
+  EXPECT_EQ(result.path, ConversionPath::kNone);
+  EXPECT_EQ(result.input_charset, kWindows1257);
+  EXPECT_EQ(result.replaced_letter_count, 0);
+  // The missing folders are made, the bytes, time and privacy kept.
+  const fs::path out = dir / "new" / "sub" / "out";
+  EXPECT_EQ(ReadBytes(out), bytes);
+  EXPECT_EQ(PermissionBits(out), 0600u);
+  struct stat info {};
+  ASSERT_EQ(stat(out.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtim.tv_sec, 1'000'000'000);
+  EXPECT_EQ(info.st_mtim.tv_nsec, 123'456'789);
+}
+
+TEST(ConvertFile, SameCharsetOntoItselfLeavesTheFileAlone) {
+  TempDir dir;
+  WriteBytes(dir / "in", "abc");
+  const timespec old_times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, (dir / "in").c_str(), old_times, 0), 0);
+  fs::create_symlink("in", dir / "link");
+
+  for (const char* name : {"in", "link"}) {
+    const ConvertFileResult result = ConvertFile(dir / "in", dir / name, kUtf8, kUtf8);
+    EXPECT_TRUE(result.ok()) << name;
+  }
+  EXPECT_EQ(ReadBytes(dir / "in"), "abc");
+  struct stat info {};
+  ASSERT_EQ(stat((dir / "in").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mtim.tv_sec, 1'000'000'000);
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
+  EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"in", "link"}));
+}
+
+TEST(ConvertFile, ConvertsInPlace) {
+  TempDir dir;
+  WriteBytes(dir / "text", "\xD0iauli\xF8");
+  const ConvertFileResult result = ConvertFile(dir / "text", dir / "text", kAutodetect, kUtf8);
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(ReadBytes(dir / "text"), "\xC5\xA0iauli\xC5\xB3");
+  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"text"});
+}
+
+// Blocks of the file layer must not change a byte: large inputs with letters,
+// dashes and byte order marks everywhere, against the in-memory conversion.
+TEST(ConvertFile, LargeInputsGiveTheInMemoryResultOnEveryPath) {
+  std::mt19937 random(7);
+  const std::string pieces[] = {"\xC5\xA0", "\xE2\x80\x93", "\xEF\xBB\xBF", "\xD0", "\xF8",
+                                "\xBE",     "abc ",         std::string(1, '\0'), "\xC4"};
+  std::string bytes;
+  while (bytes.size() < (std::size_t{3} << 20) + 7)
+    bytes += pieces[random() % std::size(pieces)];
+  TempDir dir;
+  WriteBytes(dir / "in", bytes);
+  for (const auto& [from, to] : std::vector<std::pair<CharsetIndex, CharsetIndex>>{
+           {kUtf8, kCp775}, {kUtf8Bom, kAscii}, {kWindows1257, kUtf8Bom}, {kCp775, kUtf8},
+           {kKbl, kIso8859_4}, {kUtf8Bom, kUtf8}, {kUtf8, kUtf8Bom}}) {
+    const ConvertFileResult result = ConvertFile(dir / "in", dir / "out", from, to);
+    ASSERT_TRUE(result.ok());
+    EXPECT_TRUE(ReadBytes(dir / "out") == InMemory(bytes, from, to)) << from << " to " << to;
+  }
+  ByteHistogram histogram;
+  CharsetScores scores;
+  const CharsetIndex expected = DetectCharset(
+      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, histogram, scores);
+  const DetectFileResult detected = DetectFile(FileEndpoint::Named(dir / "in"));
+  EXPECT_EQ(detected.charset, expected);
+  EXPECT_EQ(detected.scores, scores);
+}
+
+TEST(ConvertFile, ReportsProgressUpToTheTotal) {
+  TempDir dir;
+  WriteBytes(dir / "in", std::string((std::size_t{5} << 20) / 2, 'a'));
+  const std::uint64_t size = fs::file_size(dir / "in");
+  for (const CharsetIndex from : {kAutodetect, kWindows1257}) {
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
+    ConvertFileOptions options;
+    options.progress = [&](std::uint64_t done, std::uint64_t total) {
+      calls.emplace_back(done, total);
+    };
+    ASSERT_TRUE(ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"), from,
+                            kUtf8, options)
+                    .ok());
+    const std::uint64_t total = from == kAutodetect ? 2 * size : size;
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(calls.back(), std::make_pair(total, total));
+    for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_LE(calls[i - 1].first, calls[i].first);
+  }
+}
+
+TEST(ConvertFile, MissingInputOrDirectoryTouchesNothing) {
+  TempDir dir;
+  fs::create_directory(dir / "folder");
+  for (const fs::path& input : {dir / "absent", dir / "folder", fs::path()}) {
+    const ConvertFileResult result = ConvertFile(input, dir / "out", kAutodetect, kUtf8);
+    EXPECT_EQ(result.error, FileError::kInputMissing) << input;
+    EXPECT_EQ(result.replaced_letter_count, 0);
+    const DetectFileResult detected = DetectFile(FileEndpoint::Named(input));
+    EXPECT_EQ(detected.error, FileError::kInputMissing);
+  }
+  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"folder"});
+}
+
+TEST(ConvertFile, UnknownCharsetTouchesNothing) {
+  TempDir dir;
+  WriteBytes(dir / "in", "a");
+  EXPECT_EQ(ConvertFile(dir / "in", dir / "out", 8, kUtf8).error, FileError::kInvalidCharset);
+  EXPECT_EQ(ConvertFile(dir / "in", dir / "out", kAscii, kAutodetect).error,
+            FileError::kInvalidCharset);
+  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
+}
+
+TEST(ConvertFile, UnreadableInputIsReportedAsSuch) {
+  TempDir dir;
+  WriteBytes(dir / "in", "abc");
+  fs::permissions(dir / "in", fs::perms::none);
+  const int error = RunInChild(
+      [&] {
+        return static_cast<int>(ConvertFile(dir / "in", dir / "out", kAutodetect, kUtf8).error);
+      },
+      testing::Unprivileged());
+  EXPECT_EQ(error, static_cast<int>(FileError::kInputUnreadable));
+  EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+TEST(ConvertFile, OutputInMissingFolderFailsWithoutCreatingIt) {
+  TempDir dir;
+  WriteBytes(dir / "in", "\xE0");
+  const ConvertFileResult result = ConvertFile(dir / "in", dir / "no" / "out", kWindows1257, kUtf8);
+  EXPECT_EQ(result.error, FileError::kOutputNotWritable);
+  EXPECT_EQ(result.system_error, std::errc::no_such_file_or_directory);
+  EXPECT_FALSE(fs::exists(dir / "no"));
+}
+
+TEST(ConvertFile, OutputThatIsAFolderIsNotWritable) {
+  TempDir dir;
+  WriteBytes(dir / "in", "a");
+  fs::create_directory(dir / "folder");
+  EXPECT_EQ(ConvertFile(dir / "in", dir / "folder", kAscii, kUtf8).error,
+            FileError::kOutputNotWritable);
+  EXPECT_EQ(ConvertFile(dir / "in", dir / "folder", kAscii, kAscii).error, FileError::kCopyFailed);
+  EXPECT_TRUE(fs::is_empty(dir / "folder"));
+}
+
+// The superuser could replace it; the permission bits say no to everybody.
+TEST(ConvertFile, ReadOnlyOutputIsRefusedAndKept) {
+  TempDir dir;
+  WriteBytes(dir / "in", "\xE0");
+  WriteBytes(dir / "out", "old");
+  fs::permissions(dir / "out", fs::perms(0444));
+  EXPECT_EQ(ConvertFile(dir / "in", dir / "out", kUtf8, kWindows1257).error,
+            FileError::kOutputNotWritable);
+  EXPECT_EQ(ConvertFile(dir / "in", dir / "out", kUtf8, kUtf8).error, FileError::kCopyFailed);
+  EXPECT_EQ(ReadBytes(dir / "out"), "old");
+  EXPECT_EQ(PermissionBits(dir / "out"), 0444u);
+  EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"in", "out"}));
+}
+
+TEST(ConvertFile, OutputInUnwritableFolderFails) {
+  TempDir dir;
+  WriteBytes(dir / "in", "\xE0");
+  fs::create_directory(dir / "locked");
+  WriteBytes(dir / "locked" / "out", "old");
+  fs::permissions(dir / "locked", fs::perms(0555));
+  for (const CharsetIndex to : {kUtf8, kWindows1257}) {
+    const int error = RunInChild(
+        [&] {
+          return static_cast<int>(
+              ConvertFile(dir / "in", dir / "locked" / "out", kWindows1257, to).error);
+        },
+        testing::Unprivileged());
+    EXPECT_EQ(error, static_cast<int>(to == kUtf8 ? FileError::kOutputNotWritable
+                                                   : FileError::kCopyFailed));
+  }
+  EXPECT_EQ(ReadBytes(dir / "locked" / "out"), "old");
+  EXPECT_EQ(DirectoryEntries(dir / "locked"), std::vector<std::string>{"out"});
+}
+
+// A full disk in the middle of an in-place conversion: the input must survive.
+TEST(ConvertFile, FullDiskKeepsTheInputConvertedInPlace) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 200'000; ++i) bytes += "\xD0iauli\xF8 ";
+  WriteBytes(dir / "text", bytes);
+  for (const CharsetIndex to : {kUtf8, kWindows1257}) {
+    const int error = RunInChild(
+        [&] {
+          return static_cast<int>(ConvertFile(dir / "text", dir / "text", kAutodetect, to).error);
+        },
+        testing::WithFileSizeLimit(64 * 1024));
+    EXPECT_EQ(error, static_cast<int>(to == kUtf8 ? FileError::kOutputNotWritable
+                                                   : FileError::kNone));
+  }
+  EXPECT_TRUE(ReadBytes(dir / "text") == bytes);
+  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"text"});
+}
+
+TEST(ConvertFile, ReplacedOutputKeepsItsPermissionBits) {
+  TempDir dir;
+  WriteBytes(dir / "in", "\xE0");
+  WriteBytes(dir / "out", "old");
+  fs::permissions(dir / "out", fs::perms(0640));
+  ASSERT_TRUE(ConvertFile(dir / "in", dir / "out", kWindows1257, kUtf8).ok());
+  EXPECT_EQ(ReadBytes(dir / "out"), "\xC4\x85");
+  EXPECT_EQ(PermissionBits(dir / "out"), 0640u);
+}
+
+TEST(ConvertFile, SymbolicLinkOutputIsWrittenThrough) {
+  TempDir dir;
+  WriteBytes(dir / "in", "\xE0");
+  fs::create_directory(dir / "real");
+  WriteBytes(dir / "real" / "target", "old");
+  fs::create_symlink("real/target", dir / "link");
+  fs::create_symlink("real/new", dir / "dangling");
+
+  ASSERT_TRUE(ConvertFile(dir / "in", dir / "link", kWindows1257, kUtf8).ok());
+  ASSERT_TRUE(ConvertFile(dir / "in", dir / "dangling", kWindows1257, kUtf8).ok());
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
+  EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
+  EXPECT_EQ(ReadBytes(dir / "real" / "target"), "\xC4\x85");
+  EXPECT_EQ(ReadBytes(dir / "real" / "new"), "\xC4\x85");
+}
+
+// Renaming over a pipe or device would replace it with a plain file.
+TEST(ConvertFile, PipeOutputIsWrittenInPlace) {
+  TempDir dir;
+  WriteBytes(dir / "in", "\xE0\xE0");
+  ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
+  std::string received;
+  std::thread reader([&] { received = ReadBytes(dir / "pipe"); });
+  const ConvertFileResult result = ConvertFile(dir / "in", dir / "pipe", kWindows1257, kUtf8);
+  reader.join();
+  EXPECT_TRUE(result.ok());
+  EXPECT_EQ(received, "\xC4\x85\xC4\x85");
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+}
+
+TEST(ConvertFile, InterruptionLeavesNoTemporaryFile) {
+  TempDir dir;
+  WriteBytes(dir / "in", std::string(std::size_t{3} << 20, 'a'));
+  std::vector<std::string> seen;
+  ConvertFileOptions options;
+  options.progress = [&](std::uint64_t, std::uint64_t) {
+    if (seen.empty()) seen = DirectoryEntries(dir.path());
+    RemovePendingTemporaryFiles();  // what the signal handler does
+  };
+  const ConvertFileResult result =
+      ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"), kAscii, kUtf8,
+                  options);
+  EXPECT_EQ(result.error, FileError::kOutputNotWritable);
+  ASSERT_EQ(seen.size(), 2u);  // the input and the output being written beside its target
+  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
+}
+
+// Positions beyond 2^31, where 32-bit sizes and counters would end: a sparse
+// file with letters at the edges (the NUL bytes between them are dropped).
+TEST(ConvertFile, FilesBeyondTwoGibibytesConvert) {
+  TempDir dir;
+  const fs::path input = dir / "huge";
+  const std::uint64_t size = (std::uint64_t{1} << 31) + 3;
+  {
+    std::ofstream file(input, std::ios::binary);
+    const std::pair<std::uint64_t, char> letters[] = {
+        {0, '\xC0'}, {(1u << 31) - 1, '\xE0'}, {1u << 31, '\xFE'}, {size - 1, '\xF8'}};
+    for (const auto& [position, letter] : letters) {
+      file.seekp(static_cast<std::streamoff>(position));
+      file.put(letter);
+    }
+    ASSERT_TRUE(file);
+  }
+  ASSERT_EQ(fs::file_size(input), size);
+  const ConvertFileResult result = ConvertFile(input, dir / "out", kWindows1257, kUtf8);
+  ASSERT_TRUE(result.ok()) << result.system_error.message();
+  EXPECT_EQ(result.replaced_letter_count, 4);
+  EXPECT_EQ(ReadBytes(dir / "out"), "\xC4\x84\xC4\x85\xC5\xBE\xC5\xB3");
+}
+
+}  // namespace
+}  // namespace trelvane
