@@ -1,0 +1,116 @@
+#include "trelvane/batch_paths.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "test_tree.h"
+
+namespace trelvane {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct MirrorCase {
+  std::string input;
+  std::string output;
+  std::string found;
+  std::optional<std::string> expected;
+};
+
+class MirrorOutputPathTest : public ::testing::TestWithParam<MirrorCase> {};
+
+TEST_P(MirrorOutputPathTest, RepeatsThePlaceBelowTheOutputDirectory) {
+  const MirrorCase& c = GetParam();
+  const std::optional<fs::path> out =
+      MirrorOutputPath(c.input, c.output, c.found);
+  if (c.expected) {
+    ASSERT_TRUE(out.has_value()) << c.found;
+    EXPECT_EQ(out->generic_string(), *c.expected);
+  } else {
+    EXPECT_FALSE(out.has_value()) << out->generic_string();
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Native, MirrorOutputPathTest,
+    ::testing::Values(
+        // Trailing separators on either side, or on neither, change nothing.
+        MirrorCase{"/d/in", "/d/out", "/d/in/x/a.txt", "/d/out/x/a.txt"},
+        MirrorCase{"/d/in/", "/d/out", "/d/in/x/a.txt", "/d/out/x/a.txt"},
+        MirrorCase{"/d/in", "/d/out/", "/d/in/x/a.txt", "/d/out/x/a.txt"},
+        MirrorCase{"/d/in/", "/d/in_out/", "/d/in/sub/a.txt",
+                   "/d/in_out/sub/a.txt"},
+        MirrorCase{"/", "/out", "/a.txt", "/out/a.txt"},
+        MirrorCase{"/d/in", "/d/in", "/d/in/a.txt", "/d/in/a.txt"},
+        // Nothing ends up outside the output directory.
+        MirrorCase{"/d/in", "/d/out", "/d/in/../etc/passwd", std::nullopt},
+        MirrorCase{"/d/in", "/d/out", "/d/in/x/../../y", std::nullopt},
+        MirrorCase{"/d/in", "/d/out", "/d/inx/a.txt", std::nullopt},
+        MirrorCase{"/d/in", "/d/out", "/d/in", std::nullopt},
+        MirrorCase{"/d/in", "/d/out", "/d/in/.", std::nullopt},
+        MirrorCase{"/d/in", "/d/out", "/e/a.txt", std::nullopt},
+        MirrorCase{"/d/in", "/d/out", "relative/a.txt", std::nullopt},
+        // Spelled differently but inside: normalised first.
+        MirrorCase{"/d/in", "/d/out", "/d/in/./x/../a.txt", "/d/out/a.txt"},
+        MirrorCase{"/d//in/.", "/d/out/a/..", "/d/in/a.txt",
+                   "/d/out/a.txt"}));
+
+TEST(NormaliseRunDirectory, ResolvesDotsSeparatorsAndLinks) {
+  testing::TempTree tree;
+  const fs::path in = tree.MakeDirectory("in");
+  tree.MakeDirectory("in/sub");
+  fs::create_directory_symlink(in / "sub", tree.root() / "link");
+  const fs::path root = fs::canonical(tree.root());
+  for (const fs::path& text :
+       {in, fs::path(in.string() + "/"), in / "sub" / "..",
+        fs::path(in.string() + "//./"), tree.root() / "link" / ".."}) {
+    std::error_code error;
+    EXPECT_EQ(NormaliseRunDirectory(text, error), root / "in") << text;
+    EXPECT_FALSE(error) << text;
+  }
+  std::error_code error;
+  EXPECT_TRUE(NormaliseRunDirectory(tree.root() / "missing", error).empty());
+  EXPECT_TRUE(error);
+  EXPECT_EQ(NormaliseRunDirectory("/", error), fs::path("/"));
+}
+
+TEST(EnsureParentDirectory, CreatesEveryMissingLevel) {
+  testing::TempTree tree;
+  const fs::path file = tree.root() / "a" / "b" / "c" / "f.txt";
+  EXPECT_FALSE(EnsureParentDirectory(file));
+  EXPECT_TRUE(fs::is_directory(file.parent_path()));
+  EXPECT_FALSE(EnsureParentDirectory(file));  // already there
+  tree.Write("plain");
+  EXPECT_TRUE(EnsureParentDirectory(tree.root() / "plain" / "f.txt"));
+}
+
+TEST(ProgressPercent, SinglePrecisionFloor) {
+  struct Case {
+    std::int64_t done, total;
+    int percent;
+  };
+  for (const Case& c : {Case{1, 3, 33}, Case{2, 3, 66}, Case{3, 3, 100},
+                        Case{1, 1, 100}, Case{1, 7, 14}, Case{2, 7, 28},
+                        Case{0, 5, 0}, Case{0, 0, 0},
+                        // Here single precision ends one short of 100.
+                        Case{671089, 671089, 99}}) {
+    EXPECT_EQ(ProgressPercent(c.done, c.total), c.percent)
+        << c.done << "/" << c.total;
+  }
+}
+
+TEST(BatchTexts, ExactWording) {
+  EXPECT_EQ(ProgressLabel(33, "txt"),
+            "Conversion progress: 33 % of \"txt\" extension files");
+  EXPECT_EQ(ProgressLabel(100, "*"),
+            "Conversion progress: 100 % of \"*\" extension files");
+  EXPECT_EQ(CompletionReport(0),
+            "Conversion completed.\r\nNumber of converted files: 0");
+  EXPECT_EQ(MaskForExtensionItem(""), "*.");
+  EXPECT_EQ(MaskForExtensionItem("*"), "*.*");
+  EXPECT_EQ(MaskForExtensionItem("txt"), "*.txt");
+}
+
+}  // namespace
+}  // namespace trelvane
