@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -33,12 +34,17 @@ namespace {
 
 using Bytes = std::vector<std::uint8_t>;
 
-constexpr std::size_t kInputSize = std::size_t{64} << 20;
+constexpr std::size_t kDefaultInputMiB = 64;
 // What a reader of a large file might hand over at a time.
 constexpr std::size_t kChunkSize = std::size_t{64} << 10;
 constexpr std::size_t kBlockSize = std::size_t{128} << 10;
 constexpr std::uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
-constexpr std::string_view kBaselineName = "memcpy/64MiB";
+
+// "memcpy/<size>MiB": the line every other one is set against.
+std::string& BaselineName() {
+  static std::string name;
+  return name;
+}
 
 // Counts and forgets: the figures are the engine's, not those of a copy
 // into a growing vector.
@@ -155,7 +161,7 @@ Bytes WithBom(Bytes body) {
 // Every input is built once, before the first measurement, and kept.
 class Corpus {
  public:
-  explicit Corpus(Bytes sample) : sample_(std::move(sample)) {}
+  Corpus(Bytes sample, std::size_t size) : sample_(std::move(sample)), size_(size) {}
 
   const Bytes& Get(CharsetIndex charset, Text text) {
     if (text == Text::kAscii || text == Text::kRandom) charset = kAscii;
@@ -171,22 +177,23 @@ class Corpus {
       case Text::kSample:
         return charset == kUtf8 ? sample_ : Convert(sample_, kUtf8, charset);
       case Text::kProse:
-        if (charset == kUtf8) return Repeat(sample_, kInputSize, true);
+        if (charset == kUtf8) return Repeat(sample_, size_, true);
         if (charset == kUtf8Bom) return WithBom(Get(kUtf8, Text::kProse));
-        return Repeat(Get(charset, Text::kSample), kInputSize, false);
+        return Repeat(Get(charset, Text::kSample), size_, false);
       case Text::kDense:
-        if (charset == kUtf8 || charset == kWindows1257) return MakeDense(charset, kInputSize);
+        if (charset == kUtf8 || charset == kWindows1257) return MakeDense(charset, size_);
         if (charset == kUtf8Bom) return WithBom(Get(kUtf8, Text::kDense));
         return Convert(Get(kWindows1257, Text::kDense), kWindows1257, charset);
       case Text::kAscii:
-        return Repeat(Get(kAscii, Text::kSample), kInputSize, false);
+        return Repeat(Get(kAscii, Text::kSample), size_, false);
       case Text::kRandom:
-        return MakeRandom(kInputSize);
+        return MakeRandom(size_);
     }
     return {};
   }
 
   Bytes sample_;
+  std::size_t size_;
   std::map<std::pair<CharsetIndex, Text>, Bytes> inputs_;
 };
 
@@ -409,7 +416,7 @@ std::vector<Case> ConversionCases() {
 
 void RegisterAll(Corpus& corpus) {
   const Bytes& prose = corpus.Get(kUtf8, Text::kProse);
-  Add(std::string(kBaselineName), [&prose](benchmark::State& s) { RunMemcpy(s, prose); });
+  Add(BaselineName(), [&prose](benchmark::State& s) { RunMemcpy(s, prose); });
   Add("memcpy/128KiB-blocks", [&prose](benchmark::State& s) { RunMemcpyBlocks(s, prose); });
 
   const std::vector<std::pair<CharsetIndex, Text>> detect_inputs = {
@@ -491,7 +498,7 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
       if (rate == run.counters.end()) continue;
       const std::string name = run.benchmark_name();
       const double bytes_per_second = rate->second.value;
-      if (name == kBaselineName) baseline_ = std::max(baseline_, bytes_per_second);
+      if (name == BaselineName()) baseline_ = std::max(baseline_, bytes_per_second);
       if (baseline_ > 0)
         run.counters["memcpy%"] = benchmark::Counter(100.0 * bytes_per_second / baseline_);
       Record(name, bytes_per_second);
@@ -553,7 +560,7 @@ void SummaryReporter::PrintSummary() const {
   constexpr double kMega = 1e6;
   constexpr double kIconvFactor = 5;
   std::printf("\nSummary: MB/s = 10^6 input bytes per second; memcpy = %s in this run.\n",
-              std::string(kBaselineName).c_str());
+              BaselineName().c_str());
   std::printf("Targets: detect, recode >= 2500 MB/s; encode, decode >= 1000 MB/s; "
               ">= %gx iconv on the same bytes.\n\n",
               kIconvFactor);
@@ -603,14 +610,22 @@ int main(int argc, char** argv) {
   std::string min_time = "--benchmark_min_time=0.2";
   args.insert(args.begin() + 1, min_time.data());
   std::string sample_path = TRELVANE_BENCH_SAMPLE;
+  std::size_t input_mib = trelvane::kDefaultInputMiB;
   for (auto it = args.begin() + 1; it != args.end();) {
     const std::string_view arg = *it;
     if (arg.rfind("--sample=", 0) == 0) {
       sample_path = std::string(arg.substr(9));
-      it = args.erase(it);
+    } else if (arg.rfind("--input_mib=", 0) == 0) {
+      input_mib = std::strtoull(std::string(arg.substr(12)).c_str(), nullptr, 10);
+      if (input_mib == 0) {
+        std::fprintf(stderr, "--input_mib needs a size of at least 1\n");
+        return 1;
+      }
     } else {
       ++it;
+      continue;
     }
+    it = args.erase(it);
   }
   int count = static_cast<int>(args.size());
   args.push_back(nullptr);
@@ -623,7 +638,8 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::fprintf(stderr, "building the inputs from %s ...\n", sample_path.c_str());
-  trelvane::Corpus corpus(std::move(*sample));
+  trelvane::BaselineName() = "memcpy/" + std::to_string(input_mib) + "MiB";
+  trelvane::Corpus corpus(std::move(*sample), input_mib << 20);
   trelvane::RegisterAll(corpus);
 
   trelvane::SummaryReporter reporter;
