@@ -394,7 +394,7 @@ std::vector<Case> ConversionCases() {
   add(kKbl, kCp770, {Text::kProse});
   add(kIso8859_4, kWindows1257, {Text::kProse});
   add(kWindows1257, kAscii, {Text::kProse});
-  for (CharsetIndex from = kCp775; from <= kIso8859_4; ++from) {
+  for (CharsetIndex from = kAscii; from <= kIso8859_4; ++from) {
     add(from, kUtf8, {Text::kProse});
     add(from, kUtf8Bom, {Text::kProse});
   }
