@@ -1,0 +1,255 @@
+#include "Trelvane_unit.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+#include <QSignalBlocker>
+
+#include "about_page.h"
+#include "anchors.h"
+#include "centring.h"
+#include "memo.h"
+#include "trelvane/output_naming.h"
+#include "ui_Trelvane_unit.h"
+
+namespace trelvane {
+namespace {
+
+// Sizes the layout was designed for, at 96 dpi.
+constexpr QSize kDesignedClientSize(948, 608);
+constexpr QSize kDesignedPageSize(940, 255);
+
+const char* const kNamingEntries[] = {
+    "filename + _out + original file extention",
+    "filename + _out.txt",
+    "filename + .ffdata (ABBYY eFormFiller format)",
+};
+
+// Removes all entries; unlike QComboBox's own adding, no entry is selected
+// afterwards and no change handler runs.
+void SetListEntries(QComboBox& list, const QStringList& entries) {
+  const QSignalBlocker quiet(list);
+  list.clear();
+  list.addItems(entries);
+  list.setCurrentIndex(-1);
+}
+
+QString ItemText(CharsetIndex charset) {
+  const std::string_view text = CharsetItemText(charset);
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// Labels and check boxes size themselves to their text, as in the original
+// toolkit; the designed width is the least they get.
+void FitCaptionsToText(QWidget& window) {
+  for (QLabel* label : window.findChildren<QLabel*>())
+    label->resize(qMax(label->width(), label->sizeHint().width()), label->height());
+  for (QCheckBox* box : window.findChildren<QCheckBox*>())
+    box->resize(qMax(box->width(), box->sizeHint().width()), box->height());
+}
+
+}  // namespace
+
+void SelectListPosition(QComboBox& list, std::int64_t position) {
+  if (position < -1 || position >= list.count()) return;
+  const QSignalBlocker quiet(list);
+  list.setCurrentIndex(static_cast<int>(position));
+}
+
+TTrelvaneForm::TTrelvaneForm(Platform& platform, const SettingsLocation& settings_location, QWidget* parent)
+    : QWidget(parent),
+      platform_(platform),
+      settings_location_(settings_location),
+      ui_(std::make_unique<Ui::TTrelvaneForm>()) {
+  ui_->setupUi(this);
+  FitCaptionsToText(*this);
+  AnchorControls();
+  ConnectHandlers();
+  FormCreate();
+}
+
+TTrelvaneForm::~TTrelvaneForm() = default;
+
+void TTrelvaneForm::AnchorControls() {
+  auto* window = new EdgeAnchors(this, kDesignedClientSize);
+  window->Anchor(ui_->TrelvanePageControl, true, false);
+  window->Anchor(ui_->InputFileFormatComboBox, true, false);
+  window->Anchor(ui_->OutputFileFormatComboBox, true, false);
+  window->Anchor(ui_->ResultsMemo, true, false);
+  window->Anchor(ui_->OutputMemo, true, true);
+
+  auto* single = new EdgeAnchors(ui_->TabSheetSingle, kDesignedPageSize);
+  single->Anchor(ui_->InputFileNameEdit, true, false);
+  single->Anchor(ui_->OutputFileNameEdit, true, false);
+
+  auto* batch = new EdgeAnchors(ui_->TabSheetBatchConvert, kDesignedPageSize);
+  batch->Anchor(ui_->InputDirectoryNameEdit, true, false);
+  batch->Anchor(ui_->OutputDirectoryNameEdit, true, false);
+  batch->Anchor(ui_->ConvertProgressBar, true, false);
+}
+
+void TTrelvaneForm::ConnectHandlers() {
+  input_list_change_ = connect(ui_->InputFileFormatComboBox, &QComboBox::currentIndexChanged, this,
+                               &TTrelvaneForm::InputFileFormatComboBoxChange);
+  output_list_change_ = connect(ui_->OutputFileFormatComboBox, &QComboBox::currentIndexChanged, this,
+                                &TTrelvaneForm::OutputFileFormatComboBoxChange);
+  connect(ui_->OutputFileComboBox, &QComboBox::currentIndexChanged, this,
+          &TTrelvaneForm::OutputFileComboBoxChange);
+  connect(ui_->OpenOutputFileCheckBox, &QCheckBox::toggled, this, &TTrelvaneForm::OpenOutputFileCheckBoxChange);
+  connect(ui_->IncludeSubdirectoriesCheckBox, &QCheckBox::toggled, this,
+          &TTrelvaneForm::IncludeSubdirectoriesCheckBoxChange);
+
+  connect(ui_->OpenInputFileButton, &QPushButton::clicked, this, &TTrelvaneForm::OpenInputFileButtonClick);
+  connect(ui_->ConvertSingleFileButton, &QPushButton::clicked, this, &TTrelvaneForm::ConvertSingleFileButtonClick);
+  connect(ui_->OpenOutputFileButton, &QPushButton::clicked, this, &TTrelvaneForm::OpenOutputFileButtonClick);
+  connect(ui_->StartBatchConversionButton, &QPushButton::clicked, this,
+          &TTrelvaneForm::StartBatchConversionButtonClick);
+  connect(ui_->StopBatchConversionButton, &QPushButton::clicked, this,
+          &TTrelvaneForm::StopBatchConversionButtonClick);
+  connect(ui_->OpenInputDirectoryButton, &QPushButton::clicked, this,
+          &TTrelvaneForm::OpenInputDirectoryButtonClick);
+  connect(ui_->OpenOutputDirectoryButton, &QPushButton::clicked, this,
+          &TTrelvaneForm::OpenOutputDirectoryButtonClick);
+}
+
+void TTrelvaneForm::FormCreate() {
+  ui_->TrelvanePageControl->setCurrentWidget(ui_->TabSheetSingle);
+
+  state_.DefaultFileExtensions = QString::fromLatin1(kDefaultFileExtensions);
+  state_.InputDirectory.clear();
+  state_.InputDialogDirectory.clear();
+  state_.OutputDirectory.clear();
+  state_.OutputDialogDirectory.clear();
+  state_.FileExtensions.clear();
+  state_.StopRequested = false;
+
+  ui_->OutputMemo->clear();
+  ui_->ResultsMemo->clear();
+
+  state_.IniFileName = LocateSettingsFile(settings_location_);
+  const StoredSettings stored = LoadSettings(state_.IniFileName);
+  state_.InputCharset = stored.InputCharset;
+  state_.OutputCharset = stored.OutputCharset;
+  state_.AutoNamingMode = stored.AutoNamingMode;
+  state_.OpenAfterConversion = stored.OpenAfterConversion;
+  state_.FileExtensions = stored.FileExtensions;
+  state_.IncludeSubdirectories = stored.IncludeSubdirectories;
+  state_.EFormFillerMode = stored.EFormFillerMode;
+
+  ui_->FileExtensionsEdit->setText(state_.FileExtensions);
+  ui_->IncludeSubdirectoriesCheckBox->setChecked(state_.IncludeSubdirectories);
+
+  QStringList input_entries{ItemText(kAutodetect)};
+  QStringList output_entries;
+  for (CharsetIndex charset = 0; charset < kCharsetCount; ++charset) {
+    input_entries << ItemText(charset);
+    output_entries << ItemText(charset);
+  }
+
+  SetListEntries(*ui_->InputFileFormatComboBox, input_entries);
+  if (state_.EFormFillerMode) state_.InputCharset = kKbl;
+  disconnect(input_list_change_);
+  SelectListPosition(*ui_->InputFileFormatComboBox, std::int64_t{state_.InputCharset} + 1);
+  input_list_change_ = connect(ui_->InputFileFormatComboBox, &QComboBox::currentIndexChanged, this,
+                               &TTrelvaneForm::InputFileFormatComboBoxChange);
+
+  SetListEntries(*ui_->OutputFileFormatComboBox, output_entries);
+  if (state_.EFormFillerMode) state_.OutputCharset = kUtf8Bom;
+  disconnect(output_list_change_);
+  SelectListPosition(*ui_->OutputFileFormatComboBox, state_.OutputCharset);
+  output_list_change_ = connect(ui_->OutputFileFormatComboBox, &QComboBox::currentIndexChanged, this,
+                                &TTrelvaneForm::OutputFileFormatComboBoxChange);
+
+  QStringList naming_entries{QString::fromLatin1(kNamingEntries[0]), QString::fromLatin1(kNamingEntries[1])};
+  if (state_.EFormFillerMode) naming_entries << QString::fromLatin1(kNamingEntries[2]);
+  SetListEntries(*ui_->OutputFileComboBox, naming_entries);
+  SelectListPosition(*ui_->OutputFileComboBox, state_.EFormFillerMode ? kNamingFfdata : state_.AutoNamingMode);
+  OutputFileComboBoxChange();
+
+  ui_->OpenOutputFileCheckBox->setChecked(state_.OpenAfterConversion);
+  ui_->OutputFileNameEdit->clear();
+  state_.ByteHistogram = std::make_unique<trelvane::ByteHistogram>();
+  FillAboutPage();
+}
+
+void TTrelvaneForm::FillAboutPage() {
+  SetMemoLines(*ui_->AboutMemo, AboutLines(ThisBuildAboutFacts(state_.IniFileName)));
+}
+
+void TTrelvaneForm::FormShow() {
+  const QScreen* screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QRect area = screen->geometry();
+  const WindowPosition position =
+      CentredOnScreen(area.x(), area.y(), area.width(), area.height(), width(), height());
+  move(position.left, position.top);
+}
+
+void TTrelvaneForm::FormClose() {
+  state_.InputCharset = ui_->InputFileFormatComboBox->currentIndex() - 1;
+  state_.OutputCharset = ui_->OutputFileFormatComboBox->currentIndex();
+  state_.FileExtensions = ui_->FileExtensionsEdit->text();
+  state_.IncludeSubdirectories = ui_->IncludeSubdirectoriesCheckBox->isChecked();
+
+  StoredSettings current;
+  current.InputCharset = state_.InputCharset;
+  current.OutputCharset = state_.OutputCharset;
+  current.AutoNamingMode = state_.AutoNamingMode;
+  current.OpenAfterConversion = state_.OpenAfterConversion;
+  current.FileExtensions = state_.FileExtensions;
+  current.IncludeSubdirectories = state_.IncludeSubdirectories;
+  last_settings_save_ = SaveSettings(state_.IniFileName, current);
+
+  state_.ByteHistogram.reset();
+}
+
+void TTrelvaneForm::showEvent(QShowEvent* event) {
+  if (!event->spontaneous()) FormShow();
+  QWidget::showEvent(event);
+}
+
+void TTrelvaneForm::closeEvent(QCloseEvent* event) {
+  FormClose();
+  event->accept();
+}
+
+int TTrelvaneForm::ShowCentredMessage(const QString& text, MessageType type,
+                                      QMessageBox::StandardButtons buttons, QWidget* form) {
+  return platform_.ShowMessage(text, type, buttons, form);
+}
+
+void TTrelvaneForm::InputFileFormatComboBoxChange() {
+  state_.InputCharset = ui_->InputFileFormatComboBox->currentIndex() - 1;
+}
+
+void TTrelvaneForm::OutputFileFormatComboBoxChange() {
+  state_.OutputCharset = ui_->OutputFileFormatComboBox->currentIndex();
+}
+
+void TTrelvaneForm::OpenOutputFileCheckBoxChange() {
+  state_.OpenAfterConversion = ui_->OpenOutputFileCheckBox->isChecked();
+}
+
+void TTrelvaneForm::OutputFileComboBoxChange() {
+  const int naming_mode = ui_->OutputFileComboBox->currentIndex();
+  const std::optional<std::string> proposal =
+      ProposeOutputFileName(ui_->InputFileNameEdit->text().toStdString(), naming_mode, NativePathStyle());
+  if (proposal) ui_->OutputFileNameEdit->setText(QString::fromStdString(*proposal));
+
+  // Only eFormFiller mode offers the third entry, and only it ties the
+  // output charset to the naming mode.
+  if (ui_->OutputFileComboBox->count() == 3) {
+    state_.OutputCharset = EFormFillerOutputCharset(naming_mode, state_.OutputCharset);
+    SelectListPosition(*ui_->OutputFileFormatComboBox, state_.OutputCharset);
+  }
+  state_.AutoNamingMode = naming_mode;
+}
+
+}  // namespace trelvane

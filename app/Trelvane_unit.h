@@ -1,0 +1,112 @@
+// The main window: three tabs, the two charset lists and the two memos
+// below them, and the state that every handler shares.
+#pragma once
+
+#include <QMetaObject>
+#include <QString>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform.h"
+#include "settings.h"
+#include "trelvane/charsets.h"
+#include "trelvane/detect.h"
+
+class QComboBox;
+
+namespace Ui {
+class TTrelvaneForm;
+}
+
+namespace trelvane {
+
+class EdgeAnchors;
+
+/// Values shared by the window's handlers; only the GUI thread touches them.
+struct TrelvaneFormState {
+  CharsetIndex InputCharset = kAutodetect;  // input list position - 1
+  CharsetIndex OutputCharset = kUtf8Bom;    // output list position
+  std::int64_t ReplacedLetterCount = 0;
+  std::int32_t AutoNamingMode = 0;  // naming list position, -1 for none
+  bool OpenAfterConversion = false;
+  bool IncludeSubdirectories = false;
+  bool EFormFillerMode = false;  // only the settings file turns it on
+  bool StopRequested = false;
+  QString FileExtensions;
+  QString DefaultFileExtensions;
+  QString InputDirectory;
+  QString OutputDirectory;
+  QString InputDialogDirectory;
+  QString OutputDialogDirectory;
+  QString IniFileName;  // fixed at start-up
+  std::vector<std::uint8_t> FileBuffer;
+  std::unique_ptr<trelvane::ByteHistogram> ByteHistogram;  // allocated while the window lives
+  trelvane::CharsetScores CharsetScores{};
+};
+
+/// Selects `position` in a list without running its change handler. As in
+/// the original toolkit, a position below -1 or past the last entry is
+/// ignored and the list keeps its selection.
+void SelectListPosition(QComboBox& list, std::int64_t position);
+
+class TTrelvaneForm final : public QWidget {
+  Q_OBJECT
+
+ public:
+  /// Creating the window runs FormCreate: the settings are read from the
+  /// file that `settings_location` leads to.
+  TTrelvaneForm(Platform& platform, const SettingsLocation& settings_location, QWidget* parent = nullptr);
+  ~TTrelvaneForm() override;
+
+  TrelvaneFormState& State() { return state_; }
+  const TrelvaneFormState& State() const { return state_; }
+  Platform& PlatformLayer() { return platform_; }
+  Ui::TTrelvaneForm& Controls() { return *ui_; }
+
+  /// The program's one message box, centred over `form`; returns the button
+  /// that closed it.
+  int ShowCentredMessage(const QString& text, MessageType type, QMessageBox::StandardButtons buttons,
+                         QWidget* form);
+
+  /// What the last FormClose did with the settings file.
+  SaveOutcome LastSettingsSave() const { return last_settings_save_; }
+
+  // Event handlers, named after their control and event.
+  void FormCreate();
+  void FormShow();
+  void FormClose();
+  void InputFileFormatComboBoxChange();
+  void OutputFileFormatComboBoxChange();
+  void OpenOutputFileCheckBoxChange();
+  void OutputFileComboBoxChange();
+  void IncludeSubdirectoriesCheckBoxChange();
+  void OpenInputFileButtonClick();
+  void ConvertSingleFileButtonClick();
+  void OpenOutputFileButtonClick();
+  void StartBatchConversionButtonClick();
+  void StopBatchConversionButtonClick();
+  void OpenInputDirectoryButtonClick();
+  void OpenOutputDirectoryButtonClick();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  void ConnectHandlers();
+  void AnchorControls();
+  void FillAboutPage();
+
+  Platform& platform_;
+  SettingsLocation settings_location_;
+  std::unique_ptr<Ui::TTrelvaneForm> ui_;
+  TrelvaneFormState state_;
+  SaveOutcome last_settings_save_ = SaveOutcome::kNothingChanged;
+  QMetaObject::Connection input_list_change_;
+  QMetaObject::Connection output_list_change_;
+};
+
+}  // namespace trelvane

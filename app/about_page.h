@@ -1,0 +1,27 @@
+// The text of the About tab.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace trelvane {
+
+struct AboutFacts {
+  QString version;      // empty when unknown
+  QString build_target; // "Linux 64-bit", "Windows 64-bit"
+  QString build_date;   // "YYYY/MM/DD", shown as given
+  int build_hour = 0;
+  int build_minute = 0;
+  QString maker_url;
+  QString online_url;
+  QString ini_file_name;  // shown as given
+};
+
+/// What this build knows about itself, with `ini_file_name` in native
+/// separators.
+AboutFacts ThisBuildAboutFacts(const QString& ini_file_name);
+
+/// The 25 lines of the About tab.
+QStringList AboutLines(const AboutFacts& facts);
+
+}  // namespace trelvane

@@ -1,0 +1,66 @@
+// A window of the real program with its settings in a folder of the test's
+// own and every dialog answered by the scripted platform layer.
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QWidget>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "Trelvane_unit.h"
+#include "qt_printing.h"
+#include "scripted_platform.h"
+
+namespace trelvane {
+
+class WindowTest : public ::testing::Test {
+ public:
+  /// The control of that object name; throws when there is none.
+  template <typename Control>
+  static Control& Find(QWidget& window, const char* name) {
+    auto* control = window.findChild<Control*>(QString::fromLatin1(name));
+    if (control == nullptr) throw std::runtime_error(std::string("no control ") + name);
+    return *control;
+  }
+
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(root_.isValid());
+    ASSERT_TRUE(QDir().mkpath(ExecutableDirectory()));
+    ASSERT_TRUE(QDir().mkpath(UserDirectory()));
+  }
+
+  QString ExecutableDirectory() const { return root_.path() + QStringLiteral("/bin"); }
+  QString UserDirectory() const { return root_.path() + QStringLiteral("/local"); }
+  QString SettingsFolder() const { return UserDirectory() + QStringLiteral("/Mirolta/Trelvane"); }
+  QString UserIni() const { return SettingsFolder() + QStringLiteral("/Trelvane.ini"); }
+  QString ExecutableIni() const { return ExecutableDirectory() + QStringLiteral("/Trelvane.ini"); }
+
+  std::unique_ptr<TTrelvaneForm> OpenWindow() {
+    return std::make_unique<TTrelvaneForm>(platform_, SettingsLocation{ExecutableDirectory(), UserDirectory()});
+  }
+
+  static void WriteFile(const QString& path, const QByteArray& bytes) {
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(path).path()));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+  }
+
+  static QByteArray ReadFile(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {};
+    return file.readAll();
+  }
+
+  QTemporaryDir root_;
+  ScriptedPlatform platform_;
+};
+
+}  // namespace trelvane
