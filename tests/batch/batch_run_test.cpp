@@ -406,13 +406,11 @@ TEST_F(BatchRunTest, UnreadableSubdirectoryIsReportedOnceAndSkipped) {
   fs::permissions(locked, fs::perms::owner_all);
   if (!outcome) GTEST_SKIP() << "cannot run as an unprivileged user here";
 
-  const std::string expected_prefix =
-      "Error: cannot read directory\r\n" + fs::canonical(locked).string() +
-      " (";
-  EXPECT_EQ(outcome->find(expected_prefix), 0u) << *outcome;
-  EXPECT_NE(outcome->find(")\r\nIts files are skipped.\n" + Report(4) + "\n"),
-            std::string::npos)
-      << *outcome;
+  const std::string reason =
+      std::make_error_code(std::errc::permission_denied).message();
+  EXPECT_EQ(*outcome, "Error: cannot read directory\r\n" +
+                          fs::canonical(locked).string() + " (" + reason +
+                          ")\r\nIts files are skipped.\n" + Report(4) + "\n");
 }
 
 TEST_F(BatchRunTest, NamesThatAreNotUtf8ReachTheHostUnchanged) {
