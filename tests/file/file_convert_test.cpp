@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <random>
-#include <thread>
 
 #include "test_support.h"
 
@@ -122,6 +121,8 @@ TEST(ConvertFile, SameCharsetOntoItselfLeavesTheFileAlone) {
   const timespec old_times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
   ASSERT_EQ(utimensat(AT_FDCWD, (dir / "in").c_str(), old_times, 0), 0);
   fs::create_symlink("in", dir / "link");
+  struct stat before {};
+  ASSERT_EQ(stat((dir / "in").c_str(), &before), 0);
 
   for (const char* name : {"in", "link"}) {
     const ConvertFileResult result = ConvertFile(dir / "in", dir / name, kUtf8, kUtf8);
@@ -130,6 +131,7 @@ TEST(ConvertFile, SameCharsetOntoItselfLeavesTheFileAlone) {
   EXPECT_EQ(ReadBytes(dir / "in"), "abc");
   struct stat info {};
   ASSERT_EQ(stat((dir / "in").c_str(), &info), 0);
+  EXPECT_EQ(info.st_ino, before.st_ino);  // not even replaced by a copy of itself
   EXPECT_EQ(info.st_mtim.tv_sec, 1'000'000'000);
   EXPECT_TRUE(fs::is_symlink(dir / "link"));
   EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"in", "link"}));
@@ -298,14 +300,26 @@ TEST(ConvertFile, FullDiskKeepsTheInputConvertedInPlace) {
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"text"});
 }
 
-TEST(ConvertFile, ReplacedOutputKeepsItsPermissionBits) {
+TEST(ConvertFile, ReplacedOutputKeepsItsPermissionBitsAndPrivacy) {
   TempDir dir;
-  WriteBytes(dir / "in", "\xE0");
-  WriteBytes(dir / "out", "old");
-  fs::permissions(dir / "out", fs::perms(0640));
-  ASSERT_TRUE(ConvertFile(dir / "in", dir / "out", kWindows1257, kUtf8).ok());
-  EXPECT_EQ(ReadBytes(dir / "out"), "\xC4\x85");
-  EXPECT_EQ(PermissionBits(dir / "out"), 0640u);
+  WriteBytes(dir / "in", std::string(std::size_t{3} << 20, '\xE0'));
+  for (const unsigned bits : {0640u, 0600u}) {
+    WriteBytes(dir / "out", "old");
+    fs::permissions(dir / "out", fs::perms(bits));
+    unsigned bits_while_writing = 0777;
+    ConvertFileOptions options;
+    options.progress = [&](std::uint64_t, std::uint64_t) {
+      for (const std::string& name : DirectoryEntries(dir.path()))
+        if (name != "in" && name != "out") bits_while_writing = PermissionBits(dir / name);
+    };
+    ASSERT_TRUE(ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"),
+                            kWindows1257, kUtf8, options)
+                    .ok());
+    EXPECT_EQ(fs::file_size(dir / "out"), std::uint64_t{6} << 20);
+    EXPECT_EQ(PermissionBits(dir / "out"), bits);
+    // Nobody else may read the new content before its bits are set.
+    EXPECT_EQ(bits_while_writing & 077, 0u);
+  }
 }
 
 TEST(ConvertFile, SymbolicLinkOutputIsWrittenThrough) {
@@ -329,12 +343,15 @@ TEST(ConvertFile, PipeOutputIsWrittenInPlace) {
   TempDir dir;
   WriteBytes(dir / "in", "\xE0\xE0");
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
-  std::string received;
-  std::thread reader([&] { received = ReadBytes(dir / "pipe"); });
+  // Our reading end lets the writer open the pipe without waiting.
+  const int reader = open((dir / "pipe").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
   const ConvertFileResult result = ConvertFile(dir / "in", dir / "pipe", kWindows1257, kUtf8);
-  reader.join();
+  char received[16] = {};
+  const ssize_t got = read(reader, received, sizeof received);
+  close(reader);
   EXPECT_TRUE(result.ok());
-  EXPECT_EQ(received, "\xC4\x85\xC4\x85");
+  EXPECT_EQ(std::string(received, got > 0 ? static_cast<std::size_t>(got) : 0), "\xC4\x85\xC4\x85");
   EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
 }
 
