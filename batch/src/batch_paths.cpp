@@ -38,6 +38,15 @@ std::optional<fs::path> MirrorOutputPath(const fs::path& input_directory,
          relative;
 }
 
+bool ResolvesInside(const fs::path& directory, const fs::path& root) {
+  std::error_code error;
+  const fs::path resolved = fs::weakly_canonical(directory, error);
+  if (error) return true;
+  const fs::path relative =
+      WithoutTrailingSeparator(resolved).lexically_relative(root);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
 std::error_code EnsureParentDirectory(const fs::path& output_file) {
   std::error_code error;
   const fs::path parent = output_file.parent_path();

@@ -135,6 +135,8 @@ void BatchRun::Run(BatchHost& host) {
   // Each item walks the tree again; a directory that cannot be read is
   // reported once per run, not once per item.
   std::set<fs::path> reported_directories;
+  // Output directories that a symbolic link leads out of the output tree.
+  std::set<fs::path> escaping_directories;
 
   for (const std::string& item : extension_list) {
     if (stop_requested_.load()) {
@@ -161,6 +163,12 @@ void BatchRun::Run(BatchHost& host) {
     }
     if (!unreported.empty()) host.ShowMessage(UnreadableMessage(unreported));
 
+    // Checked before anything is created: a link inside the output tree must
+    // not get a directory made, or a file written, at its far end. Files of
+    // one directory come together, so one resolution per directory will do.
+    fs::path checked_directory;
+    bool checked_inside = true;
+
     const std::size_t file_count = found.files.size();
     for (std::size_t k = 0; k < file_count; ++k) {
       if (stop_requested_.load()) {
@@ -171,11 +179,24 @@ void BatchRun::Run(BatchHost& host) {
       const std::optional<fs::path> output_file =
           MirrorOutputPath(input_directory, output_directory, input_file);
       if (output_file) {
-        // A directory that cannot be created shows up as the host's failure
-        // to write the file.
-        (void)EnsureParentDirectory(*output_file);
-        host.ConvertFile(input_file, *output_file);
-        ++converted_file_count;
+        const fs::path parent = output_file->parent_path();
+        if (parent != checked_directory) {
+          checked_directory = parent;
+          checked_inside = ResolvesInside(parent, output_directory);
+          if (!checked_inside && escaping_directories.insert(parent).second) {
+            host.ShowMessage("Error: the directory\r\n" + PathText(parent) +
+                             "\r\nleads outside the output directory\r\n" +
+                             PathText(output_directory) +
+                             "\r\nIts files are skipped.");
+          }
+        }
+        if (checked_inside) {
+          // A directory that cannot be created shows up as the host's
+          // failure to write the file.
+          (void)EnsureParentDirectory(*output_file);
+          host.ConvertFile(input_file, *output_file);
+          ++converted_file_count;
+        }
       } else {
         host.ShowMessage("Error: the output path of\r\n" +
                          PathText(input_file) +

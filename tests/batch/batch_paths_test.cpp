@@ -75,6 +75,28 @@ TEST(NormaliseRunDirectory, ResolvesDotsSeparatorsAndLinks) {
   EXPECT_EQ(NormaliseRunDirectory("/", error), fs::path("/"));
 }
 
+TEST(ResolvesInside, LinksLeadingOutOfTheRootFail) {
+  testing::TempTree tree;
+  const fs::path root = fs::canonical(tree.MakeDirectory("out"));
+  tree.MakeDirectory("out/real");
+  tree.MakeDirectory("elsewhere");
+  fs::create_directory_symlink(tree.root() / "elsewhere", root / "link");
+  fs::create_directory_symlink("real", root / "inner");
+  struct Case {
+    fs::path directory;
+    bool inside;
+  };
+  for (const Case& c : {Case{root, true}, Case{root / "real", true},
+                        Case{root / "inner", true},
+                        Case{root / "new" / "deeper", true},
+                        Case{root / "link", false},
+                        Case{root / "link" / "new" / "deeper", false},
+                        Case{root / "real" / ".." / "..", false},
+                        Case{tree.root() / "elsewhere", false}}) {
+    EXPECT_EQ(ResolvesInside(c.directory, root), c.inside) << c.directory;
+  }
+}
+
 TEST(EnsureParentDirectory, CreatesEveryMissingLevel) {
   testing::TempTree tree;
   const fs::path file = tree.root() / "a" / "b" / "c" / "f.txt";

@@ -310,6 +310,27 @@ TEST_F(BatchRunTest, MirrorsWhateverTheDirectoryTextsLookLike) {
   }
 }
 
+TEST_F(BatchRunTest, NothingIsWrittenThroughALinkOutOfTheOutputTree) {
+  In("b.txt");
+  In("x/a.txt");
+  In("x/sub/c.txt");
+  const fs::path elsewhere = tree_.MakeDirectory("elsewhere");
+  fs::create_directory_symlink(elsewhere, tree_.root() / "out" / "x");
+  host_.include_subdirectories = {true};
+  run_.Start(host_);
+  EXPECT_EQ(host_.ConvertedNames(), (std::multiset<std::string>{"b.txt"}));
+  EXPECT_TRUE(fs::is_empty(elsewhere));  // not even a directory made there
+  const auto messages = host_.Messages();
+  ASSERT_EQ(messages.size(), 2u);  // x and x/sub
+  EXPECT_EQ(messages[0].rfind("Error: the directory\r\n" +
+                                  (OutputRoot() / "x").string() +
+                                  "\r\nleads outside the output directory",
+                              0),
+            0u)
+      << messages[0];
+  EXPECT_EQ(host_.Reports(), Calls{Report(1)});
+}
+
 TEST_F(BatchRunTest, StopDuringRunFinishesTheFileAndReports) {
   In("a.txt");
   In("b.txt");

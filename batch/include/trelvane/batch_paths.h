@@ -30,6 +30,15 @@ std::optional<std::filesystem::path> MirrorOutputPath(
     const std::filesystem::path& output_directory,
     const std::filesystem::path& found);
 
+/// True when `directory`, with every symbolic link in it resolved, is `root`
+/// or lies below it (`root` in the form NormaliseRunDirectory gives). A link
+/// inside the output tree that leads elsewhere fails this. Of a directory
+/// that does not exist yet, the part that exists is resolved and the rest
+/// taken as written. A path that cannot be resolved at all (unreadable)
+/// passes: nothing can be written there anyway.
+bool ResolvesInside(const std::filesystem::path& directory,
+                    const std::filesystem::path& root);
+
 /// Creates the directory that is to hold `output_file`, with every missing
 /// level above it, when it does not exist yet. Safe to run from several
 /// threads for the same directory.
