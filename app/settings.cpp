@@ -53,6 +53,9 @@ FileText ReadSettingsText(const QString& path) {
 }
 
 bool WriteSettingsText(const QString& path, const std::string& text) {
+  // Replacing by rename would get round a file the user made read-only.
+  const QFileInfo existing(path);
+  if (existing.exists() && !existing.isWritable()) return false;
   QSaveFile file(path);
   if (!file.open(QIODevice::WriteOnly)) return false;
   if (file.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size())) {

@@ -1,6 +1,7 @@
 // Start-up of the window (FormCreate), its small change handlers and the
 // naming list, driven as a user would.
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -202,6 +203,24 @@ TEST_F(StartupTest, EFormFillerNamingModeMovesTheOutputCharset) {
   EXPECT_EQ(output_name.text(), QStringLiteral("/srv/forms/a_out.txt"));
   EXPECT_EQ(state.OutputCharset, kKbl);
   EXPECT_EQ(output_list.currentIndex(), kKbl);
+}
+
+TEST_F(StartupTest, MemoLinesBreakAtCarriageReturnLineFeed) {
+  auto window = OpenWindow();
+  auto& results = Find<QPlainTextEdit>(*window, "ResultsMemo");
+  AppendMemoLine(results, QStringLiteral("Autodetected charset: UTF-8"));
+  AppendMemoLine(results, QStringLiteral("Conversion completed.\r\nNumber of replaced letters: 5"));
+  EXPECT_EQ(MemoLines(results), (QStringList{QStringLiteral("Autodetected charset: UTF-8"),
+                                             QStringLiteral("Conversion completed."),
+                                             QStringLiteral("Number of replaced letters: 5")}));
+  results.clear();
+  EXPECT_TRUE(MemoLines(results).isEmpty());
+}
+
+TEST_F(StartupTest, PerUserFolderIsTheDesktopConfigurationFolder) {
+  // The test main points XDG_CONFIG_HOME at a folder of its own.
+  EXPECT_EQ(DefaultSettingsLocation().user_data_directory, qEnvironmentVariable("XDG_CONFIG_HOME"));
+  EXPECT_EQ(DefaultSettingsLocation().executable_directory, QCoreApplication::applicationDirPath());
 }
 
 }  // namespace
