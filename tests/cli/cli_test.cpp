@@ -1,0 +1,327 @@
+// trelvane-cli run as a program: messages, exit codes, files left behind.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <random>
+#include <thread>
+
+#include "test_support.h"
+#include "trelvane/convert.h"
+
+namespace trelvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ChildOptions;
+using testing::DirectoryEntries;
+using testing::ProgramResult;
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+ProgramResult Cli(std::vector<std::string> arguments, const std::string& stdin_data = {},
+                  const ChildOptions& options = {}, bool stdin_from_file = false) {
+  arguments.insert(arguments.begin(), TRELVANE_CLI_PATH);
+  return testing::RunProgram(arguments, stdin_data, options, stdin_from_file);
+}
+
+std::string InMemory(const std::string& bytes, CharsetIndex from, CharsetIndex to) {
+  VectorSink sink;
+  ConvertBuffer({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, from, to,
+                sink);
+  return {sink.bytes().begin(), sink.bytes().end()};
+}
+
+const std::string kAutodetected1257 =
+    "Autodetected charset: Windows-1257 / IBM Baltic RIM ; Latin-7 / ISO-8859-13\n";
+const std::string kSame = "Input and output charsets are the same. Conversion skipped.\n";
+
+struct ReportCase {
+  const char* name;
+  std::vector<std::string> options;
+  std::string input;
+  std::string output;
+  std::string report;
+};
+
+class ConvertReports : public ::testing::TestWithParam<ReportCase> {};
+
+TEST_P(ConvertReports, InTheWindowsWordsOneLineEach) {
+  const ReportCase& c = GetParam();
+  TempDir dir;
+  WriteBytes(dir / "in", c.input);
+  std::vector<std::string> arguments = {"convert"};
+  arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+  arguments.push_back((dir / "in").string());
+  arguments.push_back((dir / "out").string());
+  const ProgramResult run = Cli(arguments);
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, c.report);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(ReadBytes(dir / "out"), c.output);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, ConvertReports,
+    ::testing::Values(
+        ReportCase{"Given", {"--from", "1257", "--to", "utf-8"}, "\xD0iauli\xF8",
+                   "\xC5\xA0iauli\xC5\xB3",
+                   "Conversion completed.\nNumber of replaced letters: 2\n"},
+        ReportCase{"Detected", {"--to", "7"}, "\xD0iauli\xF8", "\xC5\xA0iauli\xC5\xB3",
+                   kAutodetected1257 + "Conversion completed.\nNumber of replaced letters: 2\n"},
+        ReportCase{"CountedTwiceShowsHalf", {"-f", "cp775", "-t", "UTF-8"}, "\xBEiauli\xD6",
+                   "\xC5\xA0iauli\xC5\xB3",
+                   "Conversion completed.\nNumber of replaced letters: 2\n"},
+        ReportCase{"NoLetters", {"--from", "ascii", "--to", "kbl"}, "abc", "abc",
+                   "Conversion completed.\nNumber of replaced letters: 0\n"},
+        ReportCase{"DetectedSameCopies", {"--to", "windows-1257"}, "\xC0\xFEuolas",
+                   "\xC0\xFEuolas", kSame},
+        ReportCase{"Quiet", {"--quiet", "--from", "1257", "--to", "utf-8"}, "\xD0", "\xC5\xA0", ""},
+        ReportCase{"EmptyFile", {"--to", "utf-8-bom"}, "", "\xEF\xBB\xBF",
+                   "Autodetected charset: ASCII\nConversion completed.\n"
+                   "Number of replaced letters: 0\n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Cli, UsageErrorsExitWithTwoAndAHint) {
+  TempDir dir;
+  WriteBytes(dir / "in", "a");
+  const std::string in = (dir / "in").string();
+  const std::string out = (dir / "out").string();
+  const std::vector<std::vector<std::string>> cases = {
+      {},
+      {"convert", "--to", "foo", in, out},
+      {"convert", "--from", "iso-8859-10", "--to", "utf-8", in, out},
+      {"convert", "--to", "auto", in, out},
+      {"convert", "--to", "utf-8", in},
+      {"convert", in, out},
+      {"convert", "--to", "utf-8", "--fast", in, out},
+      {"detect"},
+      {"frobnicate"},
+  };
+  for (const auto& arguments : cases) {
+    const ProgramResult run = Cli(arguments);
+    EXPECT_EQ(run.exit_code, 2) << run.err;
+    EXPECT_EQ(run.err.rfind("trelvane-cli: ", 0), 0u) << run.err;
+    EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
+  }
+  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
+}
+
+TEST(Cli, MissingOrDirectoryInputFails) {
+  TempDir dir;
+  fs::create_directory(dir / "folder");
+  for (const std::string name : {"absent", "folder"}) {
+    const std::string input = (dir / name).string();
+    const ProgramResult run = Cli({"convert", "--to", "utf-8", input, (dir / "out").string()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err.rfind("Error: Unable to open input file:\n" + input + "\nReason: ", 0), 0u)
+        << run.err;
+  }
+  const ProgramResult detect = Cli({"detect", (dir / "absent").string()});
+  EXPECT_EQ(detect.exit_code, 1);
+  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"folder"});
+}
+
+TEST(Cli, UnreadableInputFails) {
+  TempDir dir;
+  WriteBytes(dir / "in", "a");
+  fs::permissions(dir / "in", fs::perms::none);
+  const ProgramResult run = Cli({"convert", "--to", "utf-8", (dir / "in").string(),
+                                 (dir / "out").string()},
+                                {}, testing::Unprivileged());
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "Error: Unable to read input file:\n" + (dir / "in").string() +
+                         "\nReason: Permission denied\n");
+  EXPECT_FALSE(fs::exists(dir / "out"));
+}
+
+TEST(Cli, UnwritableOutputFailsAndKeepsWhatWasThere) {
+  TempDir dir;
+  WriteBytes(dir / "in", "\xD0");
+  fs::create_directory(dir / "locked");
+  fs::permissions(dir / "locked", fs::perms(0555));
+  WriteBytes(dir / "readonly", "old");
+  fs::permissions(dir / "readonly", fs::perms(0444));
+  struct Case {
+    fs::path output;
+    const char* reason;
+  };
+  for (const Case& c : {Case{dir / "missing" / "out", "No such file or directory"},
+                        Case{dir / "locked" / "out", "Permission denied"},
+                        Case{dir / "readonly", "Permission denied"}}) {
+    const ProgramResult run = Cli({"convert", "--from", "1257", "--to", "utf-8",
+                                   (dir / "in").string(), c.output.string()},
+                                  {}, testing::Unprivileged());
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "Error: Unable to write output file.\n" + c.output.string() +
+                           "\nReason: " + c.reason + "\n");
+  }
+  EXPECT_EQ(ReadBytes(dir / "readonly"), "old");
+  EXPECT_TRUE(fs::is_empty(dir / "locked"));
+  EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"in", "locked", "readonly"}));
+}
+
+TEST(Cli, FullDiskLeavesTheInputConvertedInPlaceIntact) {
+  TempDir dir;
+  std::string text;
+  while (text.size() < (std::size_t{2} << 20)) text += "\xD0iauli\xF8 \xC0\xFEuolas\n";
+  WriteBytes(dir / "text", text);
+  const std::string path = (dir / "text").string();
+  const ProgramResult run =
+      Cli({"convert", "--to", "utf-8", path, path}, {}, testing::WithFileSizeLimit(1 << 20));
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, kAutodetected1257 + "Error: Unable to write output file.\n" + path +
+                         "\nReason: File too large\n");
+  EXPECT_TRUE(ReadBytes(dir / "text") == text);
+  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"text"});
+
+  const ProgramResult in_place = Cli({"convert", "-q", "--to", "utf-8", path, path});
+  EXPECT_EQ(in_place.exit_code, 0);
+  EXPECT_TRUE(ReadBytes(dir / "text") == InMemory(text, kWindows1257, kUtf8));
+}
+
+// Any bytes at all, all 256 values with NULs among them: converted, not refused.
+TEST(Cli, BinaryInputConvertsLikeTheEngine) {
+  TempDir dir;
+  std::mt19937 random(3);
+  std::string bytes(300'000, '\0');
+  for (char& byte : bytes) byte = static_cast<char>(random());
+  WriteBytes(dir / "in", bytes);
+  const ProgramResult run =
+      Cli({"convert", "-q", "--to", "kbl", (dir / "in").string(), (dir / "out").string()});
+  EXPECT_EQ(run.exit_code, 0);
+  const ProgramResult detect = Cli({"detect", (dir / "in").string()});
+  const CharsetIndex detected = detect.out.at(0) - '0';
+  EXPECT_TRUE(ReadBytes(dir / "out") == InMemory(bytes, detected, kKbl));
+}
+
+TEST(Cli, StandardStreams) {
+  // Empty standard input: detected as ASCII, written to standard output.
+  ProgramResult run = Cli({"convert", "--to", "utf-8-bom", "-", "-"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "\xEF\xBB\xBF");
+  EXPECT_EQ(run.err, "Autodetected charset: ASCII\nConversion completed.\n"
+                     "Number of replaced letters: 0\n");
+
+  // Past the memory limit a pipe is spilled for the second pass; a file on
+  // standard input is read twice. Both give the file's result.
+  std::string text;
+  while (text.size() < (std::size_t{9} << 20) + 5) text += "\xC5\xA0iauli\xC5\xB3 \xE2\x80\x94 ";
+  const std::string expected = InMemory(text, kUtf8, kIso8859_4);
+  for (const bool from_file : {false, true}) {
+    run = Cli({"convert", "-q", "--to", "iso-8859-4", "-", "-"}, text, {}, from_file);
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(run.out == expected) << "from file: " << from_file;
+  }
+  run = Cli({"convert", "-q", "--to", "utf-8", "-", "-"}, text);
+  EXPECT_TRUE(run.out == text);  // detected as UTF-8: copied unchanged
+
+  // A file on standard input is read twice from where it stood, not from its start.
+  run = testing::RunProgram({"/bin/sh", "-c",
+                             "dd bs=1 count=2 of=/dev/null 2>/dev/null; exec " TRELVANE_CLI_PATH
+                             " convert -q --to 1257 - -"},
+                            "\xE0\xE0\xC5\xA0\xC5\xA0", {}, /*stdin_from_file=*/true);
+  EXPECT_EQ(run.out, "\xD0\xD0");
+}
+
+TEST(Cli, DetectPrintsOneLinePerFile) {
+  TempDir dir;
+  WriteBytes(dir / "a", "\xC0\xFEuolas");
+  WriteBytes(dir / "b\"q", "\xEF\xBB\xBF");
+  const std::string a = (dir / "a").string(), b = (dir / "b\"q").string();
+  ProgramResult run = Cli({"detect", a, (dir / "none").string(), b});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "4\tWindows-1257\t" + a + "\n6\tUTF-8 BOM\t" + b + "\n");
+  EXPECT_EQ(run.err.rfind("Error: Unable to open input file:\n", 0), 0u);
+
+  run = Cli({"detect", "--scores", a, "-"}, "\xC4\x85");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "4\tWindows-1257\t" + a + "\t0\t0\t0\t0\t2\t1\t0\t0\n" +
+                         "2\t770\t-\t0\t0\t1\t0\t0\t0\t0\t1\n");
+
+  run = Cli({"detect", "--json", b});
+  EXPECT_EQ(run.out, "{\"file\":\"" + (dir / "b\\\"q").string() +
+                         "\",\"index\":6,\"short_name\":\"UTF-8 BOM\","
+                         "\"item_text\":\"UTF-8 BOM (byte order mark)\","
+                         "\"scores\":[0,0,0,0,0,0,0,0]}\n");
+}
+
+TEST(Cli, ListsCharsetsAndTellsItsVersion) {
+  ProgramResult run = Cli({"charsets"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 8);
+  EXPECT_EQ(run.out.rfind("0\tASCII\tASCII\n", 0), 0u);
+  EXPECT_NE(run.out.find("\n5\tISO-8859-4\tLatin-4 / ISO-8859-4 ; Latin-6 / ISO-8859-10\n"),
+            std::string::npos);
+
+  run = Cli({"--version"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "trelvane-cli " TRELVANE_VERSION "\n");
+
+  run = Cli({"convert", "--help"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_NE(run.out.find("Examples:"), std::string::npos);
+}
+
+// The letters and ASCII, through the system's iconv as an independent
+// oracle, both ways for every single-byte charset it knows.
+TEST(Cli, AgreesWithIconvOnTheLetters) {
+  if (!fs::exists("/usr/bin/iconv")) GTEST_SKIP() << "no iconv";
+  const std::string utf8 =
+      "Ąžuolas, Čiurlionis, Ėglė; ĮŠŲŪŽ ąčęėįšųūž - Kęstutis ir Šiauliai. \n";
+  TempDir dir;
+  WriteBytes(dir / "utf8", utf8);
+  for (const auto& [ours, theirs] : {std::pair{"775", "CP775"}, std::pair{"1257", "CP1257"},
+                                     std::pair{"iso-8859-13", "ISO-8859-13"},
+                                     std::pair{"iso-8859-4", "ISO-8859-4"}}) {
+    const ProgramResult reference = testing::RunProgram(
+        {"/usr/bin/iconv", "-f", "UTF-8", "-t", theirs, (dir / "utf8").string()});
+    ASSERT_EQ(reference.exit_code, 0) << theirs;
+    const ProgramResult encoded =
+        Cli({"convert", "-q", "--from", "utf-8", "--to", ours, (dir / "utf8").string(), "-"});
+    EXPECT_EQ(encoded.out, reference.out) << ours;
+
+    WriteBytes(dir / "single", reference.out);
+    const ProgramResult decoded =
+        Cli({"convert", "-q", "--from", ours, "--to", "utf-8", (dir / "single").string(), "-"});
+    EXPECT_EQ(decoded.out, utf8) << ours;
+  }
+}
+
+// Interrupted while writing: the half-written output beside the target goes.
+TEST(Cli, InterruptedConversionLeavesNoTemporaryFile) {
+  TempDir dir;
+  int feed[2];
+  ASSERT_EQ(pipe(feed), 0);
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    dup2(feed[0], STDIN_FILENO);
+    close(feed[1]);
+    execl(TRELVANE_CLI_PATH, TRELVANE_CLI_PATH, "convert", "-q", "--from", "1257", "--to",
+          "utf-8", "-", (dir / "out").c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(feed[0]);
+  const std::string block(1 << 20, '\xE0');
+  ASSERT_EQ(write(feed[1], block.data(), block.size()), static_cast<ssize_t>(block.size()));
+  // Standard input stays open: the program waits for more with its output begun.
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (DirectoryEntries(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_EQ(DirectoryEntries(dir.path()).size(), 1u);
+  kill(pid, SIGINT);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(feed[1]);
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+  EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+}
+
+}  // namespace
+}  // namespace trelvane
