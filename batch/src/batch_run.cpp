@@ -203,9 +203,9 @@ void BatchRun::Run(BatchHost& host) {
                          "\r\nlies outside the output directory; "
                          "the file is skipped.");
       }
-      const int position = ProgressPercent(
-          static_cast<std::int64_t>(k) + 1,
-          static_cast<std::int64_t>(file_count));
+      const int position =
+          ProgressPercent(static_cast<std::int64_t>(k) + 1,
+                          static_cast<std::int64_t>(file_count));
       host.SetProgress(position, ProgressLabel(position, item));
       host.ProcessEvents();
     }

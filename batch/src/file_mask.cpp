@@ -1,6 +1,5 @@
 #include "trelvane/file_mask.h"
 
-
 namespace trelvane {
 namespace {
 
@@ -71,10 +70,12 @@ void DecodeUtf16(std::wstring_view text, std::u32string& out) {
 }
 
 // The overload for the platform's native character type is the one used.
-[[maybe_unused]] void DecodeNativeText(std::string_view text, std::u32string& out) {
+[[maybe_unused]] void DecodeNativeText(std::string_view text,
+                                       std::u32string& out) {
   DecodeUtf8(text, out, nullptr);
 }
-[[maybe_unused]] void DecodeNativeText(std::wstring_view text, std::u32string& out) {
+[[maybe_unused]] void DecodeNativeText(std::wstring_view text,
+                                       std::u32string& out) {
   DecodeUtf16(text, out);
 }
 
@@ -95,8 +96,8 @@ char32_t Fold(char32_t c) {
   if (c <= 0xDE) return c == 0xD7 ? c : c + 32;
   if (c < 0x100 || c > 0x17E) return c;
   if (c == 0x178) return 0xFF;
-  const bool even_upper = (c <= 0x12F) || (c >= 0x132 && c <= 0x137) ||
-                          (c >= 0x14A && c <= 0x177);
+  const bool even_upper =
+      (c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
   const bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179);
   if (even_upper && c % 2 == 0) return c + 1;
   if (odd_upper && c % 2 == 1) return c + 1;
@@ -172,8 +173,7 @@ FileMaskParse FileMask::Parse(std::string_view mask) {
         result.error_offset = offsets[open];
         return result;
       }
-      compiled.tokens_.push_back(
-          {TokenKind::kSet, 0, compiled.sets_.size()});
+      compiled.tokens_.push_back({TokenKind::kSet, 0, compiled.sets_.size()});
       compiled.sets_.push_back(std::move(set));
       i = j;
     } else {

@@ -53,8 +53,7 @@ INSTANTIATE_TEST_SUITE_P(
         MirrorCase{"/d/in", "/d/out", "relative/a.txt", std::nullopt},
         // Spelled differently but inside: normalised first.
         MirrorCase{"/d/in", "/d/out", "/d/in/./x/../a.txt", "/d/out/a.txt"},
-        MirrorCase{"/d//in/.", "/d/out/a/..", "/d/in/a.txt",
-                   "/d/out/a.txt"}));
+        MirrorCase{"/d//in/.", "/d/out/a/..", "/d/in/a.txt", "/d/out/a.txt"}));
 
 TEST(NormaliseRunDirectory, ResolvesDotsSeparatorsAndLinks) {
   testing::TempTree tree;
@@ -86,13 +85,12 @@ TEST(ResolvesInside, LinksLeadingOutOfTheRootFail) {
     fs::path directory;
     bool inside;
   };
-  for (const Case& c : {Case{root, true}, Case{root / "real", true},
-                        Case{root / "inner", true},
-                        Case{root / "new" / "deeper", true},
-                        Case{root / "link", false},
-                        Case{root / "link" / "new" / "deeper", false},
-                        Case{root / "real" / ".." / "..", false},
-                        Case{tree.root() / "elsewhere", false}}) {
+  for (const Case& c :
+       {Case{root, true}, Case{root / "real", true}, Case{root / "inner", true},
+        Case{root / "new" / "deeper", true}, Case{root / "link", false},
+        Case{root / "link" / "new" / "deeper", false},
+        Case{root / "real" / ".." / "..", false},
+        Case{tree.root() / "elsewhere", false}}) {
     EXPECT_EQ(ResolvesInside(c.directory, root), c.inside) << c.directory;
   }
 }
@@ -112,11 +110,11 @@ TEST(ProgressPercent, SinglePrecisionFloor) {
     std::int64_t done, total;
     int percent;
   };
-  for (const Case& c : {Case{1, 3, 33}, Case{2, 3, 66}, Case{3, 3, 100},
-                        Case{1, 1, 100}, Case{1, 7, 14}, Case{2, 7, 28},
-                        Case{0, 5, 0}, Case{0, 0, 0},
-                        // Here single precision ends one short of 100.
-                        Case{671089, 671089, 99}}) {
+  for (const Case& c :
+       {Case{1, 3, 33}, Case{2, 3, 66}, Case{3, 3, 100}, Case{1, 1, 100},
+        Case{1, 7, 14}, Case{2, 7, 28}, Case{0, 5, 0}, Case{0, 0, 0},
+        // Here single precision ends one short of 100.
+        Case{671089, 671089, 99}}) {
     EXPECT_EQ(ProgressPercent(c.done, c.total), c.percent)
         << c.done << "/" << c.total;
   }

@@ -20,9 +20,12 @@ using Calls = std::vector<std::string>;
 
 const char* StateName(BatchState state) {
   switch (state) {
-    case BatchState::kIdle: return "idle";
-    case BatchState::kChecking: return "checking";
-    case BatchState::kRunning: return "running";
+    case BatchState::kIdle:
+      return "idle";
+    case BatchState::kChecking:
+      return "checking";
+    case BatchState::kRunning:
+      return "running";
   }
   return "?";
 }
@@ -34,7 +37,8 @@ class FakeHost : public BatchHost {
   fs::path input_text;
   fs::path output_text;
   std::string extensions = "txt";
-  std::vector<bool> include_subdirectories{false};  // one per read, last repeats
+  // One value per read; the last one repeats.
+  std::vector<bool> include_subdirectories{false};
   bool copy_files = true;
   std::function<void()> on_events;
   std::function<void()> on_convert;
@@ -136,9 +140,9 @@ class BatchRunTest : public ::testing::Test {
 TEST_F(BatchRunTest, EmptyInputEditEndsWithoutReport) {
   host_.input_text.clear();
   run_.Start(host_);
-  EXPECT_EQ(host_.calls, (Calls{"state checking", "clear", "read input",
-                                "message Please select input directory.",
-                                "state idle"}));
+  EXPECT_EQ(host_.calls,
+            (Calls{"state checking", "clear", "read input",
+                   "message Please select input directory.", "state idle"}));
 }
 
 TEST_F(BatchRunTest, MissingInputDirectoryReportsZero) {
@@ -154,10 +158,9 @@ TEST_F(BatchRunTest, MissingInputDirectoryReportsZero) {
 TEST_F(BatchRunTest, EmptyOutputEditEndsWithoutReport) {
   host_.output_text.clear();
   run_.Start(host_);
-  EXPECT_EQ(host_.calls, (Calls{"state checking", "clear", "read input",
-                                "read output",
-                                "message Please select output directory.",
-                                "state idle"}));
+  EXPECT_EQ(host_.calls,
+            (Calls{"state checking", "clear", "read input", "read output",
+                   "message Please select output directory.", "state idle"}));
 }
 
 TEST_F(BatchRunTest, MissingOutputDirectoryIsAnnouncedAndCreatedThreeDeep) {
@@ -177,13 +180,13 @@ TEST_F(BatchRunTest, OutputDirectoryThatCannotBeCreatedStopsBeforeAnyFile) {
   host_.output_text = tree_.root() / "blocker" / "out";
   run_.Start(host_);
   const std::string text = host_.output_text.string();
-  EXPECT_EQ(host_.calls,
-            (Calls{"state checking", "clear", "read input", "read output",
-                   "message Output directory\r\n" + text +
-                       "\r\ndoes not exist.\r\nThe directory will be created.",
-                   "message Error: failed to create\r\n" + text +
-                       "\r\ndirectory.",
-                   "state idle"}));
+  EXPECT_EQ(
+      host_.calls,
+      (Calls{"state checking", "clear", "read input", "read output",
+             "message Output directory\r\n" + text +
+                 "\r\ndoes not exist.\r\nThe directory will be created.",
+             "message Error: failed to create\r\n" + text + "\r\ndirectory.",
+             "state idle"}));
 }
 
 TEST_F(BatchRunTest, ThreeFilesOfAnyCaseGo33_66_100) {
@@ -193,6 +196,7 @@ TEST_F(BatchRunTest, ThreeFilesOfAnyCaseGo33_66_100) {
   In("d.dat");
   host_.extensions = "TXT";
   run_.Start(host_);
+  // clang-format off
   EXPECT_EQ(host_.calls,
             (Calls{"state checking", "clear", "read input", "read output",
                    "state running", "progress 0 0 %", "read extensions",
@@ -201,6 +205,7 @@ TEST_F(BatchRunTest, ThreeFilesOfAnyCaseGo33_66_100) {
                    "convert", "progress 66 " + Label(66, "TXT"), "events",
                    "convert", "progress 100 " + Label(100, "TXT"), "events",
                    "report " + Report(3), "state idle"}));
+  // clang-format on
   EXPECT_EQ(host_.ConvertedNames(),
             (std::multiset<std::string>{"a.txt", "b.Txt", "c.TXT"}));
   for (const auto& [input, output] : host_.conversions) {
@@ -212,10 +217,10 @@ TEST_F(BatchRunTest, BlankExtensionTextConvertsNothing) {
   In("a.txt");
   host_.extensions = "   ";
   run_.Start(host_);
-  EXPECT_EQ(host_.calls, (Calls{"state checking", "clear", "read input",
-                                "read output", "state running",
-                                "progress 0 0 %", "read extensions",
-                                "report " + Report(0), "state idle"}));
+  EXPECT_EQ(host_.calls,
+            (Calls{"state checking", "clear", "read input", "read output",
+                   "state running", "progress 0 0 %", "read extensions",
+                   "report " + Report(0), "state idle"}));
 }
 
 TEST_F(BatchRunTest, ItemSelectsFiles) {
@@ -292,9 +297,9 @@ TEST_F(BatchRunTest, MirrorsWhateverTheDirectoryTextsLookLike) {
   const std::string in = (tree_.root() / "in").string();
   const std::string out = (tree_.root() / "out").string();
   const std::vector<std::pair<std::string, std::string>> texts = {
-      {in, out},                  // D:\in with D:\out, native form
+      {in, out},  // D:\in with D:\out, native form
       {in + "/", out + "/"},
-      {in, out + "/"},            // ends differ: no doubled or missing one
+      {in, out + "/"},  // ends differ: no doubled or missing one
       {in + "/", out},
       {in + "//x/..", out + "/./"},
   };
@@ -351,9 +356,8 @@ TEST_F(BatchRunTest, StopDuringRunFinishesTheFileAndReports) {
                    "state idle",  // before the next file
                    "state idle",  // before the next item
                    "report " + Report(1), "state idle"}));
-  EXPECT_EQ(std::count(host_.calls.begin(), host_.calls.end(),
-                       "state checking"),
-            1);
+  EXPECT_EQ(
+      std::count(host_.calls.begin(), host_.calls.end(), "state checking"), 1);
   EXPECT_FALSE(run_.running());
 }
 
@@ -382,8 +386,9 @@ TEST_F(BatchRunTest, UnclosedBracketIsReportedAndTheTabIsGivenBack) {
   host_.extensions = "txt;[a;c";
   run_.Start(host_);
   EXPECT_EQ(host_.ConvertedNames(), (std::multiset<std::string>{"a.txt"}));
-  EXPECT_EQ(host_.Messages(),
-            Calls{"Error: invalid file mask\r\n*.[a\r\nA '[' has no closing ']'."});
+  EXPECT_EQ(
+      host_.Messages(),
+      Calls{"Error: invalid file mask\r\n*.[a\r\nA '[' has no closing ']'."});
   EXPECT_TRUE(host_.Reports().empty());
   EXPECT_EQ(host_.calls.back(), "state idle");
   EXPECT_FALSE(run_.running());

@@ -35,10 +35,9 @@ INSTANTIATE_TEST_SUITE_P(
         InputPickCase{BatchPathStyle::kWindows, "C:/Data/x/", "C:/Data/x/",
                       "C:/Data/x/_out\\"},
         InputPickCase{BatchPathStyle::kWindows, "\\\\server\\share\\in",
-                      "\\\\server\\share\\in\\",
-                      "\\\\server\\share\\in_out\\"},
-        InputPickCase{BatchPathStyle::kPosix, "/home/u/letters", "/home/u/letters/",
-                      "/home/u/letters_out/"},
+                      "\\\\server\\share\\in\\", "\\\\server\\share\\in_out\\"},
+        InputPickCase{BatchPathStyle::kPosix, "/home/u/letters",
+                      "/home/u/letters/", "/home/u/letters_out/"},
         InputPickCase{BatchPathStyle::kPosix, "/", "/", "/_out/"},
         // On POSIX a backslash is part of the name, not a delimiter.
         InputPickCase{BatchPathStyle::kPosix, "/data/a\\", "/data/a\\/",
@@ -50,12 +49,16 @@ TEST(PickInputDirectory, CancelChangesNothing) {
 }
 
 TEST(PickOutputDirectory, EndsWithOneDelimiterAndEmptiesOnCancel) {
-  EXPECT_EQ(PickOutputDirectory("C:\\out", BatchPathStyle::kWindows), "C:\\out\\");
+  EXPECT_EQ(PickOutputDirectory("C:\\out", BatchPathStyle::kWindows),
+            "C:\\out\\");
   EXPECT_EQ(PickOutputDirectory("C:\\out\\", BatchPathStyle::kWindows),
             "C:\\out\\");
-  EXPECT_EQ(PickOutputDirectory("C:\\out/", BatchPathStyle::kWindows), "C:\\out/");
-  EXPECT_EQ(PickOutputDirectory("/srv/out", BatchPathStyle::kPosix), "/srv/out/");
-  EXPECT_EQ(PickOutputDirectory("/srv/out/", BatchPathStyle::kPosix), "/srv/out/");
+  EXPECT_EQ(PickOutputDirectory("C:\\out/", BatchPathStyle::kWindows),
+            "C:\\out/");
+  EXPECT_EQ(PickOutputDirectory("/srv/out", BatchPathStyle::kPosix),
+            "/srv/out/");
+  EXPECT_EQ(PickOutputDirectory("/srv/out/", BatchPathStyle::kPosix),
+            "/srv/out/");
   EXPECT_EQ(PickOutputDirectory("/srv/out\\", BatchPathStyle::kPosix),
             "/srv/out\\/");
   // A cancelled dialog empties the edit and the dialog's start directory,

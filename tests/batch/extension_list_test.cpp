@@ -31,8 +31,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Empty items: after a separator that ends the text, between two.
         SplitCase{"txt;", {"txt", ""}}, SplitCase{"txt;;c", {"txt", "", "c"}},
         SplitCase{";", {"", ""}}, SplitCase{";txt", {"", "txt"}},
-        SplitCase{"txt; ;c", {"txt", "", "c"}},
-        SplitCase{"txt ;", {"txt", ""}},
+        SplitCase{"txt; ;c", {"txt", "", "c"}}, SplitCase{"txt ;", {"txt", ""}},
         // Blanks end an item and are skipped around separators; a separator
         // followed only by blanks adds nothing.
         SplitCase{"txt; c", {"txt", "c"}}, SplitCase{"txt c", {"txt", "c"}},
@@ -42,8 +41,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{std::string("\x01txt\x1f;\x7f", 7), {"txt", "\x7f"}},
         SplitCase{std::string("a\0b", 3), {"a", "b"}},
         // Quotes: enclosing ones dropped, doubled ones stand for one.
-        SplitCase{"\"a b\";c", {"a b", "c"}},
-        SplitCase{"\"a;b\"", {"a;b"}},
+        SplitCase{"\"a b\";c", {"a b", "c"}}, SplitCase{"\"a;b\"", {"a;b"}},
         SplitCase{"\"a\"\"b\"", {"a\"b"}}, SplitCase{"\"\"", {""}},
         SplitCase{"\"abc", {"abc"}}, SplitCase{"\"a\"b;c", {"a", "b", "c"}},
         SplitCase{"x\"y", {"x\"y"}},

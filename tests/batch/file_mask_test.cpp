@@ -52,26 +52,27 @@ INSTANTIATE_TEST_SUITE_P(
         // Two dots at the end are two literal dots.
         MatchCase{"*..", "a..", true}, MatchCase{"*..", "a", false},
         MatchCase{"?.c", "a.c", true}, MatchCase{"?.c", "ab.c", false},
-        MatchCase{"?.c", ".c", false},
-        MatchCase{"[a-c].h", "B.h", true}, MatchCase{"[a-c].h", "d.h", false},
-        MatchCase{"[A-C].h", "b.h", true}, MatchCase{"[!a-c].h", "d.h", true},
-        MatchCase{"[!a-c].h", "A.h", false}, MatchCase{"[xa].h", "X.h", true},
-        MatchCase{"[-x].h", "-.h", true}, MatchCase{"[x-].h", "-.h", true},
-        MatchCase{"[z-a].h", "m.h", false}, MatchCase{"[]a", "a", false},
-        MatchCase{"[!]a", "ba", true}, MatchCase{"a]", "a]", true},
-        MatchCase{"*a*b*c", "xaybzc", true}, MatchCase{"*a*b*c", "xaybz", false},
-        MatchCase{"*", "", true}, MatchCase{"", "", true},
-        MatchCase{"", "a", false},
+        MatchCase{"?.c", ".c", false}, MatchCase{"[a-c].h", "B.h", true},
+        MatchCase{"[a-c].h", "d.h", false}, MatchCase{"[A-C].h", "b.h", true},
+        MatchCase{"[!a-c].h", "d.h", true}, MatchCase{"[!a-c].h", "A.h", false},
+        MatchCase{"[xa].h", "X.h", true}, MatchCase{"[-x].h", "-.h", true},
+        MatchCase{"[x-].h", "-.h", true}, MatchCase{"[z-a].h", "m.h", false},
+        MatchCase{"[]a", "a", false}, MatchCase{"[!]a", "ba", true},
+        MatchCase{"a]", "a]", true}, MatchCase{"*a*b*c", "xaybzc", true},
+        MatchCase{"*a*b*c", "xaybz", false}, MatchCase{"*", "", true},
+        MatchCase{"", "", true}, MatchCase{"", "a", false},
         // Lithuanian letters fold like ASCII ones; '?' takes one letter, not
         // one byte.
-        MatchCase{"*.\xC4\x85\xC4\x8D", "x.\xC4\x84\xC4\x8C", true},  // ąč / ĄČ
-        MatchCase{"*.\xC5\xBE", "x.\xC5\xBD", true},                  // ž / Ž
-        MatchCase{"\xC4\xAF?", "\xC4\xAE\xC5\xB3", true},             // į? / ĮŲ
+        // ąč / ĄČ
+        MatchCase{"*.\xC4\x85\xC4\x8D", "x.\xC4\x84\xC4\x8C", true},
+        MatchCase{"*.\xC5\xBE", "x.\xC5\xBD", true},       // ž / Ž
+        MatchCase{"\xC4\xAF?", "\xC4\xAE\xC5\xB3", true},  // į? / ĮŲ
         MatchCase{"?", "\xC3\xA9", true}, MatchCase{"??", "\xC3\xA9", false},
-        MatchCase{"[\xC4\x85-\xC4\x8D]", "\xC4\x8C", true},           // [ą-č] / Č
+        MatchCase{"[\xC4\x85-\xC4\x8D]", "\xC4\x8C", true},  // [ą-č] / Č
         // Bytes that are not UTF-8 stay themselves: one character each,
         // equal only to the same byte, never folded.
-        MatchCase{"*.\xE9", "a.\xE9", true}, MatchCase{"*.\xE9", "a.\xC9", false},
+        MatchCase{"*.\xE9", "a.\xE9", true},
+        MatchCase{"*.\xE9", "a.\xC9", false},
         MatchCase{"?.txt", "\xFF.txt", true},
         MatchCase{"*.\xE9", "a.\xC3\xA9", false}));
 
@@ -80,9 +81,9 @@ TEST(FileMask, UnclosedBracketIsAnErrorValue) {
     std::string mask;
     std::size_t offset;
   };
-  for (const Bad& bad : {Bad{"[", 0}, Bad{"*.[a", 2}, Bad{"*.[!", 2},
-                         Bad{"*.[a-", 2}, Bad{"[a].[", 4},
-                         Bad{"*.\xC5\xBE[", 4}, Bad{"*.[.*", 2}}) {
+  for (const Bad& bad :
+       {Bad{"[", 0}, Bad{"*.[a", 2}, Bad{"*.[!", 2}, Bad{"*.[a-", 2},
+        Bad{"[a].[", 4}, Bad{"*.\xC5\xBE[", 4}, Bad{"*.[.*", 2}}) {
     const FileMaskParse parse = FileMask::Parse(bad.mask);
     EXPECT_FALSE(parse.ok()) << bad.mask;
     EXPECT_EQ(parse.error, MaskError::kUnclosedBracket) << bad.mask;

@@ -71,9 +71,8 @@ TEST_F(SearchFilesTest, OrderIsFilesFirstThenEachSubdirectoryCompletely) {
   }
   // Spelled out once for "*.txt" with recursion: every top-level file
   // precedes every file of a subdirectory, and each subtree is contiguous.
-  const auto found =
-      Relative(SearchFiles(tree_.root(), Mask("*.txt"), true).files,
-               tree_.root());
+  const auto found = Relative(
+      SearchFiles(tree_.root(), Mask("*.txt"), true).files, tree_.root());
   ASSERT_EQ(found.size(), 9u);
   const auto depth_one = std::count_if(found.begin(), found.end(), [](auto& p) {
     return std::distance(p.begin(), p.end()) == 1;
@@ -146,8 +145,9 @@ TEST(SearchFiles, UnreadableSubdirectoryIsSkippedAndReported) {
           << "\n";
     }
     for (const UnreadableDirectory& u : result.unreadable_directories) {
-      out << "unreadable " << u.directory.lexically_relative(tree.root()).string()
-          << " " << (u.error == std::errc::permission_denied) << "\n";
+      out << "unreadable "
+          << u.directory.lexically_relative(tree.root()).string() << " "
+          << (u.error == std::errc::permission_denied) << "\n";
     }
     return out.str();
   });

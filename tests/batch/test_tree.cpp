@@ -29,13 +29,13 @@ TempTree::TempTree() {
 TempTree::~TempTree() {
   std::error_code error;
   // Directories a test made unreadable must be opened again to be removed.
-  for (fs::recursive_directory_iterator it(
-           root_, fs::directory_options::skip_permission_denied, error),
+  for (fs::recursive_directory_iterator
+           it(root_, fs::directory_options::skip_permission_denied, error),
        end;
        !error && it != end; it.increment(error)) {
     if (it->is_directory(error) && !it->is_symlink(error)) {
-      fs::permissions(it->path(), fs::perms::owner_all,
-                      fs::perm_options::add, error);
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add,
+                      error);
     }
   }
   fs::remove_all(root_, error);

@@ -15,7 +15,8 @@ namespace trelvane {
 enum class BatchPathStyle { kWindows, kPosix };
 
 #ifdef _WIN32
-inline constexpr BatchPathStyle kNativeBatchPathStyle = BatchPathStyle::kWindows;
+inline constexpr BatchPathStyle kNativeBatchPathStyle =
+    BatchPathStyle::kWindows;
 #else
 inline constexpr BatchPathStyle kNativeBatchPathStyle = BatchPathStyle::kPosix;
 #endif
