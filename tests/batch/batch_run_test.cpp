@@ -336,6 +336,14 @@ TEST_F(BatchRunTest, NothingIsWrittenThroughALinkOutOfTheOutputTree) {
   EXPECT_EQ(host_.Reports(), Calls{Report(1)});
 }
 
+TEST_F(BatchRunTest, DirectoryNameWithSemicolonIsOneDirectory) {
+  const fs::path input = tree_.Write("in;put/a.txt").parent_path();
+  host_.input_text = input;
+  run_.Start(host_);
+  ASSERT_EQ(host_.conversions.size(), 1u);
+  EXPECT_EQ(host_.conversions[0].second, OutputRoot() / "a.txt");
+}
+
 TEST_F(BatchRunTest, StopDuringRunFinishesTheFileAndReports) {
   In("a.txt");
   In("b.txt");
