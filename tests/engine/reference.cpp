@@ -1,0 +1,130 @@
+#include "reference.h"
+
+#include <stdexcept>
+
+namespace trelvane::reference {
+namespace {
+
+bool SingleByte(std::int32_t c) { return c >= 0 && c <= 5; }
+bool Utf8(std::int32_t c) { return c == 6 || c == 7; }
+
+}  // namespace
+
+int ColumnOfByte(int row, std::uint8_t byte) {
+  for (int c = 0; c < kColumns; ++c)
+    if (kTable[row][c] == byte) return c;
+  return -1;
+}
+
+int ColumnOfPair(std::uint8_t lead, std::uint8_t trail) {
+  for (int c = 0; c < kColumns; ++c)
+    if (kTable[6][c] == lead && kTable[7][c] == trail) return c;
+  return -1;
+}
+
+// Part 1.2, steps 1 to 6.
+Detection Detect(std::span<const std::uint8_t> buffer) {
+  Detection d;
+  const std::size_t length = buffer.size();
+  // 1. Byte order mark.
+  if (length >= 3 && buffer[0] == 0xEF && buffer[1] == 0xBB && buffer[2] == 0xBF) {
+    d.charset = 6;
+    return d;
+  }
+  // 2. Zero the counters.
+  d.scores_set = true;
+  std::int64_t histogram[256] = {};
+  // 3. UTF-8 pairs, every position 0..length-2 a candidate start.
+  for (std::size_t i = 0; i + 1 < length; ++i)
+    if (buffer[i] >= 0x80 && ColumnOfPair(buffer[i], buffer[i + 1]) >= 0) d.scores[7] += 1;
+  // 4. Histogram of every byte.
+  for (std::uint8_t b : buffer) histogram[b] += 1;
+  // 5. Single-byte scores.
+  for (int v = 0x80; v <= 0xFF; ++v)
+    for (int r = 0; r <= 5; ++r)
+      if (ColumnOfByte(r, static_cast<std::uint8_t>(v)) >= 0) d.scores[r] += histogram[v];
+  // 6. Choice: strictly greater wins.
+  std::int64_t best = 0;
+  d.charset = 0;
+  for (int r = 0; r <= 7; ++r)
+    if (d.scores[r] > best) {
+      best = d.scores[r];
+      d.charset = r;
+    }
+  return d;
+}
+
+// Part 1.3.
+Conversion Convert(std::vector<std::uint8_t> buffer, std::int32_t s, std::int32_t t) {
+  Conversion out;
+  auto write = [&](std::uint8_t b) { out.bytes.push_back(b); };
+  const std::size_t size = buffer.size();
+  out.bytes.reserve(2 * size + 3);
+
+  // Recode step 1 (also the first pass of encode): letters of row `from`
+  // become row `to`, in place.
+  auto recode_in_place = [&](int from, int to) {
+    for (std::size_t i = 0; i < size; ++i) {
+      if (buffer[i] < 0x80) continue;
+      const int c = ColumnOfByte(from, buffer[i]);
+      if (c >= 0) {
+        buffer[i] = kTable[to][c];
+        out.replaced_letter_count += 1;
+      }
+    }
+  };
+
+  if (Utf8(s) && SingleByte(t)) {  // decode path
+    auto at = [&](std::size_t i) -> std::uint8_t { return i < size ? buffer[i] : 0; };
+    for (std::size_t i = (s == 6 ? 3 : 0); i < size; ++i) {
+      const std::uint8_t b0 = at(i), b1 = at(i + 1), b2 = at(i + 2);
+      if (b0 == 0x00) {
+      } else if (b0 < 0x80) {
+        write(b0);
+      } else if (b0 == 0xE2 && b1 == 0x80) {
+        if (b2 == 0x90 || b2 == 0x91 || b2 == 0x92 || b2 == 0x93 || b2 == 0x94 || b2 == 0x95)
+          write(0x2D);
+      } else if (b0 == 0xEF) {
+        if ((b1 == 0xB9 && b2 == 0x98) || (b1 == 0xB9 && b2 == 0xA3) || (b1 == 0xBC && b2 == 0x8D))
+          write(0x2D);
+      } else {
+        const int c = ColumnOfPair(b0, b1);
+        if (c >= 0) {
+          write(kTable[t][c]);
+          out.replaced_letter_count += 1;
+        }
+      }
+    }
+  } else if (SingleByte(s) && SingleByte(t)) {  // recode path
+    recode_in_place(s, t);
+    out.bytes = buffer;           // one write of all InputSize bytes
+  } else if (s == 6 && t == 7) {  // BOM strip path
+    for (std::size_t i = 3; i < size; ++i)
+      if (buffer[i] != 0) write(buffer[i]);
+  } else if (s == 7 && t == 6) {  // BOM add path
+    write(0xEF), write(0xBB), write(0xBF);
+    for (std::size_t i = 0; i < size; ++i)
+      if (buffer[i] != 0) write(buffer[i]);
+  } else if (SingleByte(s) && Utf8(t)) {  // encode path
+    if (s != 4) recode_in_place(s, 4);
+    if (t == 6) write(0xEF), write(0xBB), write(0xBF);
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint8_t b = buffer[i];
+      if (b == 0x00) continue;
+      if (b < 0x80) {
+        write(b);
+        continue;
+      }
+      const int c = ColumnOfByte(4, b);
+      if (c >= 0) {
+        write(kTable[6][c]), write(kTable[7][c]);
+        out.replaced_letter_count += 1;
+      }
+    }
+  } else {
+    throw std::invalid_argument("reference::Convert: no path for this pair");
+  }
+  return out;
+}
+
+}  // namespace trelvane::reference
