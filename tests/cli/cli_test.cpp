@@ -48,6 +48,8 @@ struct ReportCase {
   std::string report;
 };
 
+void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
+
 class ConvertReports : public ::testing::TestWithParam<ReportCase> {};
 
 TEST_P(ConvertReports, InTheWindowsWordsOneLineEach) {
@@ -208,15 +210,18 @@ TEST(Cli, StandardStreams) {
   EXPECT_EQ(run.err, "Autodetected charset: ASCII\nConversion completed.\n"
                      "Number of replaced letters: 0\n");
 
-  // Past the memory limit a pipe is spilled for the second pass; a file on
-  // standard input is read twice. Both give the file's result.
+  // A pipe is held for the second pass, past the memory limit in a scratch
+  // file; a file on standard input is read twice. All give the file's result.
   std::string text;
   while (text.size() < (std::size_t{9} << 20) + 5) text += "\xC5\xA0iauli\xC5\xB3 \xE2\x80\x94 ";
-  const std::string expected = InMemory(text, kUtf8, kIso8859_4);
-  for (const bool from_file : {false, true}) {
-    run = Cli({"convert", "-q", "--to", "iso-8859-4", "-", "-"}, text, {}, from_file);
-    EXPECT_EQ(run.exit_code, 0);
-    EXPECT_TRUE(run.out == expected) << "from file: " << from_file;
+  for (const std::size_t size : {std::size_t{1000}, text.size()}) {
+    const std::string input = text.substr(0, size);
+    const std::string expected = InMemory(input, kUtf8, kIso8859_4);
+    for (const bool from_file : {false, true}) {
+      run = Cli({"convert", "-q", "--to", "iso-8859-4", "-", "-"}, input, {}, from_file);
+      EXPECT_EQ(run.exit_code, 0);
+      EXPECT_TRUE(run.out == expected) << size << " bytes, from file: " << from_file;
+    }
   }
   run = Cli({"convert", "-q", "--to", "utf-8", "-", "-"}, text);
   EXPECT_TRUE(run.out == text);  // detected as UTF-8: copied unchanged
@@ -225,7 +230,7 @@ TEST(Cli, StandardStreams) {
   run = testing::RunProgram({"/bin/sh", "-c",
                              "dd bs=1 count=2 of=/dev/null 2>/dev/null; exec " TRELVANE_CLI_PATH
                              " convert -q --to 1257 - -"},
-                            "\xE0\xE0\xC5\xA0\xC5\xA0", {}, /*stdin_from_file=*/true);
+                            "ab\xC5\xA0\xC5\xA0", {}, /*stdin_from_file=*/true);
   EXPECT_EQ(run.out, "\xD0\xD0");
 }
 

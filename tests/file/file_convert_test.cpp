@@ -47,6 +47,8 @@ struct PathCase {
   ConversionPath path;
 };
 
+void PrintTo(const PathCase& c, std::ostream* os) { *os << c.name; }
+
 class FilePaths : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(FilePaths, WritesTheConvertedBytesAndCount) {

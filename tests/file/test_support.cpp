@@ -133,6 +133,7 @@ ProgramResult RunProgram(const std::vector<std::string>& arguments, const std::s
     dup2(err, STDERR_FILENO);
     if (!stdin_from_file) close(feed[1]);
     PrepareChild(options);
+    std::signal(SIGXFSZ, SIG_DFL);  // the program has to cope with the limit itself
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
