@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# Times trelvane-cli against iconv (and uconv, when installed) converting one
+# Windows-1257 text file to UTF-8: whole process, warm cache, output written
+# to a file in each case. Then measures the peak memory of each.
+#
+#   bench/compare-cli.sh [path/to/trelvane-cli]
+#
+# SIZE_MIB (default 128) sets the size of the input; RUNS (default 10) the
+# number of timed runs. Needs hyperfine and GNU time (/usr/bin/time).
+set -euo pipefail
+
+cli=${1:-${TRELVANE_CLI:-build/cli/trelvane-cli}}
+size_mib=${SIZE_MIB:-128}
+runs=${RUNS:-10}
+[[ -x "$cli" ]] || { echo "trelvane-cli not found at $cli (pass its path)" >&2; exit 2; }
+cli=$(realpath "$cli")
+for tool in hyperfine iconv /usr/bin/time; do
+  command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
+done
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/trelvane-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+cd "$work"
+
+# Lithuanian prose (ASCII and the 18 letters only, where both programs agree),
+# in Windows-1257, repeated up to the size asked for.
+cat > sample.txt <<'TEXT'
+Ąžuolas augo prie Šiaulių kelio, o už jo tęsėsi laukai ir pievos.
+Čia gyveno žmonės, kurie mėgo savo ūkį, knygas ir dainas; jų vaikai ėjo į
+mokyklą per laukus - dažnai basi, nes batų užteko tik žiemai.
+Įdomu, kad senieji kaimo gyventojai dar prisimena, kaip Nemunu plaukdavo
+sielininkai, o vakarais prie ugnies buvo pasakojamos ilgos istorijos.
+Šiandien čia stovi nauji namai, bet ąžuolas tebėra ten pat, kur buvo.
+TEXT
+iconv -f UTF-8 -t CP1257 sample.txt > block.txt
+while (( $(stat -c %s block.txt) < size_mib * 1024 * 1024 )); do
+  cat block.txt block.txt > next.txt && mv next.txt block.txt
+done
+head -c $((size_mib * 1024 * 1024)) block.txt > input.txt
+rm -f block.txt next.txt
+cat input.txt > /dev/null  # warm the cache
+
+# Same bytes from everybody before anything is timed.
+iconv -f CP1257 -t UTF-8 input.txt > expected.txt
+"$cli" convert -q --from 1257 --to utf-8 input.txt - > cli.txt
+"$cli" convert -q --to utf-8 input.txt named.txt
+cmp expected.txt cli.txt
+cmp expected.txt named.txt
+rm -f cli.txt named.txt
+
+commands=(
+  "iconv -f CP1257 -t UTF-8 input.txt > out.txt"
+  "$cli convert -q --from 1257 --to utf-8 input.txt - > out.txt"
+  "$cli convert -q --from 1257 --to utf-8 input.txt out.txt"
+  "$cli convert -q --to utf-8 input.txt out.txt"
+)
+names=(
+  "iconv (stdout to file)"
+  "trelvane-cli (stdout to file)"
+  "trelvane-cli (named output: temporary file, fsync, rename)"
+  "trelvane-cli (autodetect: two passes, named output)"
+)
+if command -v uconv >/dev/null; then
+  commands+=("uconv -f windows-1257 -t UTF-8 input.txt > out.txt")
+  names+=("uconv (stdout to file)")
+fi
+
+hyperfine_arguments=(--warmup 2 --runs "$runs" --export-markdown times.md)
+for i in "${!commands[@]}"; do
+  hyperfine_arguments+=(--command-name "${names[$i]}" "${commands[$i]}")
+done
+echo "== ${size_mib} MiB Windows-1257 to UTF-8, warm cache, ${runs} runs each"
+hyperfine "${hyperfine_arguments[@]}"
+echo
+cat times.md
+
+echo
+echo "== Peak memory (maximum resident set size)"
+for i in "${!commands[@]}"; do
+  /usr/bin/time -f "%M" -o rss.txt sh -c "exec ${commands[$i]}"
+  printf '%8d KiB  %s\n' "$(cat rss.txt)" "${names[$i]}"
+done
