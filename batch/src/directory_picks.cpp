@@ -2,14 +2,14 @@
 
 namespace trelvane {
 
-std::string EndWithDelimiter(std::string_view text, BatchPathStyle style) {
+std::string EndWithDelimiter(std::string_view text, PathStyle style) {
   std::string result(text);
   const char last = text.empty() ? '\0' : text.back();
   switch (style) {
-    case BatchPathStyle::kWindows:
+    case PathStyle::kWindows:
       if (last != '\\' && last != '/') result += '\\';
       break;
-    case BatchPathStyle::kPosix:
+    case PathStyle::kPosix:
       if (last != '/') result += '/';
       break;
   }
@@ -17,7 +17,7 @@ std::string EndWithDelimiter(std::string_view text, BatchPathStyle style) {
 }
 
 std::optional<InputDirectoryPick> PickInputDirectory(std::string_view chosen,
-                                                     BatchPathStyle style) {
+                                                     PathStyle style) {
   if (chosen.empty()) return std::nullopt;
   std::string proposed(chosen);
   proposed += "_out";
@@ -25,7 +25,7 @@ std::optional<InputDirectoryPick> PickInputDirectory(std::string_view chosen,
                             EndWithDelimiter(proposed, style)};
 }
 
-std::string PickOutputDirectory(std::string_view chosen, BatchPathStyle style) {
+std::string PickOutputDirectory(std::string_view chosen, PathStyle style) {
   if (chosen.empty()) return {};
   return EndWithDelimiter(chosen, style);
 }

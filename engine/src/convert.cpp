@@ -37,8 +37,7 @@ StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSi
       input_(input),
       output_(output),
       sink_(sink),
-      tables_(std::make_unique<Tables>()),
-      out_(kOutCapacity) {
+      tables_(std::make_unique<Tables>()) {
   switch (path_) {
     case ConversionPath::kNone:
       ok_ = false;
@@ -171,12 +170,23 @@ void StreamConverter::Emit(std::span<const std::uint8_t> bytes) {
 }
 
 std::uint8_t* StreamConverter::Reserve(std::size_t size) {
-  if (out_size_ + size + detail::kKernelSlack > out_.size()) Flush();
-  return out_.data() + out_size_;
+  std::size_t needed = out_size_ + size + detail::kKernelSlack;
+  if (needed > kOutCapacity) {
+    Flush();
+    needed = size + detail::kKernelSlack;
+  }
+  if (needed > out_capacity_) {
+    const std::size_t capacity = std::min(kOutCapacity, std::max(needed, 2 * out_capacity_));
+    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
+    if (out_size_ > 0) std::memcpy(grown.get(), out_.get(), out_size_);
+    out_ = std::move(grown);
+    out_capacity_ = capacity;
+  }
+  return out_.get() + out_size_;
 }
 
 void StreamConverter::Flush() {
-  if (out_size_ > 0 && ok_) ok_ = sink_.Write({out_.data(), out_size_});
+  if (out_size_ > 0 && ok_) ok_ = sink_.Write({out_.get(), out_size_});
   out_size_ = 0;
 }
 

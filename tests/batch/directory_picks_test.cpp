@@ -8,7 +8,7 @@ namespace trelvane {
 namespace {
 
 struct InputPickCase {
-  BatchPathStyle style;
+  PathStyle style;
   std::string chosen;
   std::string input;
   std::string output;
@@ -28,43 +28,43 @@ TEST_P(PickInputDirectoryTest, ProposesOutputBesideInput) {
 INSTANTIATE_TEST_SUITE_P(
     Styles, PickInputDirectoryTest,
     ::testing::Values(
-        InputPickCase{BatchPathStyle::kWindows, "C:\\Data\\Letters",
+        InputPickCase{PathStyle::kWindows, "C:\\Data\\Letters",
                       "C:\\Data\\Letters\\", "C:\\Data\\Letters_out\\"},
         // "_out" is added before the delimiter: a root gets _out below it.
-        InputPickCase{BatchPathStyle::kWindows, "D:\\", "D:\\", "D:\\_out\\"},
-        InputPickCase{BatchPathStyle::kWindows, "C:/Data/x/", "C:/Data/x/",
+        InputPickCase{PathStyle::kWindows, "D:\\", "D:\\", "D:\\_out\\"},
+        InputPickCase{PathStyle::kWindows, "C:/Data/x/", "C:/Data/x/",
                       "C:/Data/x/_out\\"},
-        InputPickCase{BatchPathStyle::kWindows, "\\\\server\\share\\in",
+        InputPickCase{PathStyle::kWindows, "\\\\server\\share\\in",
                       "\\\\server\\share\\in\\", "\\\\server\\share\\in_out\\"},
-        InputPickCase{BatchPathStyle::kPosix, "/home/u/letters",
+        InputPickCase{PathStyle::kPosix, "/home/u/letters",
                       "/home/u/letters/", "/home/u/letters_out/"},
-        InputPickCase{BatchPathStyle::kPosix, "/", "/", "/_out/"},
+        InputPickCase{PathStyle::kPosix, "/", "/", "/_out/"},
         // On POSIX a backslash is part of the name, not a delimiter.
-        InputPickCase{BatchPathStyle::kPosix, "/data/a\\", "/data/a\\/",
+        InputPickCase{PathStyle::kPosix, "/data/a\\", "/data/a\\/",
                       "/data/a\\_out/"}));
 
 TEST(PickInputDirectory, CancelChangesNothing) {
-  EXPECT_FALSE(PickInputDirectory("", BatchPathStyle::kWindows).has_value());
-  EXPECT_FALSE(PickInputDirectory("", BatchPathStyle::kPosix).has_value());
+  EXPECT_FALSE(PickInputDirectory("", PathStyle::kWindows).has_value());
+  EXPECT_FALSE(PickInputDirectory("", PathStyle::kPosix).has_value());
 }
 
 TEST(PickOutputDirectory, EndsWithOneDelimiterAndEmptiesOnCancel) {
-  EXPECT_EQ(PickOutputDirectory("C:\\out", BatchPathStyle::kWindows),
+  EXPECT_EQ(PickOutputDirectory("C:\\out", PathStyle::kWindows),
             "C:\\out\\");
-  EXPECT_EQ(PickOutputDirectory("C:\\out\\", BatchPathStyle::kWindows),
+  EXPECT_EQ(PickOutputDirectory("C:\\out\\", PathStyle::kWindows),
             "C:\\out\\");
-  EXPECT_EQ(PickOutputDirectory("C:\\out/", BatchPathStyle::kWindows),
+  EXPECT_EQ(PickOutputDirectory("C:\\out/", PathStyle::kWindows),
             "C:\\out/");
-  EXPECT_EQ(PickOutputDirectory("/srv/out", BatchPathStyle::kPosix),
+  EXPECT_EQ(PickOutputDirectory("/srv/out", PathStyle::kPosix),
             "/srv/out/");
-  EXPECT_EQ(PickOutputDirectory("/srv/out/", BatchPathStyle::kPosix),
+  EXPECT_EQ(PickOutputDirectory("/srv/out/", PathStyle::kPosix),
             "/srv/out/");
-  EXPECT_EQ(PickOutputDirectory("/srv/out\\", BatchPathStyle::kPosix),
+  EXPECT_EQ(PickOutputDirectory("/srv/out\\", PathStyle::kPosix),
             "/srv/out\\/");
   // A cancelled dialog empties the edit and the dialog's start directory,
   // so the next pick opens without one.
-  EXPECT_EQ(PickOutputDirectory("", BatchPathStyle::kWindows), "");
-  EXPECT_EQ(PickOutputDirectory("", BatchPathStyle::kPosix), "");
+  EXPECT_EQ(PickOutputDirectory("", PathStyle::kWindows), "");
+  EXPECT_EQ(PickOutputDirectory("", PathStyle::kPosix), "");
 }
 
 }  // namespace

@@ -95,7 +95,8 @@ class StreamConverter {
   std::uint8_t pending_[2] = {0, 0};
   std::size_t pending_size_ = 0;
   std::unique_ptr<Tables> tables_;
-  std::vector<std::uint8_t> out_;
+  std::unique_ptr<std::uint8_t[]> out_;  // grows with need, so small inputs stay cheap
+  std::size_t out_capacity_ = 0;
   std::size_t out_size_ = 0;
 };
 

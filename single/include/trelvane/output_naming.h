@@ -7,21 +7,9 @@
 #include <string_view>
 
 #include "trelvane/charsets.h"
+#include "trelvane/path_style.h"
 
 namespace trelvane {
-
-/// Which characters separate directories. Windows: '\' and '/' separate
-/// directories and ':' ends a drive. Posix: only '/' separates; '\' and ':'
-/// are ordinary file-name characters.
-enum class PathStyle { kWindows, kPosix };
-
-constexpr PathStyle NativePathStyle() {
-#ifdef _WIN32
-  return PathStyle::kWindows;
-#else
-  return PathStyle::kPosix;
-#endif
-}
 
 /// Entries of the naming list, by position.
 inline constexpr int kNamingOutSuffix = 0;  // filename + _out + original extension
