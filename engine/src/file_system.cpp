@@ -481,28 +481,37 @@ bool IsTerminal(int stream) {
 #endif
 }
 
-bool ReplacingFile::Create(const fs::path& target, unsigned /*new_file_mode*/,
+bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode,
                            std::error_code& error) {
   Discard();
   target_ = target;
   std::error_code status_error;
   const fs::file_status status = fs::status(target, status_error);
   target_existed_ = fs::exists(status);
-  if (target_existed_) target_mode_ = static_cast<unsigned>(status.permissions()) & 07777;
+  target_mode_ = target_existed_ ? static_cast<unsigned>(status.permissions()) & 07777
+                                 : new_file_mode & 07777;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     fs::path name = TemporaryNameBeside(target);
     errno = 0;
     // "x": exclusive creation, never an existing file.
     std::FILE* file = std::fopen(name.string().c_str(), "wbx");
+    const std::error_code open_error = LastError();
     if (file != nullptr) {
       handle_ = FileHandle(file, true);
       temporary_ = std::move(name);
       registry_slot_ = RegisterPending(temporary_);
+      // Private until Commit gives it its final bits.
+      std::error_code ignored;
+      fs::permissions(temporary_, fs::perms::owner_read | fs::perms::owner_write, ignored);
       return true;
     }
-    if (!fs::exists(name)) break;
+    std::error_code ignored;
+    if (!fs::exists(name, ignored)) {
+      error = open_error;
+      return false;
+    }
   }
-  error = LastError();
+  error = std::make_error_code(std::errc::file_exists);
   return false;
 }
 
@@ -511,7 +520,9 @@ bool ReplacingFile::Commit(const ModificationTime* modified, std::error_code& er
     Discard();
     return false;
   }
-  if (target_existed_) fs::permissions(temporary_, static_cast<fs::perms>(target_mode_), error);
+  // The target's bits, or for a new file the ones asked for (this fallback
+  // knows no umask; on Windows only the read-only attribute follows them).
+  fs::permissions(temporary_, static_cast<fs::perms>(target_mode_), error);
   if (!error && modified != nullptr) fs::last_write_time(temporary_, modified->time, error);
   if (!error) fs::rename(temporary_, target_, error);
   if (error) {

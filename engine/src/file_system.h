@@ -8,7 +8,7 @@
 #include <span>
 #include <system_error>
 
-#if defined(__unix__) || defined(__APPLE__)
+#if (defined(__unix__) || defined(__APPLE__)) && !defined(TRELVANE_PORTABLE_FILES)
 #define TRELVANE_POSIX_FILES 1
 #include <ctime>
 #else
