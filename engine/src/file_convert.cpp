@@ -90,6 +90,13 @@ class InputSource {
 
   bool stopped_by_consumer() const { return stopped_; }
 
+  // Done with the input: Windows cannot rename over a file that is open, as
+  // the input is when it is converted in place.
+  void Close() {
+    handle_ = {};
+    std::vector<std::uint8_t>().swap(kept_);
+  }
+
  private:
   template <typename Consume>
   bool ReadAll(Consume&& consume, std::error_code& error) {
@@ -246,8 +253,10 @@ void CopyUnchanged(InputSource& source, const FileEndpoint& input, const FileEnd
     if (source.stopped_by_consumer()) return Fail(result, FileError::kCopyFailed, write_error);
     return Fail(result, FileError::kInputUnreadable, error);
   }
-  const detail::ModificationTime* modified = named ? &source.facts().modified : nullptr;
-  if (!writer.Commit(modified, error)) Fail(result, FileError::kCopyFailed, error);
+  const detail::ModificationTime modified = source.facts().modified;
+  source.Close();
+  if (!writer.Commit(named ? &modified : nullptr, error))
+    Fail(result, FileError::kCopyFailed, error);
 }
 
 void Convert(InputSource& source, const FileEndpoint& output, Progress& progress,
@@ -267,6 +276,7 @@ void Convert(InputSource& source, const FileEndpoint& output, Progress& progress
   if (!read && !source.stopped_by_consumer())
     return Fail(result, FileError::kInputUnreadable, error);
   if (!written) return Fail(result, FileError::kOutputNotWritable, sink.error());
+  source.Close();
   if (!writer.Commit(nullptr, error)) Fail(result, FileError::kOutputNotWritable, error);
 }
 
