@@ -59,16 +59,15 @@ class InputSource {
   // Reads the whole input into `detector`. With `keep`, a stream is kept so
   // that ForEachBlock can read it once more.
   bool Detect(CharsetDetector& detector, bool keep, Progress& progress, std::error_code& error) {
-    if (regular() || !keep)
-      return ReadAll(
-                 [&](std::span<const std::uint8_t> block) {
-                   detector.Feed(block);
-                   progress.Add(block.size());
-                   return true;
-                 },
-                 error) &&
-             (!regular() || !keep || handle_.Rewind(error));
-    return KeepStream(detector, progress, error);
+    if (keep && !regular()) return KeepStream(detector, progress, error);
+    const bool read = ReadAll(
+        [&](std::span<const std::uint8_t> block) {
+          detector.Feed(block);
+          progress.Add(block.size());
+          return true;
+        },
+        error);
+    return read && (!keep || handle_.Rewind(error));
   }
 
   // Hands every block of the input to `consume`, which returns false to stop.
