@@ -181,10 +181,21 @@ TEST(Cli, FullDiskLeavesTheInputConvertedInPlaceIntact) {
                          "\nReason: File too large\n");
   EXPECT_TRUE(ReadBytes(dir / "text") == text);
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"text"});
+}
 
-  const ProgramResult in_place = Cli({"convert", "-q", "--to", "utf-8", path, path});
-  EXPECT_EQ(in_place.exit_code, 0);
-  EXPECT_TRUE(ReadBytes(dir / "text") == InMemory(text, kWindows1257, kUtf8));
+TEST(Cli, OutputEqualToInput) {
+  TempDir dir;
+  const std::string path = (dir / "text").string();
+  WriteBytes(path, "\xD0iauli\xF8");
+  ProgramResult run = Cli({"convert", "--from", "1257", "--to", "utf-8", path, path});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(ReadBytes(path), "\xC5\xA0iauli\xC5\xB3");
+
+  run = Cli({"convert", "--to", "utf-8", path, path});  // detected as UTF-8: nothing to do
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, kSame);
+  EXPECT_EQ(ReadBytes(path), "\xC5\xA0iauli\xC5\xB3");
+  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"text"});
 }
 
 // Any bytes at all, all 256 values with NULs among them: converted, not refused.
