@@ -2,9 +2,12 @@
 // dense blocks of high bytes are looked up with eight nibble shuffles; the
 // rest goes byte by byte as in the portable kernels, which finish every tail.
 #include "kernels.h"
+#include "scalar_loops.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
+
+#include <array>
 
 #define TRELVANE_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
 
@@ -54,7 +57,7 @@ TRELVANE_AVX2 inline std::uint32_t PlainAsciiMask(__m256i v) {
 
 TRELVANE_AVX2 std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                   const RecodeTable& table) {
-  if (n < 32) return PortableKernels().recode(in, n, out, table);
+  if (n < 32) return scalar::Recode(in, n, out, table);
   const NibbleTable map = MakeNibbleTable(table.map.data() + 128);
   const NibbleTable counts = MakeNibbleTable(table.counts.data() + 128);
   std::int64_t count = 0;
@@ -75,56 +78,116 @@ TRELVANE_AVX2 std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::ui
       count += table.counts[in[k]];
     }
   }
-  return count + PortableKernels().recode(in + i, n - i, out + i, table);
+  return count + scalar::Recode(in + i, n - i, out + i, table);
 }
 
 TRELVANE_AVX2 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                  const EncodeTable& table, std::int64_t* count) {
   std::uint8_t* const start = out;
-  std::int64_t counted = 0;
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i v = Load(in + i);
     if (PlainAsciiMask(v) == ~0U) {
       Store(out, v);
       out += 32;
-      continue;
-    }
-    for (std::size_t k = i; k < i + 32; ++k) {
-      const EncodeEntry& entry = table[in[k]];
-      out[0] = entry.bytes[0];
-      out[1] = entry.bytes[1];
-      out += entry.length;
-      counted += entry.count;
+    } else {
+      out += scalar::Encode(in + i, 32, out, table, count);
     }
   }
-  *count += counted;
-  out += PortableKernels().encode(in + i, n - i, out, table, count);
+  out += scalar::Encode(in + i, n - i, out, table, count);
   return static_cast<std::size_t>(out - start);
 }
 
+// Shuffle masks that gather the kept bytes of an 8-byte group at its front.
+constexpr auto kGatherKept = [] {
+  std::array<std::array<std::uint8_t, 8>, 256> masks{};
+  for (int keep = 0; keep < 256; ++keep) {
+    int next = 0;
+    for (int k = 0; k < 8; ++k)
+      if (keep & (1 << k)) masks[keep][next++] = static_cast<std::uint8_t>(k);
+  }
+  return masks;
+}();
+
+// Stores the bytes of `values` whose bit is set in `keep`, in order; may
+// write up to 8 bytes past the ones it keeps.
+TRELVANE_AVX2 inline std::uint8_t* StoreKept(std::uint8_t* out, __m256i values, std::uint32_t keep) {
+  alignas(32) std::uint8_t bytes[32];
+  _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), values);
+  for (int group = 0; group < 4; ++group) {
+    const std::uint32_t kept = (keep >> (8 * group)) & 0xFF;
+    const __m128i gathered =
+        _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + 8 * group)),
+                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGatherKept[kept].data())));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), gathered);
+    out += _mm_popcnt_u32(kept);
+  }
+  return out;
+}
+
+TRELVANE_AVX2 inline std::uint32_t Mask(__m256i v) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+}
+
+TRELVANE_AVX2 inline __m256i Splat(int byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
+
 TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                  const DecodeTable& table, std::int64_t* count) {
+  if (n < 32) return scalar::Decode(in, n, out, table, count);
+  // Letter code by lead and trail: entry 0x80 | (lead 0xC5 ? 0x40 : 0) | (trail & 0x3F).
+  std::uint8_t letter_codes[128];
+  for (int k = 0; k < 64; ++k) {
+    letter_codes[k] = table.letter[0][0x80 + k];
+    letter_codes[64 + k] = table.letter[1][0x80 + k];
+  }
+  const NibbleTable letters_by_pair = MakeNibbleTable(letter_codes);
+
   std::uint8_t* const start = out;
+  std::int64_t counted = 0;
   std::size_t i = 0;
-  while (i + 32 <= n) {
-    const std::uint32_t ascii = PlainAsciiMask(Load(in + i));
+  for (; i + 32 <= n; i += 32) {
+    const __m256i b0 = Load(in + i);
+    const std::uint32_t ascii = PlainAsciiMask(b0);
     if (ascii == ~0U) {
-      Store(out, Load(in + i));
+      Store(out, b0);
       out += 32;
-      i += 32;
       continue;
     }
-    // Copy the plain prefix, then let the portable loop take one awkward stretch.
-    const std::size_t plain = _tzcnt_u32(~ascii);
-    Store(out, Load(in + i));
-    out += plain;
-    i += plain;
-    const std::size_t stretch = n - i < 32 ? n - i : 32;
-    out += PortableKernels().decode(in + i, stretch, out, table, count);
-    i += stretch;
+    // Look-ahead: the kernel contract lets us read in[n] and in[n + 1].
+    const __m256i b1 = Load(in + i + 1);
+    const __m256i b2 = Load(in + i + 2);
+
+    const __m256i is_lead1 = _mm256_cmpeq_epi8(b0, Splat(kUtf8Lead1));
+    const __m256i is_lead = _mm256_or_si256(_mm256_cmpeq_epi8(b0, Splat(kUtf8Lead0)), is_lead1);
+    const __m256i trail_ok = _mm256_cmpeq_epi8(_mm256_and_si256(b1, Splat(0xC0)), Splat(0x80));
+    const __m256i pair_index = _mm256_or_si256(
+        _mm256_or_si256(Splat(0x80), _mm256_and_si256(is_lead1, Splat(0x40))),
+        _mm256_and_si256(b1, Splat(0x3F)));
+    const __m256i code = LookupHigh(letters_by_pair, pair_index);
+    const __m256i letters = _mm256_andnot_si256(_mm256_cmpeq_epi8(code, _mm256_setzero_si256()),
+                                                _mm256_and_si256(is_lead, trail_ok));
+
+    // E2 80 90..95 and EF B9 98, EF B9 A3, EF BC 8D become '-'.
+    const __m256i b2_less_90 = _mm256_sub_epi8(b2, Splat(0x90));
+    const __m256i e2_dash = _mm256_and_si256(
+        _mm256_and_si256(_mm256_cmpeq_epi8(b0, Splat(0xE2)), _mm256_cmpeq_epi8(b1, Splat(0x80))),
+        _mm256_cmpeq_epi8(_mm256_min_epu8(b2_less_90, Splat(5)), b2_less_90));
+    const __m256i ef_dash = _mm256_and_si256(
+        _mm256_cmpeq_epi8(b0, Splat(0xEF)),
+        _mm256_or_si256(
+            _mm256_and_si256(_mm256_cmpeq_epi8(b1, Splat(0xB9)),
+                             _mm256_or_si256(_mm256_cmpeq_epi8(b2, Splat(0x98)),
+                                             _mm256_cmpeq_epi8(b2, Splat(0xA3)))),
+            _mm256_and_si256(_mm256_cmpeq_epi8(b1, Splat(0xBC)), _mm256_cmpeq_epi8(b2, Splat(0x8D)))));
+    const __m256i dashes = _mm256_or_si256(e2_dash, ef_dash);
+
+    __m256i value = _mm256_blendv_epi8(b0, code, letters);
+    value = _mm256_blendv_epi8(value, Splat('-'), dashes);
+    out = StoreKept(out, value, ascii | Mask(letters) | Mask(dashes));
+    counted += _mm_popcnt_u32(Mask(letters));
   }
-  out += PortableKernels().decode(in + i, n - i, out, table, count);
+  *count += counted;
+  out += scalar::Decode(in + i, n - i, out, table, count);
   return static_cast<std::size_t>(out - start);
 }
 
@@ -145,27 +208,49 @@ TRELVANE_AVX2 std::size_t DropNul(const std::uint8_t* in, std::size_t n, std::ui
       out += in[k] != 0;
     }
   }
-  out += PortableKernels().drop_nul(in + i, n - i, out);
+  out += scalar::DropNul(in + i, n - i, out);
   return static_cast<std::size_t>(out - start);
 }
 
 TRELVANE_AVX2 void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
                               DetectTally& tally) {
-  if (n == 0) return;
-  std::int64_t* const histogram = tally.histogram;
+  if (n < 33) return scalar::ScanDetect(in, n, previous, tally);
+  // Per high byte value: bit r - 1 set when it is a letter of single-byte charset r.
+  std::uint8_t rows_of_byte[128] = {};
+  for (int row = kCp775; row <= kIso8859_4; ++row)
+    for (int column = 0; column < kLetterCount; ++column)
+      rows_of_byte[LetterCode(row, column) - 0x80] |= static_cast<std::uint8_t>(1 << (row - 1));
+  const NibbleTable membership = MakeNibbleTable(rows_of_byte);
+  // Bit 0: a letter trail after 0xC4; bit 1: after 0xC5; by trail byte.
+  std::uint8_t trail_bits[128] = {};
+  for (int k = 0; k < 128; ++k)
+    for (int lead = 0; lead < 2; ++lead)
+      if (kTrailColumn[lead][0x80 + k] >= 0) trail_bits[k] |= static_cast<std::uint8_t>(1 << lead);
+  const NibbleTable trails = MakeNibbleTable(trail_bits);
+
+  // The pair that ends at in[0] began in the previous chunk.
   std::int64_t pairs = IsLetterPair(previous, in[0]) ? 1 : 0;
+  std::int64_t letters[6] = {};
   std::size_t i = 0;
   for (; i + 33 <= n; i += 32) {
-    for (std::uint32_t high = static_cast<std::uint32_t>(_mm256_movemask_epi8(Load(in + i)));
-         high != 0; high = _blsr_u32(high)) {
-      const std::size_t k = i + _tzcnt_u32(high);
-      ++histogram[in[k]];
-      pairs += IsLetterPair(in[k], in[k + 1]);
+    const __m256i b0 = Load(in + i);
+    if (Mask(b0) == 0) continue;
+    const __m256i rows = LookupHigh(membership, b0);
+    for (int row = kCp775; row <= kIso8859_4; ++row) {
+      const __m256i bit = Splat(1 << (row - 1));
+      letters[row] += _mm_popcnt_u32(Mask(_mm256_cmpeq_epi8(_mm256_and_si256(rows, bit), bit)));
     }
+    const __m256i trail_kind = LookupHigh(trails, Load(in + i + 1));
+    const __m256i after0 = _mm256_cmpeq_epi8(_mm256_and_si256(trail_kind, Splat(1)), Splat(1));
+    const __m256i after1 = _mm256_cmpeq_epi8(_mm256_and_si256(trail_kind, Splat(2)), Splat(2));
+    pairs += _mm_popcnt_u32(
+        Mask(_mm256_or_si256(_mm256_and_si256(_mm256_cmpeq_epi8(b0, Splat(kUtf8Lead0)), after0),
+                             _mm256_and_si256(_mm256_cmpeq_epi8(b0, Splat(kUtf8Lead1)), after1))));
   }
+  for (int row = kCp775; row <= kIso8859_4; ++row) tally.letters[row] += letters[row];
   tally.utf8_pairs += pairs;
   // The pair ending at in[i] was counted above.
-  PortableKernels().scan_detect(in + i, n - i, 0, tally);
+  scalar::ScanDetect(in + i, n - i, 0, tally);
 }
 
 }  // namespace

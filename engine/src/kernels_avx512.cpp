@@ -2,6 +2,7 @@
 // values are looked up with two-table byte permutes; bytes that vanish are
 // squeezed out with byte compress. The portable kernels finish every tail.
 #include "kernels.h"
+#include "scalar_loops.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
@@ -45,7 +46,7 @@ TRELVANE_AVX512 inline __m512i LookupHigh(const HighTable& table, __m512i bytes)
 
 TRELVANE_AVX512 std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                     const RecodeTable& table) {
-  if (n < 64) return PortableKernels().recode(in, n, out, table);
+  if (n < 64) return scalar::Recode(in, n, out, table);
   std::uint8_t map[128], counts[128];
   std::memcpy(map, table.map.data() + 128, 128);
   std::memcpy(counts, table.counts.data() + 128, 128);
@@ -65,12 +66,12 @@ TRELVANE_AVX512 std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::
     const __m512i flags = LookupHigh(count_table, v);
     count += static_cast<std::int64_t>(_mm_popcnt_u64(_mm512_mask_test_epi8_mask(high, flags, flags)));
   }
-  return count + PortableKernels().recode(in + i, n - i, out + i, table);
+  return count + scalar::Recode(in + i, n - i, out + i, table);
 }
 
 TRELVANE_AVX512 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                    const EncodeTable& table, std::int64_t* count) {
-  if (n < 64) return PortableKernels().encode(in, n, out, table, count);
+  if (n < 64) return scalar::Encode(in, n, out, table, count);
   // For a high byte: the UTF-8 lead (0 when the byte vanishes) and the trail,
   // whose bit 6 (never set in a trail) marks a letter counted twice.
   std::uint8_t leads[128], trails[128];
@@ -126,13 +127,13 @@ TRELVANE_AVX512 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::u
     out = StoreCompressed(out, keep_high, slots_high);
   }
   *count += counted;
-  out += PortableKernels().encode(in + i, n - i, out, table, count);
+  out += scalar::Encode(in + i, n - i, out, table, count);
   return static_cast<std::size_t>(out - start);
 }
 
 TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                    const DecodeTable& table, std::int64_t* count) {
-  if (n < 64) return PortableKernels().decode(in, n, out, table, count);
+  if (n < 64) return scalar::Decode(in, n, out, table, count);
   // Letter code by trail byte 0x80..0xBF, one table per lead.
   const __m512i after_lead0 = _mm512_loadu_si512(table.letter[0].data() + 0x80);
   const __m512i after_lead1 = _mm512_loadu_si512(table.letter[1].data() + 0x80);
@@ -189,7 +190,7 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
     counted += static_cast<std::int64_t>(_mm_popcnt_u64(letters));
   }
   *count += counted;
-  out += PortableKernels().decode(in + i, n - i, out, table, count);
+  out += scalar::Decode(in + i, n - i, out, table, count);
   return static_cast<std::size_t>(out - start);
 }
 
@@ -206,13 +207,13 @@ TRELVANE_AVX512 std::size_t DropNul(const std::uint8_t* in, std::size_t n, std::
       out = StoreCompressed(out, nonzero, v);
     }
   }
-  out += PortableKernels().drop_nul(in + i, n - i, out);
+  out += scalar::DropNul(in + i, n - i, out);
   return static_cast<std::size_t>(out - start);
 }
 
 TRELVANE_AVX512 void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
                                 DetectTally& tally) {
-  if (n < 65) return PortableKernels().scan_detect(in, n, previous, tally);
+  if (n < 65) return scalar::ScanDetect(in, n, previous, tally);
   // Per high byte value: bit r - 1 set when it is a letter of single-byte charset r.
   std::uint8_t rows_of_byte[128] = {};
   for (int row = kCp775; row <= kIso8859_4; ++row)
@@ -254,7 +255,7 @@ TRELVANE_AVX512 void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint
   for (int row = kCp775; row <= kIso8859_4; ++row) tally.letters[row] += letters[row];
   tally.utf8_pairs += pairs;
   // The pair ending at in[i] was counted above.
-  PortableKernels().scan_detect(in + i, n - i, 0, tally);
+  scalar::ScanDetect(in + i, n - i, 0, tally);
 }
 
 }  // namespace
