@@ -1,0 +1,88 @@
+// The "Single file" tab's decisions without a window: the texts it shows,
+// how it counts replaced letters, what it reports after a conversion and
+// how much of a UTF-8 result it previews.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "trelvane/charsets.h"
+
+namespace trelvane {
+
+// The window's own texts. "\r\n" starts a new line in a memo or a message.
+inline constexpr std::string_view kPleaseSelectInputFile = "Please select input file.";
+inline constexpr std::string_view kInputFileDoesNotExist =
+    "Input file does not exist.\r\nPlease select another input file.";
+inline constexpr std::string_view kUnableToOpenInputFile = "Error: Unable to open input file:\r\n";
+inline constexpr std::string_view kUnableToWriteOutputFile = "Error: Unable to write output file.";
+inline constexpr std::string_view kAutodetectedCharset = "Autodetected charset: ";
+inline constexpr std::string_view kSameCharsetsSkipped =
+    "Input and output charsets are the same. Conversion skipped.";
+inline constexpr std::string_view kConversionCompleted =
+    "Conversion completed.\r\nNumber of replaced letters: ";
+// A list can be left without a selection by a settings file from elsewhere.
+inline constexpr std::string_view kPleaseSelectInputCharset = "Please select input file charset.";
+inline constexpr std::string_view kPleaseSelectOutputCharset = "Please select output file charset.";
+
+// File dialog filters: "Description|mask|Description|mask...", first entry
+// preselected.
+inline constexpr std::string_view kInputFileFilter =
+    "All files (*.*)|*.*|Text files (*.txt)|*.txt|XML files (*.xml)|*.xml";
+inline constexpr std::string_view kOutputFileFilter = "Text files (*.txt)|*.txt";
+inline constexpr std::string_view kEFormFillerOutputFileFilter =
+    "ffdata files (*.ffdata)|*.ffdata|XML files (*.xml)|*.xml|Text files (*.txt)|*.txt";
+
+constexpr std::string_view OutputFileFilter(bool eformfiller_mode) {
+  return eformfiller_mode ? kEFormFillerOutputFileFilter : kOutputFileFilter;
+}
+
+/// The number of letters to report for `count` replacements. Decoding from
+/// a single-byte charset other than Windows-1257 into UTF-8 counts each
+/// letter twice (once per byte written), so that count is halved, rounding
+/// down; every other pair reports the count as it is.
+constexpr std::int64_t ReportedLetterCount(CharsetIndex input, CharsetIndex output,
+                                           std::int64_t count) {
+  if (input == kWindows1257 || !IsUtf8(output)) return count;
+  return count / 2;
+}
+
+/// How a conversion of the command ended, as far as its report cares.
+enum class SingleFileOutcome {
+  kWritten,         // converted or copied (a copy onto itself counts)
+  kNotWritten,      // the output could not be written; any old output stays
+  kInputNotRead,    // nothing was read (missing, unreadable, no charset)
+};
+
+struct SingleFileReport {
+  std::string line;          // appended to the results box; empty: nothing
+  bool open_output = false;  // hand the output to its associated application
+};
+
+/// What "Convert" reports once the conversion has returned. Equal charsets
+/// mean a copy: it says so and never opens the output. A zero count adds no
+/// line. An output that was not written is neither reported as completed
+/// nor opened, since what lies at its name is not this conversion's result.
+SingleFileReport SingleFileCommandReport(CharsetIndex input, CharsetIndex output,
+                                         std::int64_t replaced_letter_count,
+                                         SingleFileOutcome outcome, bool open_after_conversion);
+
+/// About 1 MiB of a UTF-8 result is shown; more would stall the window.
+inline constexpr std::size_t kPreviewByteLimit = std::size_t{1} << 20;
+
+inline constexpr std::string_view kPreviewCutNote =
+    "[Preview cut: only the beginning of the output file is shown.]";
+
+/// How many of `bytes` to show: all of them, or when they are a cut
+/// beginning of a longer file, up to the last complete UTF-8 sequence, so
+/// that the cut does not show a broken character.
+std::size_t PreviewLength(std::span<const std::uint8_t> bytes, bool cut);
+
+/// The length of a leading UTF-8 byte order mark, 3 or 0. The preview does
+/// not show it as a character.
+std::size_t ByteOrderMarkLength(std::span<const std::uint8_t> bytes);
+
+}  // namespace trelvane

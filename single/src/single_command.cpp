@@ -1,0 +1,52 @@
+#include "trelvane/single_command.h"
+
+namespace trelvane {
+namespace {
+
+// Bytes in the sequence that `lead` starts; 0 for a continuation byte, 1 for
+// anything that cannot start a longer sequence.
+std::size_t SequenceLength(std::uint8_t lead) {
+  if ((lead & 0xC0) == 0x80) return 0;
+  if ((lead & 0xE0) == 0xC0) return 2;
+  if ((lead & 0xF0) == 0xE0) return 3;
+  if ((lead & 0xF8) == 0xF0) return 4;
+  return 1;
+}
+
+}  // namespace
+
+SingleFileReport SingleFileCommandReport(CharsetIndex input, CharsetIndex output,
+                                         std::int64_t replaced_letter_count,
+                                         SingleFileOutcome outcome, bool open_after_conversion) {
+  SingleFileReport report;
+  if (outcome == SingleFileOutcome::kInputNotRead) return report;
+  if (input == output) {
+    report.line = kSameCharsetsSkipped;
+    return report;
+  }
+  if (outcome != SingleFileOutcome::kWritten) return report;
+  if (replaced_letter_count != 0) {
+    report.line = kConversionCompleted;
+    report.line += std::to_string(ReportedLetterCount(input, output, replaced_letter_count));
+  }
+  report.open_output = open_after_conversion;
+  return report;
+}
+
+std::size_t PreviewLength(std::span<const std::uint8_t> bytes, bool cut) {
+  const std::size_t size = bytes.size();
+  if (!cut) return size;
+  // Only the last three bytes can belong to an unfinished sequence.
+  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
+    const std::size_t length = SequenceLength(bytes[size - back]);
+    if (length == 0) continue;
+    return length > back ? size - back : size;
+  }
+  return size;
+}
+
+std::size_t ByteOrderMarkLength(std::span<const std::uint8_t> bytes) {
+  return bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+}
+
+}  // namespace trelvane

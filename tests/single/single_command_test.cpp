@@ -1,0 +1,89 @@
+// What "Convert" reports and how much of a UTF-8 result it previews.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "trelvane/single_command.h"
+
+namespace trelvane {
+namespace {
+
+TEST(ReportedLetterCountTest, HalvesOnlyDecodesIntoUtf8FromOtherThanWindows1257) {
+  struct Case {
+    CharsetIndex input, output;
+    std::int64_t count, reported;
+  };
+  const Case cases[] = {
+      {kWindows1257, kUtf8, 9, 9},   {kWindows1257, kUtf8Bom, 9, 9}, {kCp770, kUtf8Bom, 9, 4},
+      {kCp770, kUtf8, 1, 0},         {kCp770, kAscii, 9, 9},         {kAscii, kUtf8, 9, 4},
+      {kUtf8Bom, kCp775, 9, 9},      {kUtf8, kUtf8Bom, 8, 4},        {kKbl, kUtf8, 0, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ReportedLetterCount(c.input, c.output, c.count), c.reported)
+        << c.input << " -> " << c.output << ", " << c.count;
+}
+
+TEST(SingleFileCommandReportTest, LineAndOpeningFollowTheOutcome) {
+  using enum SingleFileOutcome;
+  const std::string completed = "Conversion completed.\r\nNumber of replaced letters: ";
+  struct Case {
+    CharsetIndex input, output;
+    std::int64_t count;
+    SingleFileOutcome outcome;
+    bool box;
+    std::string line;
+    bool open;
+  };
+  const Case cases[] = {
+      {kCp770, kUtf8Bom, 9, kWritten, true, completed + "4", true},
+      {kWindows1257, kUtf8, 9, kWritten, false, completed + "9", false},
+      // One replacement of a two-byte count: still reported, as 0.
+      {kCp770, kUtf8, 1, kWritten, false, completed + "0", false},
+      // Nothing replaced: no line, yet the file is opened.
+      {kCp775, kUtf8, 0, kWritten, true, "", true},
+      // A copy never opens the output, also when it failed.
+      {kUtf8, kUtf8, 0, kWritten, true, std::string(kSameCharsetsSkipped), false},
+      {kAscii, kAscii, 0, kNotWritten, true, std::string(kSameCharsetsSkipped), false},
+      // A failed write is no completed conversion, whatever was counted.
+      {kCp775, kUtf8, 12, kNotWritten, true, "", false},
+      {kCp775, kCp775, 0, kInputNotRead, true, "", false},
+  };
+  for (const Case& c : cases) {
+    const SingleFileReport report = SingleFileCommandReport(c.input, c.output, c.count, c.outcome, c.box);
+    EXPECT_EQ(report.line, c.line) << c.input << " -> " << c.output << ", " << c.count;
+    EXPECT_EQ(report.open_output, c.open) << c.input << " -> " << c.output << ", " << c.count;
+  }
+}
+
+TEST(PreviewLengthTest, CutDropsOnlyAnUnfinishedSequence) {
+  struct Case {
+    std::vector<std::uint8_t> bytes;
+    bool cut;
+    std::size_t length;
+  };
+  const Case cases[] = {
+      {{}, true, 0},
+      {{'a', 'b'}, true, 2},
+      {{'a', 0xC4}, true, 1},                    // lead of "ą" alone
+      {{'a', 0xC4, 0x85}, true, 3},              // "ą" whole
+      {{'a', 0xE2, 0x80}, true, 1},              // two of a dash's three bytes
+      {{'a', 0xE2, 0x80, 0x93}, true, 4},        // the whole dash
+      {{'a', 0xF0, 0x9F, 0x98}, true, 1},        // three of four
+      {{'a', 0xF0, 0x9F, 0x98, 0x80}, true, 5},  // four of four
+      {{'a', 0x85}, true, 2},                    // a stray trail byte is shown as it is
+      {{'a', 0xC4}, false, 2},                   // the whole file: nothing to drop
+  };
+  for (const Case& c : cases) EXPECT_EQ(PreviewLength(c.bytes, c.cut), c.length) << c.bytes.size();
+}
+
+TEST(ByteOrderMarkLengthTest, OnlyAWholeMarkCounts) {
+  const std::vector<std::uint8_t> mark{0xEF, 0xBB, 0xBF, 'a'};
+  const std::vector<std::uint8_t> part{0xEF, 0xBB};
+  const std::vector<std::uint8_t> other{0xEF, 0xBB, 0xBE};
+  EXPECT_EQ(ByteOrderMarkLength(mark), 3u);
+  EXPECT_EQ(ByteOrderMarkLength(part), 0u);
+  EXPECT_EQ(ByteOrderMarkLength(other), 0u);
+}
+
+}  // namespace
+}  // namespace trelvane
