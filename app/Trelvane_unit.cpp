@@ -72,6 +72,7 @@ TTrelvaneForm::TTrelvaneForm(Platform& platform, const SettingsLocation& setting
   FitCaptionsToText(*this);
   AnchorControls();
   ConnectHandlers();
+  AcceptFileDrops();
   FormCreate();
 }
 
@@ -216,6 +217,14 @@ void TTrelvaneForm::showEvent(QShowEvent* event) {
 }
 
 void TTrelvaneForm::closeEvent(QCloseEvent* event) {
+  // A run is still on the stack below this event: destroying the window now
+  // would pull the controls from under it. Stop it, and close once it is out.
+  if (batch_run_.running()) {
+    close_after_batch_run_ = true;
+    batch_run_.RequestStop();
+    event->ignore();
+    return;
+  }
   FormClose();
   event->accept();
 }

@@ -12,8 +12,10 @@
 
 #include "platform.h"
 #include "settings.h"
+#include "trelvane/batch_run.h"
 #include "trelvane/charsets.h"
 #include "trelvane/detect.h"
+#include "trelvane/file_convert.h"
 
 class QComboBox;
 
@@ -86,6 +88,14 @@ class TTrelvaneForm final : public QWidget {
   void OpenInputFileButtonClick();
   void ConvertSingleFileButtonClick();
   void OpenOutputFileButtonClick();
+
+  /// Converts one file with the charsets the two lists show at this moment;
+  /// the names are used exactly as given. Reports failures itself in message
+  /// boxes; on the "Single file" tab it also fills the two memos.
+  void ConvertFile(const QString& input_name, const QString& output_name);
+  /// What the last ConvertFile call did.
+  const ConvertFileResult& LastConvertFileResult() const { return last_convert_file_; }
+
   void StartBatchConversionButtonClick();
   void StopBatchConversionButtonClick();
   void OpenInputDirectoryButtonClick();
@@ -99,6 +109,7 @@ class TTrelvaneForm final : public QWidget {
   void ConnectHandlers();
   void AnchorControls();
   void FillAboutPage();
+  void AcceptFileDrops();
 
   Platform& platform_;
   SettingsLocation settings_location_;
@@ -107,6 +118,9 @@ class TTrelvaneForm final : public QWidget {
   SaveOutcome last_settings_save_ = SaveOutcome::kNothingChanged;
   QMetaObject::Connection input_list_change_;
   QMetaObject::Connection output_list_change_;
+  ConvertFileResult last_convert_file_;
+  BatchRun batch_run_;
+  bool close_after_batch_run_ = false;  // closed during a run: close once it has unwound
 };
 
 }  // namespace trelvane

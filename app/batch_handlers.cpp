@@ -1,18 +1,47 @@
 // The "Batch convert" tab's buttons and check box.
 #include <QCheckBox>
+#include <QLineEdit>
 
 #include "Trelvane_unit.h"
+#include "batch_host.h"
+#include "trelvane/directory_picks.h"
 #include "ui_Trelvane_unit.h"
 
 namespace trelvane {
 
-void TTrelvaneForm::StartBatchConversionButtonClick() {}
+void TTrelvaneForm::StartBatchConversionButtonClick() {
+  WindowBatchHost host(*this);
+  // A click that arrives while an earlier run unwinds returns at once.
+  batch_run_.Start(host);
+  if (close_after_batch_run_ && !batch_run_.running()) {
+    close_after_batch_run_ = false;
+    close();
+  }
+}
 
-void TTrelvaneForm::StopBatchConversionButtonClick() {}
+void TTrelvaneForm::StopBatchConversionButtonClick() {
+  state_.StopRequested = true;
+  WindowBatchHost host(*this);
+  batch_run_.Stop(host);
+}
 
-void TTrelvaneForm::OpenInputDirectoryButtonClick() {}
+void TTrelvaneForm::OpenInputDirectoryButtonClick() {
+  const QString chosen =
+      platform_.ChooseDirectory(this, QStringLiteral("Select input directory"), state_.InputDialogDirectory);
+  const std::optional<InputDirectoryPick> pick = PickInputDirectory(chosen.toStdString(), NativePathStyle());
+  if (!pick) return;
+  state_.InputDialogDirectory = QString::fromStdString(pick->input_directory);
+  ui_->InputDirectoryNameEdit->setText(state_.InputDialogDirectory);
+  state_.OutputDialogDirectory = QString::fromStdString(pick->output_directory);
+  ui_->OutputDirectoryNameEdit->setText(state_.OutputDialogDirectory);
+}
 
-void TTrelvaneForm::OpenOutputDirectoryButtonClick() {}
+void TTrelvaneForm::OpenOutputDirectoryButtonClick() {
+  const QString chosen =
+      platform_.ChooseDirectory(this, QStringLiteral("Select output directory"), state_.OutputDialogDirectory);
+  state_.OutputDialogDirectory = QString::fromStdString(PickOutputDirectory(chosen.toStdString(), NativePathStyle()));
+  ui_->OutputDirectoryNameEdit->setText(state_.OutputDialogDirectory);
+}
 
 void TTrelvaneForm::IncludeSubdirectoriesCheckBoxChange() {
   state_.IncludeSubdirectories = ui_->IncludeSubdirectoriesCheckBox->isChecked();
