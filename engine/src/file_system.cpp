@@ -26,15 +26,17 @@ namespace {
 
 // Temporary files of unfinished outputs, for RemovePendingTemporaryFiles.
 // A fixed array of atomics: a signal handler may read it at any moment.
+// Names are kept in the platform's own characters (wide on Windows).
+using NameChar = fs::path::value_type;
 constexpr int kRegistrySlots = 16;
-std::atomic<char*> pending_files[kRegistrySlots];
+std::atomic<NameChar*> pending_files[kRegistrySlots];
 
 int RegisterPending(const fs::path& path) {
-  const std::string name = path.string();
-  char* copy = new char[name.size() + 1];
-  std::memcpy(copy, name.c_str(), name.size() + 1);
+  const fs::path::string_type& name = path.native();
+  NameChar* copy = new NameChar[name.size() + 1];
+  std::copy(name.c_str(), name.c_str() + name.size() + 1, copy);
   for (int slot = 0; slot < kRegistrySlots; ++slot) {
-    char* expected = nullptr;
+    NameChar* expected = nullptr;
     if (pending_files[slot].compare_exchange_strong(expected, copy)) return slot;
   }
   delete[] copy;  // too many at once: this one just isn't cleaned up on a signal
@@ -67,9 +69,11 @@ constexpr int kCreateAttempts = 64;
 
 void RemovePendingTemporaryFiles() noexcept {
   for (auto& slot : pending_files)
-    if (const char* name = slot.load()) {
+    if (const NameChar* name = slot.load()) {
 #ifdef TRELVANE_POSIX_FILES
       ::unlink(name);
+#elif defined(_WIN32)
+      ::_wremove(name);
 #else
       std::remove(name);
 #endif
@@ -354,6 +358,16 @@ std::error_code LastError() {
                     : std::make_error_code(std::errc::io_error);
 }
 
+// Windows names are wide; the narrow fopen would lose letters like Ą.
+std::FILE* OpenFile(const fs::path& path, const char* mode) {
+#ifdef _WIN32
+  const std::wstring wide_mode(mode, mode + std::strlen(mode));
+  return ::_wfopen(path.c_str(), wide_mode.c_str());
+#else
+  return std::fopen(path.c_str(), mode);
+#endif
+}
+
 }  // namespace
 
 FileHandle::~FileHandle() {
@@ -430,7 +444,7 @@ FileHandle OpenForReading(const fs::path& path, InputFacts& facts, std::error_co
     return {};
   }
   errno = 0;
-  std::FILE* file = std::fopen(path.string().c_str(), "rb");
+  std::FILE* file = OpenFile(path, "rb");
   if (file == nullptr) {
     error = LastError();
     return {};
@@ -448,7 +462,7 @@ FileHandle OpenForReading(const fs::path& path, InputFacts& facts, std::error_co
 
 FileHandle OpenExistingForWriting(const fs::path& path, std::error_code& error) {
   errno = 0;
-  std::FILE* file = std::fopen(path.string().c_str(), "ab");
+  std::FILE* file = OpenFile(path, "ab");
   if (file == nullptr) {
     error = LastError();
     return {};
@@ -494,7 +508,7 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode,
     fs::path name = TemporaryNameBeside(target);
     errno = 0;
     // "x": exclusive creation, never an existing file.
-    std::FILE* file = std::fopen(name.string().c_str(), "wbx");
+    std::FILE* file = OpenFile(name, "wbx");
     const std::error_code open_error = LastError();
     if (file != nullptr) {
       handle_ = FileHandle(file, true);
