@@ -30,4 +30,17 @@ int RunDetect(const DetectOptions& options);
 CLI::App* AddCharsetsCommand(CLI::App& app);
 int RunCharsets();
 
+struct BatchOptions {
+  std::string from = "auto";
+  std::string to;
+  std::string extensions = "txt;xml;c;h";
+  bool recursive = false;
+  bool dry_run = false;
+  unsigned jobs = 1;
+  std::string input;
+  std::string output;
+};
+CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options);
+int RunBatch(const BatchOptions& options);
+
 }  // namespace trelvane::cli

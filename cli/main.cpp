@@ -51,6 +51,7 @@ int main(int argc, char** argv) {
       "  trelvane-cli convert --from 1257 --to utf-8 letter.txt letter-utf8.txt\n"
       "  trelvane-cli convert --to utf-8 old.txt old.txt      (detect, convert in place)\n"
       "  trelvane-cli detect --scores *.txt\n"
+      "  trelvane-cli batch --to utf-8 --recursive letters letters_out\n"
       "  trelvane-cli charsets\n");
 
   ConvertOptions convert_options;
@@ -58,6 +59,8 @@ int main(int argc, char** argv) {
   DetectOptions detect_options;
   CLI::App* detect = AddDetectCommand(app, detect_options);
   CLI::App* charsets = AddCharsetsCommand(app);
+  BatchOptions batch_options;
+  CLI::App* batch = AddBatchCommand(app, batch_options);
 
   try {
     app.parse(argc, argv);
@@ -70,5 +73,6 @@ int main(int argc, char** argv) {
   if (convert->parsed()) return RunConvert(convert_options);
   if (detect->parsed()) return RunDetect(detect_options);
   if (charsets->parsed()) return RunCharsets();
+  if (batch->parsed()) return RunBatch(batch_options);
   return kExitUsage;
 }

@@ -1,0 +1,400 @@
+// trelvane-cli batch: the window's "Batch convert" run for scripts. The same
+// extension items, walk, output mirroring and count; files of one item may be
+// converted on several threads, with every report printed in walk order.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "charset_names.h"
+#include "commands.h"
+#include "report.h"
+#include "trelvane/batch_paths.h"
+#include "trelvane/extension_list.h"
+#include "trelvane/file_convert.h"
+#include "trelvane/file_mask.h"
+#include "trelvane/file_search.h"
+
+namespace trelvane::cli {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kBatchHint =
+    "Run \"trelvane-cli charsets\" for the charset names, \"trelvane-cli batch --help\" for the usage.";
+
+void Print(std::FILE* out, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), out);
+}
+
+// The window's texts carry "\r\n"; a terminal line ends in '\n' alone.
+std::string Lines(std::string text) {
+  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+    text.erase(at, 1);
+  return text + '\n';
+}
+
+std::string ReasonLine(const std::error_code& error) {
+  return error ? "Reason: " + error.message() + '\n' : std::string();
+}
+
+std::optional<CharsetIndex> CharsetArgument(const std::string& text, const char* option,
+                                            bool input_side) {
+  const std::optional<CharsetIndex> charset = ParseCharset(text);
+  if (charset && (input_side || *charset != kAutodetect)) return charset;
+  std::string message;
+  if (charset)
+    message = "\"auto\" is for the input only (" + std::string(option) + ")";
+  else if (const std::string_view reason = RefusedCharsetReason(text); !reason.empty())
+    message = "charset \"" + text + "\" is not accepted (" + option + "): " + std::string(reason);
+  else
+    message = "unknown charset \"" + text + "\" (" + option + ")";
+  UsageError(message, kBatchHint);
+  return std::nullopt;
+}
+
+fs::path WithoutTrailingSeparator(fs::path path) {
+  if (!path.has_filename() && path.has_relative_path()) return path.parent_path();
+  return path;
+}
+
+// The per-item progress of the window's label, on one terminal line.
+class ProgressDisplay {
+ public:
+  explicit ProgressDisplay(bool enabled) : enabled_(enabled) {}
+  ~ProgressDisplay() { Clear(); }
+
+  void Update(int percent, const std::string& item) {
+    using namespace std::chrono_literals;
+    const auto now = std::chrono::steady_clock::now();
+    if (!enabled_ || (shown_ && now - last_ < 100ms && percent != 100)) return;
+    last_ = now;
+    shown_ = true;
+    Print(stderr, "\r\033[K" + ProgressLabel(percent, item));
+    std::fflush(stderr);
+  }
+  void Clear() {
+    if (!shown_) return;
+    Print(stderr, "\r\033[K");
+    std::fflush(stderr);
+    shown_ = false;
+  }
+
+ private:
+  bool enabled_;
+  bool shown_ = false;
+  std::chrono::steady_clock::time_point last_;
+};
+
+// Runs work(0..n-1) on `threads` threads and hands each outcome to report()
+// on the calling thread, in index order, as soon as it and all before it
+// are done. So the printed result does not depend on the thread count.
+template <typename Outcome>
+void RunInOrder(std::size_t n, unsigned threads, const std::function<Outcome(std::size_t)>& work,
+                const std::function<void(std::size_t, const Outcome&)>& report) {
+  if (threads <= 1 || n <= 1) {
+    for (std::size_t k = 0; k < n; ++k) report(k, work(k));
+    return;
+  }
+  std::vector<std::optional<Outcome>> outcomes(n);
+  std::mutex mutex;
+  std::condition_variable done;
+  std::atomic<std::size_t> next{0};
+  std::vector<std::jthread> pool;
+  for (unsigned i = 0; i < threads && i < n; ++i) {
+    pool.emplace_back([&] {
+      for (std::size_t k = next++; k < n; k = next++) {
+        Outcome outcome = work(k);
+        {
+          const std::lock_guard lock(mutex);
+          outcomes[k] = std::move(outcome);
+        }
+        done.notify_one();
+      }
+    });
+  }
+  for (std::size_t k = 0; k < n; ++k) {
+    std::unique_lock lock(mutex);
+    done.wait(lock, [&] { return outcomes[k].has_value(); });
+    const Outcome outcome = std::move(*outcomes[k]);
+    outcomes[k].reset();
+    lock.unlock();
+    report(k, outcome);
+  }
+}
+
+// One file found by an item's walk.
+struct Job {
+  fs::path input;
+  fs::path output;
+  std::string skipped;  // why it is not converted; empty when it is
+};
+
+struct Outcome {
+  ConvertFileResult converted;  // a real run
+  DetectFileResult detected;    // a dry run
+};
+
+class BatchCommand {
+ public:
+  BatchCommand(const BatchOptions& options, CharsetIndex from, CharsetIndex to,
+               std::vector<std::string> items, std::vector<FileMask> masks)
+      : options_(options),
+        from_(from),
+        to_(to),
+        items_(std::move(items)),
+        masks_(std::move(masks)),
+        progress_(IsTerminal(StandardStream::kError)) {}
+
+  int Run();
+
+ private:
+  bool PrepareDirectories();
+  std::vector<Job> Walk(std::size_t item_index);
+  Outcome Work(const Job& job) const;
+  void Report(const Job& job, const Outcome& outcome);
+  void Error(const std::string& text) {
+    progress_.Clear();
+    std::fflush(stdout);
+    Print(stderr, text);
+    ++failures_;
+  }
+
+  const BatchOptions& options_;
+  const CharsetIndex from_;
+  const CharsetIndex to_;
+  const std::vector<std::string> items_;
+  const std::vector<FileMask> masks_;
+  ProgressDisplay progress_;
+
+  fs::path input_directory_;
+  fs::path output_directory_;
+  std::set<fs::path> reported_directories_;
+  std::map<fs::path, bool> parent_inside_;
+  std::int64_t converted_file_count_ = 0;
+  std::int64_t failed_file_count_ = 0;
+  std::int64_t failures_ = 0;
+};
+
+bool BatchCommand::PrepareDirectories() {
+  const fs::path input_text = options_.input;
+  std::error_code error;
+  if (fs::is_directory(input_text, error))
+    input_directory_ = NormaliseRunDirectory(input_text, error);
+  if (input_directory_.empty()) {
+    Error(Lines("Error: input directory\r\n" + PathText(input_text) + "\r\ndoes not exist"));
+    return false;
+  }
+
+  const fs::path output_text = options_.output;
+  if (!fs::is_directory(output_text, error)) {
+    if (options_.dry_run && !fs::exists(fs::symlink_status(output_text, error))) {
+      // Nothing is created; the paths are shown as they would be.
+      output_directory_ = WithoutTrailingSeparator(fs::weakly_canonical(fs::absolute(output_text, error), error));
+      if (!error) return true;
+    } else {
+      fs::create_directories(output_text, error);
+    }
+  }
+  if (output_directory_.empty() && fs::is_directory(output_text))
+    output_directory_ = NormaliseRunDirectory(output_text, error);
+  if (output_directory_.empty()) {
+    Error(Lines("Error: failed to create\r\n" + PathText(output_text) + "\r\ndirectory.") +
+          ReasonLine(error));
+    return false;
+  }
+  return true;
+}
+
+std::vector<Job> BatchCommand::Walk(std::size_t item_index) {
+  const FileSearchResult found = SearchFiles(input_directory_, masks_[item_index], options_.recursive);
+  // Every item walks the tree again; a directory is reported once per run.
+  for (const UnreadableDirectory& u : found.unreadable_directories) {
+    if (reported_directories_.insert(u.directory).second)
+      Error("Error: cannot read directory\n" + PathText(u.directory) + '\n' + ReasonLine(u.error) +
+            "Its files are skipped.\n");
+  }
+
+  std::vector<Job> jobs;
+  jobs.reserve(found.files.size());
+  for (const fs::path& input : found.files) {
+    Job job{input, {}, {}};
+    const std::optional<fs::path> output = MirrorOutputPath(input_directory_, output_directory_, input);
+    if (!output) {
+      job.skipped = "Error: the output path of\n" + PathText(input) +
+                    "\nlies outside the output directory; the file is skipped.\n";
+    } else {
+      job.output = *output;
+      // A link inside the output tree must not get a file written at its far end.
+      const fs::path parent = output->parent_path();
+      auto [known, fresh] = parent_inside_.try_emplace(parent, true);
+      if (fresh) known->second = ResolvesInside(parent, output_directory_);
+      if (!known->second)
+        job.skipped = "Error: the directory\n" + PathText(parent) +
+                      "\nleads outside the output directory\n" + PathText(output_directory_) +
+                      "\nThe file " + PathText(input) + " is skipped.\n";
+    }
+    jobs.push_back(std::move(job));
+  }
+  return jobs;
+}
+
+Outcome BatchCommand::Work(const Job& job) const {
+  Outcome outcome;
+  if (!job.skipped.empty()) return outcome;
+  if (options_.dry_run) {
+    if (from_ == kAutodetect) {
+      outcome.detected = DetectFile(FileEndpoint::Named(job.input));
+    } else {
+      outcome.detected.charset = from_;
+      if (!fs::is_regular_file(job.input)) outcome.detected.error = FileError::kInputMissing;
+    }
+    return outcome;
+  }
+  // A directory that cannot be made shows up as the conversion's failure to
+  // write the file.
+  (void)EnsureParentDirectory(job.output);
+  outcome.converted = ConvertFile(job.input, job.output, from_, to_);
+  return outcome;
+}
+
+void BatchCommand::Report(const Job& job, const Outcome& outcome) {
+  if (!job.skipped.empty()) {
+    Error(job.skipped);
+    ++failed_file_count_;
+    return;
+  }
+  if (options_.dry_run) {
+    const DetectFileResult& detected = outcome.detected;
+    if (!detected.ok()) {
+      progress_.Clear();
+      std::fflush(stdout);
+      ReportInputError(detected.error, detected.system_error, FileEndpoint::Named(job.input), stderr);
+      ++failures_;
+      ++failed_file_count_;
+      return;
+    }
+    ++converted_file_count_;
+    progress_.Clear();
+    Print(stdout, std::to_string(detected.charset) + '\t' + std::string(CharsetShortName(detected.charset)) +
+                      '\t' + job.input.string() + '\t' + job.output.string() + '\n');
+    return;
+  }
+  // As in the window, every file handed to the conversion counts.
+  ++converted_file_count_;
+  if (!outcome.converted.ok()) {
+    progress_.Clear();
+    ReportConversion(outcome.converted, FileEndpoint::Named(job.input), FileEndpoint::Named(job.output),
+                     /*quiet=*/true, stderr);
+    ++failures_;
+    ++failed_file_count_;
+  }
+}
+
+int BatchCommand::Run() {
+  if (!PrepareDirectories()) return kExitFailure;
+
+  unsigned threads = options_.jobs;
+  // When one tree lies inside the other, a file written by one thread may be
+  // the input another thread is reading; one thread keeps the walk's order.
+  if (threads > 1 && !options_.dry_run &&
+      (ResolvesInside(output_directory_, input_directory_) ||
+       ResolvesInside(input_directory_, output_directory_)))
+    threads = 1;
+
+  for (std::size_t i = 0; i < items_.size(); ++i) {
+    // The whole list of an item is made before its first file is converted,
+    // so an item never finds the files it writes itself.
+    const std::vector<Job> jobs = Walk(i);
+    RunInOrder<Outcome>(
+        jobs.size(), threads, [&](std::size_t k) { return Work(jobs[k]); },
+        [&](std::size_t k, const Outcome& outcome) {
+          Report(jobs[k], outcome);
+          progress_.Update(ProgressPercent(static_cast<std::int64_t>(k) + 1,
+                                           static_cast<std::int64_t>(jobs.size())),
+                           items_[i]);
+        });
+  }
+  progress_.Clear();
+
+  bool stdout_failed = false;
+  if (options_.dry_run) {
+    stdout_failed = std::fflush(stdout) != 0 || std::ferror(stdout);
+    if (stdout_failed) Error("Error: Unable to write output file.\n(standard output)\n");
+    Print(stderr, "Number of files to convert: " + std::to_string(converted_file_count_) + '\n');
+  } else {
+    Print(stderr, Lines(CompletionReport(converted_file_count_)));
+  }
+  if (failed_file_count_ > 0)
+    Print(stderr, "Number of failed files: " + std::to_string(failed_file_count_) + '\n');
+  return failures_ > 0 ? kExitFailure : kExitDone;
+}
+
+}  // namespace
+
+CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
+  CLI::App* command =
+      app.add_subcommand("batch", "Convert every file of a directory tree whose extension is listed");
+  command->add_option("-f,--from", options.from, "Charset of the input files (default: auto, per file)")
+      ->type_name("CHARSET");
+  command->add_option("-t,--to", options.to, "Charset of the output files")
+      ->type_name("CHARSET")
+      ->required();
+  command->add_option("-e,--extensions", options.extensions,
+                      "Extensions separated by ';' (default: txt;xml;c;h)")
+      ->type_name("LIST");
+  command->add_flag("-r,--recursive", options.recursive, "Include subdirectories");
+  command->add_flag("-n,--dry-run", options.dry_run,
+                    "List each file, its charset and its output path; write nothing");
+  command->add_option("-j,--jobs", options.jobs, "Convert on N threads (default: 1)")
+      ->type_name("N")
+      ->check(CLI::Range(1u, 256u));
+  command->add_option("INPUT_DIR", options.input, "Directory whose files are converted")
+      ->type_name("")
+      ->required();
+  command->add_option("OUTPUT_DIR", options.output,
+                      "Directory that receives the converted tree; created when missing")
+      ->type_name("")
+      ->required();
+  command->footer(
+      "Each file keeps its place: INPUT_DIR/sub/a.txt is written to OUTPUT_DIR/sub/a.txt.\n"
+      "Extensions match without regard to case; \"*\" takes every file, an empty item\n"
+      "(\"txt;\") the files without an extension. Each item walks the tree anew, so a\n"
+      "file listed by two items is converted, and counted, twice.\n"
+      "\nA dry run prints one line per file to standard output: charset index, short\n"
+      "name, input file and output file, separated by tabs.\n"
+      "\nExit code 1 when any file could not be converted; each one is named.\n"
+      "\nExamples:\n"
+      "  trelvane-cli batch --from 1257 --to utf-8 --recursive letters letters_out\n"
+      "  trelvane-cli batch --to utf-8 --extensions \"txt;csv\" --jobs 4 in out\n"
+      "  trelvane-cli batch --to utf-8 --dry-run in out\n");
+  return command;
+}
+
+int RunBatch(const BatchOptions& options) {
+  const std::optional<CharsetIndex> from = CharsetArgument(options.from, "--from", true);
+  if (!from) return kExitUsage;
+  const std::optional<CharsetIndex> to = CharsetArgument(options.to, "--to", false);
+  if (!to) return kExitUsage;
+
+  // Every item is checked before the first file is touched.
+  std::vector<std::string> items = SplitExtensionList(options.extensions);
+  std::vector<FileMask> masks;
+  for (const std::string& item : items) {
+    FileMaskParse parse = FileMask::Parse(MaskForExtensionItem(item));
+    if (!parse.ok())
+      return UsageError("extension \"" + item + "\" has a '[' without a closing ']'", kBatchHint);
+    masks.push_back(std::move(*parse.mask));
+  }
+  return BatchCommand(options, *from, *to, std::move(items), std::move(masks)).Run();
+}
+
+}  // namespace trelvane::cli
