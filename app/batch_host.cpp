@@ -96,11 +96,7 @@ void WindowBatchHost::ConvertFile(const fs::path& input, const fs::path& output)
       return;
     }
   }
-  // TEMPORARY until the window's ConvertFile lands.
-  [&](auto& form) {
-    if constexpr (requires { form.ConvertFile(QString(), QString()); })
-      form.ConvertFile(TextFromPath(input), TextFromPath(output));
-  }(form_);
+  form_.ConvertFile(TextFromPath(input), TextFromPath(output));
   // A file that vanished since the walk makes ConvertFile give the cursor
   // back as it does for the single-file command; the run is not over.
   if (state_ != BatchState::kIdle) form_.setCursor(Qt::WaitCursor);
