@@ -1,18 +1,13 @@
 #include "report.h"
 
+#include "trelvane/single_command.h"
+
 namespace trelvane::cli {
 namespace {
 
-// The window's texts; its "\r\n" is a line break here.
-constexpr std::string_view kAutodetected = "Autodetected charset: ";
-constexpr std::string_view kCompleted = "Conversion completed.";
-constexpr std::string_view kReplacedLetters = "Number of replaced letters: ";
-constexpr std::string_view kSameCharsets =
-    "Input and output charsets are the same. Conversion skipped.";
-constexpr std::string_view kCannotOpenInput = "Error: Unable to open input file:";
-constexpr std::string_view kCannotWriteOutput = "Error: Unable to write output file.";
-// The window lets this one escape to the toolkit; it has no text of its own.
+// Texts the window has none for.
 constexpr std::string_view kCannotReadInput = "Error: Unable to read input file:";
+constexpr std::string_view kUnknownCharset = "Error: Unknown charset.";
 
 void Line(std::FILE* out, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), out);
@@ -24,16 +19,20 @@ void Line(std::FILE* out, std::string_view head, std::string_view tail) {
   Line(out, tail);
 }
 
+// The window's texts break lines with "\r\n"; a terminal wants "\n" alone.
+void WindowText(std::FILE* out, std::string_view text, std::string_view tail = {}) {
+  std::string lines(text);
+  for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at))
+    lines.erase(at, 1);
+  if (!lines.empty() && lines.back() == '\n') lines.pop_back();
+  Line(out, lines, tail);
+}
+
 void Reason(std::FILE* out, const std::error_code& reason) {
   if (reason) Line(out, "Reason: ", reason.message());
 }
 
 }  // namespace
-
-std::int64_t ReportedLetterCount(CharsetIndex input, CharsetIndex output, std::int64_t count) {
-  if (input == kWindows1257 || !IsUtf8(output)) return count;
-  return count / 2;
-}
 
 std::string DisplayName(const FileEndpoint& endpoint, bool input_side) {
   if (endpoint.standard_stream) return input_side ? "(standard input)" : "(standard output)";
@@ -42,7 +41,10 @@ std::string DisplayName(const FileEndpoint& endpoint, bool input_side) {
 
 void ReportInputError(FileError error, const std::error_code& reason, const FileEndpoint& input,
                       std::FILE* out) {
-  Line(out, error == FileError::kInputMissing ? kCannotOpenInput : kCannotReadInput);
+  if (error == FileError::kInputMissing)
+    WindowText(out, kUnableToOpenInputFile);
+  else
+    Line(out, kCannotReadInput);
   Line(out, DisplayName(input, true));
   Reason(out, reason);
 }
@@ -51,7 +53,7 @@ int ReportConversion(const ConvertFileResult& result, const FileEndpoint& input,
                      const FileEndpoint& output, bool quiet, std::FILE* out) {
   switch (result.error) {
     case FileError::kInvalidCharset:
-      Line(out, "Error: Unknown charset.");
+      Line(out, kUnknownCharset);
       return kExitFailure;
     case FileError::kInputMissing:
     case FileError::kInputUnreadable:
@@ -63,21 +65,20 @@ int ReportConversion(const ConvertFileResult& result, const FileEndpoint& input,
   const bool copied = result.input_charset == result.output_charset;
   if (!quiet) {
     if (copied)
-      Line(out, kSameCharsets);
+      WindowText(out, kSameCharsetsSkipped);
     else if (result.detected)
-      Line(out, kAutodetected, CharsetItemText(result.input_charset));
+      WindowText(out, kAutodetectedCharset, CharsetItemText(result.input_charset));
   }
   if (!result.ok()) {
-    Line(out, kCannotWriteOutput);
+    WindowText(out, kUnableToWriteOutputFile);
     Line(out, DisplayName(output, false));
     Reason(out, result.system_error);
     return kExitFailure;
   }
   if (!quiet && !copied) {
-    Line(out, kCompleted);
-    Line(out, kReplacedLetters,
-         std::to_string(ReportedLetterCount(result.input_charset, result.output_charset,
-                                            result.replaced_letter_count)));
+    WindowText(out, kConversionCompleted,
+               std::to_string(ReportedLetterCount(result.input_charset, result.output_charset,
+                                                  result.replaced_letter_count)));
   }
   return kExitDone;
 }

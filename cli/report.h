@@ -16,11 +16,6 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailure = 1;  // any input or output failure
 inline constexpr int kExitUsage = 2;    // unknown charset, missing argument
 
-/// The number the window reports for ReplacedLetterCount: the paths that
-/// count every letter twice (a single-byte charset other than Windows-1257
-/// into UTF-8) report half.
-std::int64_t ReportedLetterCount(CharsetIndex input, CharsetIndex output, std::int64_t count);
-
 /// "-" on the command line; shown as "(standard input)" or "(standard output)".
 std::string DisplayName(const FileEndpoint& endpoint, bool input_side);
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "charset_names.h"
-#include "report.h"
 
 namespace trelvane::cli {
 namespace {
@@ -28,21 +27,6 @@ TEST(ParseCharset, RefusesUnknownNamesAndIso8859_10) {
   }
   EXPECT_FALSE(RefusedCharsetReason("ISO-8859-10").empty());
   EXPECT_TRUE(RefusedCharsetReason("foo").empty());
-}
-
-// The window's rule: a single-byte charset other than Windows-1257 into UTF-8
-// counts every letter twice, and so reports half.
-TEST(ReportedLetterCount, HalvesOnlyThePathsThatCountTwice) {
-  struct Case {
-    CharsetIndex input, output;
-    std::int64_t count, reported;
-  };
-  for (const Case& c : {Case{kWindows1257, kUtf8, 9, 9}, Case{kCp770, kUtf8Bom, 9, 4},
-                        Case{kCp770, kAscii, 9, 9}, Case{kCp770, kUtf8, 1, 0},
-                        Case{kUtf8, kCp775, 5, 5}, Case{kUtf8Bom, kUtf8, 0, 0},
-                        Case{kAscii, kUtf8, 3, 1}})
-    EXPECT_EQ(ReportedLetterCount(c.input, c.output, c.count), c.reported)
-        << c.input << " to " << c.output;
 }
 
 }  // namespace
