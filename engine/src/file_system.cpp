@@ -317,7 +317,10 @@ bool ReplacingFile::Commit(const ModificationTime* modified, std::error_code& er
     const struct timespec times[2] = {{0, UTIME_OMIT}, modified->time};
     ok = ::futimens(fd, times) == 0;
   }
-  if (ok) ok = ::fsync(fd) == 0;
+  // Replacing a file (above all, the input converted in place) must not
+  // trade old data for a crash-truncated file, so the new bytes reach the
+  // disk before the rename. A new file puts nothing old at risk.
+  if (ok && target_existed_) ok = ::fsync(fd) == 0;
   if (!ok) {
     error = LastError();
     Discard();
@@ -330,6 +333,7 @@ bool ReplacingFile::Commit(const ModificationTime* modified, std::error_code& er
   }
   UnregisterPending(std::exchange(registry_slot_, -1));
   temporary_.clear();
+  if (!target_existed_) return true;
   // The rename itself reaches the disk with the directory.
   fs::path directory = target_.parent_path();
   if (directory.empty()) directory = ".";
