@@ -1,0 +1,378 @@
+// The "Batch convert" tab driven as a user would: real directory trees, the
+// real window offscreen, dialogs and event processing answered by the
+// scripted platform layer.
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <vector>
+
+#include "memo.h"
+#include "window_test_support.h"
+
+namespace trelvane {
+namespace {
+
+const QByteArray kSiauliai1257("\xD0iauli\xF8");
+const QByteArray kSiauliaiUtf8Bom("\xEF\xBB\xBF\xC5\xA0iauli\xC5\xB3");
+
+class BatchTabTest : public WindowTest {
+ protected:
+  void SetUp() override {
+    WindowTest::SetUp();
+    ASSERT_TRUE(QDir().mkpath(Out()));
+    window_ = OpenWindow();
+    Find<QTabWidget>(*window_, "TrelvanePageControl").setCurrentWidget(&Find<QWidget>(*window_, "TabSheetBatchConvert"));
+  }
+
+  QString In() const { return root_.path() + QStringLiteral("/in"); }
+  QString Out() const { return root_.path() + QStringLiteral("/out"); }
+
+  QLineEdit& Edit(const char* name) { return Find<QLineEdit>(*window_, name); }
+  QPushButton& Button(const char* name) { return Find<QPushButton>(*window_, name); }
+  QPushButton& Start() { return Button("StartBatchConversionButton"); }
+  QPushButton& Stop() { return Button("StopBatchConversionButton"); }
+  QStringList Results() { return MemoLines(Find<QPlainTextEdit>(*window_, "ResultsMemo")); }
+  QStringList Messages() const {
+    QStringList texts;
+    for (const ScriptedPlatform::Message& m : platform_.messages) texts << m.text;
+    return texts;
+  }
+
+  void Directories(const QString& input, const QString& output, const QString& extensions = QStringLiteral("txt")) {
+    Edit("InputDirectoryNameEdit").setText(input);
+    Edit("OutputDirectoryNameEdit").setText(output);
+    Edit("FileExtensionsEdit").setText(extensions);
+  }
+
+  static QStringList Report(int count) {
+    return {QStringLiteral("Conversion completed."), QStringLiteral("Number of converted files: %1").arg(count)};
+  }
+
+  bool Idle() {
+    return Start().isEnabled() && !Stop().isEnabled() && window_->cursor().shape() == Qt::ArrowCursor;
+  }
+  bool Busy() {
+    return !Start().isEnabled() && Stop().isEnabled() && window_->cursor().shape() == Qt::WaitCursor;
+  }
+
+  std::unique_ptr<TTrelvaneForm> window_;
+};
+
+TEST_F(BatchTabTest, ConvertsTheMirroredTreeAndReports) {
+  WriteFile(In() + QStringLiteral("/a.txt"), kSiauliai1257);
+  WriteFile(In() + QStringLiteral("/sub/deeper/b.TXT"), kSiauliai1257);
+  WriteFile(In() + QStringLiteral("/c.xml"), kSiauliai1257);
+  WriteFile(In() + QStringLiteral("/d.dat"), kSiauliai1257);
+  WriteFile(In() + QStringLiteral("/empty/skip.dat"), "x");
+  // The pickers' form: both texts end with a delimiter; the output is made.
+  Directories(In() + QLatin1Char('/'), Out() + QStringLiteral("/a/b/"), QStringLiteral("txt;xml"));
+  Find<QCheckBox>(*window_, "IncludeSubdirectoriesCheckBox").setChecked(true);
+  AppendMemoLine(Find<QPlainTextEdit>(*window_, "ResultsMemo"), QStringLiteral("from before"));
+  AppendMemoLine(Find<QPlainTextEdit>(*window_, "OutputMemo"), QStringLiteral("from before"));
+
+  bool busy_between_files = true;
+  platform_.on_process_events = [&] { busy_between_files = busy_between_files && Busy(); };
+  Start().click();
+
+  const QString out = Out() + QStringLiteral("/a/b");
+  ASSERT_EQ(Messages(), QStringList{QStringLiteral("Output directory\r\n") + Out() +
+                                    QStringLiteral("/a/b/\r\ndoes not exist.\r\nThe directory will be created.")});
+  EXPECT_EQ(platform_.messages[0].type, MessageType::kInformation);
+  EXPECT_EQ(platform_.messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
+  EXPECT_EQ(platform_.messages[0].form, window_.get());
+  EXPECT_EQ(ReadFile(out + QStringLiteral("/a.txt")), kSiauliaiUtf8Bom);
+  EXPECT_EQ(ReadFile(out + QStringLiteral("/sub/deeper/b.TXT")), kSiauliaiUtf8Bom);
+  EXPECT_EQ(ReadFile(out + QStringLiteral("/c.xml")), kSiauliaiUtf8Bom);
+  EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/d.dat")));
+  EXPECT_FALSE(QFileInfo::exists(out + QStringLiteral("/empty")));
+  EXPECT_EQ(ReadFile(In() + QStringLiteral("/a.txt")), kSiauliai1257);
+
+  EXPECT_EQ(platform_.process_events_calls, 3);
+  EXPECT_TRUE(busy_between_files);
+  EXPECT_TRUE(Idle());
+  EXPECT_EQ(Results(), Report(3));
+  EXPECT_TRUE(MemoLines(Find<QPlainTextEdit>(*window_, "OutputMemo")).isEmpty());
+  EXPECT_EQ(Find<QPlainTextEdit>(*window_, "ResultsMemo").textCursor().position(), 0);
+  EXPECT_EQ(window_->State().InputDirectory, In() + QLatin1Char('/'));
+  EXPECT_EQ(window_->State().FileExtensions, QStringLiteral("txt;xml"));
+}
+
+TEST_F(BatchTabTest, ChecksOfTheDirectoriesEndTheRunWithTheirMessage) {
+  WriteFile(In() + QStringLiteral("/a.txt"), kSiauliai1257);
+  WriteFile(root_.path() + QStringLiteral("/plain-file"), "x");
+  struct Case {
+    const char* name;
+    QString input;
+    QString output;
+    QStringList messages;
+    QStringList results;
+  };
+  const QString missing = root_.path() + QStringLiteral("/missing");
+  const QString blocked = root_.path() + QStringLiteral("/plain-file/out/");
+  const std::vector<Case> cases = {
+      {"input empty", QString(), Out(), {QStringLiteral("Please select input directory.")}, {}},
+      {"input missing",
+       missing,
+       Out(),
+       {QStringLiteral("Error: input directory\r\n") + missing + QStringLiteral("\r\ndoes not exist")},
+       Report(0)},
+      {"output empty", In(), QString(), {QStringLiteral("Please select output directory.")}, {}},
+      {"output cannot be made",
+       In(),
+       blocked,
+       {QStringLiteral("Output directory\r\n") + blocked +
+            QStringLiteral("\r\ndoes not exist.\r\nThe directory will be created."),
+        QStringLiteral("Error: failed to create\r\n") + blocked + QStringLiteral("\r\ndirectory.")},
+       {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    platform_.messages.clear();
+    AppendMemoLine(Find<QPlainTextEdit>(*window_, "ResultsMemo"), QStringLiteral("from before"));
+    Directories(c.input, c.output);
+    Start().click();
+    EXPECT_EQ(Messages(), c.messages);
+    EXPECT_EQ(Results(), c.results);
+    EXPECT_TRUE(Idle());
+  }
+  EXPECT_EQ(platform_.process_events_calls, 0);
+  EXPECT_TRUE(QDir(Out()).isEmpty());
+}
+
+TEST_F(BatchTabTest, ProgressGoesByItemAndAnEmptyItemLeavesIt) {
+  for (const char* name : {"/a.txt", "/b.txt", "/c.txt"}) WriteFile(In() + QLatin1String(name), "abc");
+  Directories(In(), Out(), QStringLiteral("txt;none"));
+  std::vector<std::pair<int, QString>> seen;
+  platform_.on_process_events = [&] {
+    seen.emplace_back(Find<QProgressBar>(*window_, "ConvertProgressBar").value(),
+                      Find<QLabel>(*window_, "ConvertProgressLabel").text());
+  };
+  Start().click();
+
+  const auto label = [](int percent) {
+    return QStringLiteral("Conversion progress: %1 % of \"txt\" extension files").arg(percent);
+  };
+  const std::vector<std::pair<int, QString>> expected = {{33, label(33)}, {66, label(66)}, {100, label(100)}};
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(Find<QProgressBar>(*window_, "ConvertProgressBar").value(), 100);
+  EXPECT_EQ(Find<QLabel>(*window_, "ConvertProgressLabel").text(), label(100));
+  EXPECT_EQ(Results(), Report(3));
+
+  // No items at all: the bar starts over and nothing is counted.
+  Directories(In(), Out(), QStringLiteral("  "));
+  Start().click();
+  EXPECT_EQ(Find<QProgressBar>(*window_, "ConvertProgressBar").value(), 0);
+  EXPECT_EQ(Find<QLabel>(*window_, "ConvertProgressLabel").text(), QStringLiteral("0 %"));
+  EXPECT_EQ(Results(), Report(0));
+}
+
+TEST_F(BatchTabTest, StopDuringARunFinishesTheFileAndTheNextRunIsWhole) {
+  for (const char* name : {"/a.txt", "/b.txt", "/c.txt"}) WriteFile(In() + QLatin1String(name), "abc");
+  Directories(In(), Out(), QStringLiteral("txt;*"));
+  bool swapped_at_once = false;
+  bool still_busy_cursor = false;
+  platform_.on_process_events = [&] {
+    if (platform_.process_events_calls != 1) return;
+    Stop().click();
+    swapped_at_once = Start().isEnabled() && !Stop().isEnabled();
+    still_busy_cursor = window_->cursor().shape() == Qt::WaitCursor;
+  };
+  Start().click();
+
+  EXPECT_TRUE(swapped_at_once);
+  EXPECT_TRUE(still_busy_cursor);
+  EXPECT_EQ(platform_.process_events_calls, 1);
+  EXPECT_EQ(Results(), Report(1));
+  EXPECT_EQ(QDir(Out()).entryList(QDir::Files).size(), 1);
+  EXPECT_TRUE(Idle());
+
+  // The flag belongs to the stopped run; the next one converts everything.
+  platform_.on_process_events = nullptr;
+  Start().click();
+  EXPECT_EQ(Results(), Report(6));  // three by "txt", the same three again by "*"
+  EXPECT_TRUE(Idle());
+}
+
+TEST_F(BatchTabTest, StartClickedWhileAStoppedRunUnwindsBeginsNoSecondRun) {
+  for (const char* name : {"/a.txt", "/b.txt", "/c.txt"}) WriteFile(In() + QLatin1String(name), "abc");
+  Directories(In(), Out());
+  platform_.on_process_events = [&] {
+    if (platform_.process_events_calls != 1) return;
+    Stop().click();
+    ASSERT_TRUE(Start().isEnabled());
+    Start().click();
+  };
+  Start().click();
+
+  EXPECT_EQ(platform_.process_events_calls, 1);
+  EXPECT_EQ(Results(), Report(1));
+  EXPECT_EQ(Messages(), QStringList());
+  EXPECT_TRUE(Idle());
+}
+
+TEST_F(BatchTabTest, StopWhileIdleOnlySwapsTheButtons) {
+  WriteFile(In() + QStringLiteral("/a.txt"), "abc");
+  // At program start both buttons are enabled.
+  ASSERT_TRUE(Start().isEnabled());
+  ASSERT_TRUE(Stop().isEnabled());
+  Stop().click();
+  EXPECT_TRUE(Idle());
+  EXPECT_TRUE(window_->State().StopRequested);
+  EXPECT_TRUE(Results().isEmpty());
+
+  Directories(In(), Out());
+  Start().click();
+  EXPECT_FALSE(window_->State().StopRequested);
+  EXPECT_EQ(Results(), Report(1));
+  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/a.txt")), QByteArray("\xEF\xBB\xBF" "abc"));
+}
+
+TEST_F(BatchTabTest, ClosingDuringARunStopsItSavesAndThenCloses) {
+  for (const char* name : {"/a.txt", "/b.txt", "/c.txt"}) WriteFile(In() + QLatin1String(name), "abc");
+  Directories(In(), Out(), QStringLiteral("txt;c"));
+  window_->show();
+  bool closed_at_once = true;
+  bool open_while_unwinding = false;
+  platform_.on_process_events = [&] {
+    if (platform_.process_events_calls != 1) return;
+    closed_at_once = window_->close();
+    open_while_unwinding = window_->isVisible() && window_->State().ByteHistogram != nullptr;
+  };
+  Start().click();
+
+  EXPECT_FALSE(closed_at_once);
+  EXPECT_TRUE(open_while_unwinding);
+  EXPECT_EQ(platform_.process_events_calls, 1);
+  EXPECT_EQ(Results(), Report(1));
+  EXPECT_FALSE(window_->isVisible());
+  EXPECT_EQ(window_->State().ByteHistogram, nullptr);  // FormClose ran, once the run was out
+  EXPECT_EQ(window_->LastSettingsSave(), SaveOutcome::kWritten);
+  EXPECT_TRUE(ReadFile(UserIni()).contains("file_extensions=txt;c"));
+}
+
+TEST_F(BatchTabTest, AFileThatVanishesMidRunIsReportedAndTheRunStaysBusy) {
+  WriteFile(In() + QStringLiteral("/a.txt"), "abc");
+  WriteFile(In() + QStringLiteral("/b.txt"), "abc");
+  Directories(In(), Out());
+  bool busy_after_vanished_file = false;
+  platform_.on_process_events = [&] {
+    if (platform_.process_events_calls == 1) {
+      QFile::remove(In() + QStringLiteral("/a.txt"));
+      QFile::remove(In() + QStringLiteral("/b.txt"));
+    } else {
+      busy_after_vanished_file = Busy();
+    }
+  };
+  Start().click();
+
+  ASSERT_EQ(platform_.messages.size(), 1u) << Messages().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(platform_.messages[0].text.startsWith(QStringLiteral("Error: Unable to open input file:\r\n")));
+  EXPECT_TRUE(busy_after_vanished_file);
+  EXPECT_EQ(Results(), Report(2));
+  EXPECT_TRUE(Idle());
+}
+
+TEST_F(BatchTabTest, ANameThatIsNotUtf8IsSkippedNotMistakenForAnother) {
+  namespace fs = std::filesystem;
+  const fs::path in = QFile::encodeName(In()).toStdString();
+  fs::create_directories(in);
+  // The name the window would make of the bad byte, and the bad name itself.
+  WriteFile(In() + QStringLiteral("/a\uFFFD.txt"), "other file");
+  const fs::path bad_name = in / "a\xD0.txt";
+  std::FILE* file = std::fopen(bad_name.c_str(), "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("abc", file);
+  std::fclose(file);
+  // QTemporaryDir cannot name this file to remove it.
+  const std::unique_ptr<const fs::path, void (*)(const fs::path*)> remove_bad_name(
+      &bad_name, [](const fs::path* path) { fs::remove(*path); });
+  Directories(In(), Out());
+  Start().click();
+
+  ASSERT_EQ(platform_.messages.size(), 1u) << Messages().join(QLatin1Char('|')).toStdString();
+  EXPECT_TRUE(platform_.messages[0].text.startsWith(QStringLiteral("Error: this file name is not valid UTF-8:\r\n")))
+      << platform_.messages[0].text.toStdString();
+  const fs::path out = QFile::encodeName(Out()).toStdString();
+  EXPECT_FALSE(fs::exists(out / "a\xD0.txt"));
+  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/a\uFFFD.txt")), QByteArray("\xEF\xBB\xBF" "other file"));
+  EXPECT_EQ(Results(), Report(2));
+}
+
+TEST_F(BatchTabTest, PickersProposeTheOutputAndEndEveryTextWithADelimiter) {
+  auto& input = Edit("InputDirectoryNameEdit");
+  auto& output = Edit("OutputDirectoryNameEdit");
+  const auto pick_input = [&](const QString& answer) {
+    platform_.directory_answers.push_back(answer);
+    Button("OpenInputDirectoryButton").click();
+    return platform_.directory_dialogs.back();
+  };
+  const auto pick_output = [&](const QString& answer) {
+    platform_.directory_answers.push_back(answer);
+    Button("OpenOutputDirectoryButton").click();
+    return platform_.directory_dialogs.back();
+  };
+
+  // A typed directory is not where the first pick opens.
+  input.setText(QStringLiteral("/typed"));
+  output.setText(QStringLiteral("/typed too"));
+  auto dialog = pick_input(QStringLiteral("/data/Letters"));
+  EXPECT_EQ(dialog.title, QStringLiteral("Select input directory"));
+  EXPECT_EQ(dialog.initial_directory, QString());
+  EXPECT_EQ(input.text(), QStringLiteral("/data/Letters/"));
+  EXPECT_EQ(output.text(), QStringLiteral("/data/Letters_out/"));
+
+  // Cancelled: nothing changes, and the next pick still opens where the last one ended.
+  dialog = pick_input(QString());
+  EXPECT_EQ(dialog.initial_directory, QStringLiteral("/data/Letters/"));
+  EXPECT_EQ(input.text(), QStringLiteral("/data/Letters/"));
+  EXPECT_EQ(output.text(), QStringLiteral("/data/Letters_out/"));
+
+  dialog = pick_output(QStringLiteral("/elsewhere/"));
+  EXPECT_EQ(dialog.title, QStringLiteral("Select output directory"));
+  EXPECT_EQ(dialog.initial_directory, QStringLiteral("/data/Letters_out/"));
+  EXPECT_EQ(output.text(), QStringLiteral("/elsewhere/"));
+
+  // A cancelled output pick empties the edit and where the next one opens.
+  dialog = pick_output(QString());
+  EXPECT_EQ(dialog.initial_directory, QStringLiteral("/elsewhere/"));
+  EXPECT_EQ(output.text(), QString());
+  EXPECT_EQ(input.text(), QStringLiteral("/data/Letters/"));
+  EXPECT_EQ(pick_output(QString()).initial_directory, QString());
+
+  // The root, and a proposal that replaces what the output edit held.
+  output.setText(QStringLiteral("/typed"));
+  pick_input(QStringLiteral("/"));
+  EXPECT_EQ(input.text(), QStringLiteral("/"));
+  EXPECT_EQ(output.text(), QStringLiteral("/_out/"));
+  EXPECT_EQ(pick_output(QStringLiteral("/x")).initial_directory, QStringLiteral("/_out/"));
+  EXPECT_EQ(output.text(), QStringLiteral("/x/"));
+  EXPECT_EQ(window_->State().InputDialogDirectory, QStringLiteral("/"));
+  EXPECT_EQ(window_->State().OutputDialogDirectory, QStringLiteral("/x/"));
+  EXPECT_TRUE(platform_.messages.empty());
+}
+
+TEST_F(BatchTabTest, TheBoxDecidesWhetherTheNextRunDescends) {
+  WriteFile(In() + QStringLiteral("/a.txt"), "abc");
+  WriteFile(In() + QStringLiteral("/sub/b.txt"), "abc");
+  Directories(In(), Out());
+  auto& box = Find<QCheckBox>(*window_, "IncludeSubdirectoriesCheckBox");
+  box.setChecked(false);
+  Start().click();
+  EXPECT_EQ(Results(), Report(1));
+  box.setChecked(true);
+  EXPECT_TRUE(window_->State().IncludeSubdirectories);
+  Start().click();
+  EXPECT_EQ(Results(), Report(2));
+  EXPECT_TRUE(QFileInfo::exists(Out() + QStringLiteral("/sub/b.txt")));
+}
+
+}  // namespace
+}  // namespace trelvane
