@@ -1,0 +1,186 @@
+// trelvane-cli batch run as a program, on real directory trees.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+#include "test_support.h"
+
+namespace trelvane {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::ProgramResult;
+using testing::ReadBytes;
+using testing::TempDir;
+
+ProgramResult Batch(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), {TRELVANE_CLI_PATH, "batch"});
+  return testing::RunProgram(arguments);
+}
+
+void Write(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  testing::WriteBytes(path, bytes);
+}
+
+// Every regular file below `root`, by its path relative to it, with its bytes.
+std::map<std::string, std::string> Tree(const fs::path& root) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(root))
+    if (entry.is_regular_file()) files[entry.path().lexically_relative(root).string()] = ReadBytes(entry.path());
+  return files;
+}
+
+std::string Replace(std::string text, const std::string& from, const std::string& to) {
+  for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+  return text;
+}
+
+std::string Iconv(const char* from, const char* to, const std::string& bytes) {
+  const ProgramResult run = testing::RunProgram({"/usr/bin/iconv", "-f", from, "-t", to}, bytes);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  return run.out;
+}
+
+// Lithuanian letters and ASCII only: the bytes iconv and the program agree on.
+const std::vector<std::string> kTexts = {
+    "\xC4\x84\xC5\xBEuolas, \xC4\x8Ciurlionis\n",
+    "\xC4\xAE\xC5\xA0\xC5\xB2\xC5\xAA\xC5\xBD \xC4\x85\xC4\x8D\xC4\x99\xC4\x97\xC4\xAF\n",
+    "K\xC4\x99stutis ir \xC5\xA0iauliai.\r\n",
+    "",
+};
+
+TEST(BatchCli, ConvertsTheMirroredTreeAsIconvDoes) {
+  if (!fs::exists("/usr/bin/iconv")) GTEST_SKIP() << "no iconv";
+  TempDir dir;
+  const fs::path in = dir / "in";
+  const std::vector<std::string> names = {"a.txt", "sub/b.TXT", "sub/deeper/c.xml", "d.h"};
+  std::map<std::string, std::string> expected;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::string cp1257 = Iconv("UTF-8", "CP1257", kTexts[i]);
+    Write(in / names[i], cp1257);
+    expected[fs::path(names[i]).string()] = Iconv("CP1257", "UTF-8", cp1257);
+  }
+  Write(in / "skipped.dat", "\xD0");
+  Write(in / "sub" / "noext", "\xD0");
+
+  const ProgramResult run =
+      Batch({"--from", "1257", "--to", "utf-8", "--recursive", in.string(), (dir / "new" / "out").string()});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "Conversion completed.\nNumber of converted files: 4\n");
+  EXPECT_EQ(Tree(dir / "new" / "out"), expected);
+
+  // Without --recursive only the top directory; the item list decides the rest.
+  const ProgramResult flat =
+      Batch({"--from", "1257", "--to", "utf-8", "--extensions", "dat; ", in.string(), (dir / "flat").string()});
+  EXPECT_EQ(flat.exit_code, 0) << flat.err;
+  EXPECT_EQ(flat.err, "Conversion completed.\nNumber of converted files: 1\n");
+  EXPECT_EQ(Tree(dir / "flat"), (std::map<std::string, std::string>{{"skipped.dat", "\xC5\xA0"}}));
+}
+
+TEST(BatchCli, DryRunListsEveryFileAndWritesNothing) {
+  TempDir dir;
+  const fs::path in = fs::canonical(dir.path()) / "in";
+  Write(in / "a.txt", "\xD0iauli\xF8");
+  Write(in / "sub" / "b.txt", "plain");
+  const std::string out = (fs::canonical(dir.path()) / "out").string();
+
+  const ProgramResult run = Batch({"--to", "utf-8", "--dry-run", "--recursive", in.string(), out});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "Number of files to convert: 2\n");
+  EXPECT_EQ(run.out, "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + out + "/a.txt\n" +
+                         "0\tASCII\t" + (in / "sub" / "b.txt").string() + '\t' + out + "/sub/b.txt\n");
+  EXPECT_FALSE(fs::exists(out));
+  EXPECT_EQ(testing::DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
+}
+
+TEST(BatchCli, TwoJobsGiveTheSameFilesReportsAndCount) {
+  TempDir dir;
+  const fs::path in = dir / "in";
+  for (int i = 0; i < 300; ++i) {
+    std::string file = std::to_string(i);
+    file.append(i % 5 ? ".txt" : ".c");
+    const fs::path name = fs::path("d").concat(std::to_string(i % 7)) / fs::path("f").concat(file);
+    std::string text(static_cast<std::size_t>(i) * 37 % 5000, 'a');
+    text += "\xD0\xF8\n";
+    Write(in / name, text);
+  }
+  for (const char* out : {"out1", "out2"}) {
+    // Outputs that cannot be written: a directory stands where each should go.
+    for (const char* blocked : {"d1/f8.txt", "d3/f101.txt", "d6/f293.txt"}) fs::create_directories(dir / out / blocked);
+  }
+  const auto run = [&](const char* jobs, const char* out) {
+    return Batch({"--from", "1257", "--to", "utf-8-bom", "--extensions", "txt;c;*", "--recursive", "--jobs", jobs,
+                  in.string(), (dir / out).string()});
+  };
+  const ProgramResult one = run("1", "out1");
+  const ProgramResult two = run("2", "out2");
+
+  EXPECT_EQ(one.exit_code, 1);
+  EXPECT_EQ(two.exit_code, 1);
+  EXPECT_NE(one.err.find("Conversion completed.\nNumber of converted files: 600\nNumber of failed files: 6\n"),
+            std::string::npos)
+      << one.err;
+  EXPECT_EQ(Replace(two.err, "out2", "out1"), one.err);
+  EXPECT_EQ(Tree(dir / "out2"), Tree(dir / "out1"));
+  EXPECT_EQ(Tree(dir / "out1").size(), 297u);
+}
+
+TEST(BatchCli, AFailedFileIsNamedAndGivesExitCodeOne) {
+  TempDir dir;
+  const fs::path in = dir / "in";
+  Write(in / "a.txt", "a");
+  Write(in / "b.txt", "b");
+  fs::create_directories(dir / "out" / "b.txt");
+
+  const ProgramResult run = Batch({"--to", "utf-8-bom", in.string(), (dir / "out").string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("Error: Unable to write output file.\n" + (fs::canonical(dir.path()) / "out" / "b.txt").string() +
+                         "\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("Number of converted files: 2\nNumber of failed files: 1\n"), std::string::npos) << run.err;
+  EXPECT_EQ(ReadBytes(dir / "out" / "a.txt"), "\xEF\xBB\xBF" "a");
+}
+
+TEST(BatchCli, DirectoriesThatCannotServeEndTheRunBeforeAnyFile) {
+  TempDir dir;
+  Write(dir / "in" / "a.txt", "a");
+  Write(dir / "file", "x");
+  const std::string missing = (dir / "missing").string();
+  const ProgramResult no_input = Batch({"--to", "utf-8", missing, (dir / "out").string()});
+  EXPECT_EQ(no_input.exit_code, 1);
+  EXPECT_EQ(no_input.err, "Error: input directory\n" + missing + "\ndoes not exist\n");
+
+  const std::string blocked = (dir / "file" / "out").string();
+  const ProgramResult no_output = Batch({"--to", "utf-8", (dir / "in").string(), blocked});
+  EXPECT_EQ(no_output.exit_code, 1);
+  EXPECT_EQ(no_output.err.rfind("Error: failed to create\n" + blocked + "\ndirectory.\nReason: ", 0), 0u)
+      << no_output.err;
+  EXPECT_EQ(testing::DirectoryEntries(dir.path()), (std::vector<std::string>{"file", "in"}));
+}
+
+TEST(BatchCli, UsageErrorsExitWithTwoAndTouchNothing) {
+  TempDir dir;
+  Write(dir / "in" / "a.txt", "a");
+  const std::string in = (dir / "in").string();
+  const std::string out = (dir / "out").string();
+  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+           {in, out},
+           {"--to", "auto", in, out},
+           {"--to", "utf-8", "--jobs", "0", in, out},
+           {"--to", "utf-8", "--extensions", "txt;[ab", in, out},
+           {"--to", "utf-8", in},
+       }) {
+    const ProgramResult run = Batch(arguments);
+    EXPECT_EQ(run.exit_code, 2) << run.err;
+    EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
+  }
+  EXPECT_EQ(testing::DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
+}
+
+}  // namespace
+}  // namespace trelvane
