@@ -14,6 +14,10 @@
 namespace trelvane::detail {
 namespace {
 
+// Below this many bytes needing work in a 32-byte block, the byte-by-byte
+// loop beats the eight-shuffle lookups.
+constexpr int kFewHighBytes = 6;
+
 // A 128-entry table over the high byte values, as eight 16-entry shuffle
 // tables (one per high nibble 8..F), each repeated in both lanes.
 struct NibbleTable {
@@ -81,19 +85,79 @@ TRELVANE_AVX2 std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::ui
   return count + scalar::Recode(in + i, n - i, out + i, table);
 }
 
+TRELVANE_AVX2 inline std::uint32_t Mask(__m256i v) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+}
+
+TRELVANE_AVX2 inline __m256i Splat(int byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
+
+// For an 8-byte group whose letters are marked in the index: the shuffle
+// that spreads [8 first bytes | 8 trail bytes] into UTF-8 order, each letter's
+// trail right after its lead.
+constexpr auto kSpreadLetters = [] {
+  std::array<std::array<std::uint8_t, 16>, 256> masks{};
+  for (int letters = 0; letters < 256; ++letters) {
+    int next = 0;
+    for (int k = 0; k < 8; ++k) {
+      masks[letters][next++] = static_cast<std::uint8_t>(k);
+      if (letters & (1 << k)) masks[letters][next++] = static_cast<std::uint8_t>(8 + k);
+    }
+    while (next < 16) masks[letters][next++] = 0x80;
+  }
+  return masks;
+}();
+
 TRELVANE_AVX2 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                  const EncodeTable& table, std::int64_t* count) {
+  if (n < 32) return scalar::Encode(in, n, out, table, count);
+  // For a high byte: the UTF-8 lead (0 when the byte vanishes) and the trail,
+  // whose bit 6 (never set in a trail) marks a letter counted twice.
+  std::uint8_t leads[128], trails[128];
+  for (int k = 0; k < 128; ++k) {
+    const EncodeEntry& entry = table[128 + k];
+    leads[k] = entry.length == 2 ? entry.bytes[0] : 0;
+    trails[k] = entry.length == 2 ? static_cast<std::uint8_t>(entry.bytes[1] | (entry.count == 2 ? 0x40 : 0)) : 0;
+  }
+  const NibbleTable lead_table = MakeNibbleTable(leads);
+  const NibbleTable trail_table = MakeNibbleTable(trails);
+
   std::uint8_t* const start = out;
+  std::int64_t counted = 0;
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i v = Load(in + i);
-    if (PlainAsciiMask(v) == ~0U) {
+    const std::uint32_t plain = PlainAsciiMask(v);
+    if (plain == ~0U) {
       Store(out, v);
       out += 32;
-    } else {
+      continue;
+    }
+    const __m256i lead = LookupHigh(lead_table, v);
+    const std::uint32_t letters = ~Mask(_mm256_cmpeq_epi8(lead, _mm256_setzero_si256()));
+    if ((plain | letters) != ~0U) {  // a NUL or a high byte that vanishes: rare in text
       out += scalar::Encode(in + i, 32, out, table, count);
+      continue;
+    }
+    const __m256i trail_flagged = LookupHigh(trail_table, v);
+    counted += _mm_popcnt_u32(letters) +
+               _mm_popcnt_u32(Mask(_mm256_cmpeq_epi8(_mm256_and_si256(trail_flagged, Splat(0x40)), Splat(0x40))));
+    const __m256i first = _mm256_blendv_epi8(v, lead, v);
+    const __m256i trail = _mm256_andnot_si256(Splat(0x40), trail_flagged);
+    for (int half = 0; half < 2; ++half) {
+      const __m128i first_half = half == 0 ? _mm256_castsi256_si128(first) : _mm256_extracti128_si256(first, 1);
+      const __m128i trail_half = half == 0 ? _mm256_castsi256_si128(trail) : _mm256_extracti128_si256(trail, 1);
+      const __m128i groups[2] = {_mm_unpacklo_epi64(first_half, trail_half),
+                                 _mm_unpackhi_epi64(first_half, trail_half)};
+      for (int g = 0; g < 2; ++g) {
+        const std::uint32_t marked = (letters >> (16 * half + 8 * g)) & 0xFF;
+        const __m128i spread = _mm_shuffle_epi8(
+            groups[g], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadLetters[marked].data())));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), spread);
+        out += 8 + _mm_popcnt_u32(marked);
+      }
     }
   }
+  *count += counted;
   out += scalar::Encode(in + i, n - i, out, table, count);
   return static_cast<std::size_t>(out - start);
 }
@@ -112,24 +176,18 @@ constexpr auto kGatherKept = [] {
 // Stores the bytes of `values` whose bit is set in `keep`, in order; may
 // write up to 8 bytes past the ones it keeps.
 TRELVANE_AVX2 inline std::uint8_t* StoreKept(std::uint8_t* out, __m256i values, std::uint32_t keep) {
-  alignas(32) std::uint8_t bytes[32];
-  _mm256_store_si256(reinterpret_cast<__m256i*>(bytes), values);
-  for (int group = 0; group < 4; ++group) {
-    const std::uint32_t kept = (keep >> (8 * group)) & 0xFF;
-    const __m128i gathered =
-        _mm_shuffle_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(bytes + 8 * group)),
-                         _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGatherKept[kept].data())));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), gathered);
-    out += _mm_popcnt_u32(kept);
+  for (int half = 0; half < 2; ++half) {
+    const __m128i bytes = half == 0 ? _mm256_castsi256_si128(values) : _mm256_extracti128_si256(values, 1);
+    for (int g = 0; g < 2; ++g) {
+      const std::uint32_t kept = (keep >> (16 * half + 8 * g)) & 0xFF;
+      __m128i gather = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGatherKept[kept].data()));
+      if (g == 1) gather = _mm_add_epi8(gather, _mm_set1_epi8(8));  // the upper eight bytes
+      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, gather));
+      out += _mm_popcnt_u32(kept);
+    }
   }
   return out;
 }
-
-TRELVANE_AVX2 inline std::uint32_t Mask(__m256i v) {
-  return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
-}
-
-TRELVANE_AVX2 inline __m256i Splat(int byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
 
 TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                  const DecodeTable& table, std::int64_t* count) {
@@ -151,6 +209,10 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
     if (ascii == ~0U) {
       Store(out, b0);
       out += 32;
+      continue;
+    }
+    if (_mm_popcnt_u32(~ascii) <= kFewHighBytes) {  // sparse text: byte by byte is cheaper
+      out += scalar::Decode(in + i, 32, out, table, &counted);
       continue;
     }
     // Look-ahead: the kernel contract lets us read in[n] and in[n + 1].
@@ -234,7 +296,16 @@ TRELVANE_AVX2 void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_
   std::size_t i = 0;
   for (; i + 33 <= n; i += 32) {
     const __m256i b0 = Load(in + i);
-    if (Mask(b0) == 0) continue;
+    std::uint32_t high = Mask(b0);
+    if (high == 0) continue;
+    if (_mm_popcnt_u32(high) <= kFewHighBytes) {  // sparse text: byte by byte is cheaper
+      for (; high != 0; high = _blsr_u32(high)) {
+        const std::size_t k = i + _tzcnt_u32(high);
+        ++tally.histogram[in[k]];
+        pairs += IsLetterPair(in[k], in[k + 1]);
+      }
+      continue;
+    }
     const __m256i rows = LookupHigh(membership, b0);
     for (int row = kCp775; row <= kIso8859_4; ++row) {
       const __m256i bit = Splat(1 << (row - 1));
