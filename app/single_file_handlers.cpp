@@ -1,12 +1,306 @@
-// The "Single file" tab's buttons.
+// The "Single file" tab's buttons, the window's file conversion around the
+// Qt-free core, and files dropped on the window.
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTextCursor>
+#include <QUrl>
+#include <filesystem>
+#include <optional>
+#include <span>
+#include <string_view>
+#include <system_error>
+
 #include "Trelvane_unit.h"
+#include "memo.h"
+#include "qt_platform.h"
+#include "trelvane/single_command.h"
+#include "ui_Trelvane_unit.h"
 
 namespace trelvane {
+namespace {
 
-void TTrelvaneForm::OpenInputFileButtonClick() {}
+QString Text(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
-void TTrelvaneForm::ConvertSingleFileButtonClick() {}
+// The name exactly as it stands, without loss: on POSIX the bytes Qt would
+// use for it, on Windows its UTF-16.
+std::filesystem::path FilePath(const QString& name) {
+#ifdef _WIN32
+  return std::filesystem::path(name.toStdWString());
+#else
+  const QByteArray bytes = QFile::encodeName(name);
+  return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
+#endif
+}
 
-void TTrelvaneForm::OpenOutputFileButtonClick() {}
+// A NUL would cut the name short on its way to the system, so that another
+// file's name would be used; no file has such a name.
+bool HasNul(const QString& name) { return name.contains(QChar(u'\0')); }
+
+// Only a regular file (or a link to one) counts. A directory is none, and
+// a pipe or a device could block the window or never end.
+bool IsExistingFile(const QString& name) {
+  if (name.isEmpty() || HasNul(name)) return false;
+  std::error_code error;
+  return std::filesystem::is_regular_file(FilePath(name), error);
+}
+
+void EnableSingleFileButtons(Ui::TTrelvaneForm& ui, bool enabled) {
+  ui.ConvertSingleFileButton->setEnabled(enabled);
+  ui.OpenInputFileButton->setEnabled(enabled);
+  ui.OpenOutputFileButton->setEnabled(enabled);
+}
+
+// Shows the beginning of a UTF-8 output, at most kPreviewByteLimit bytes of
+// it and no overlong line, and says so when it shows less than the file.
+// Only a regular file is read: a pipe at the output name would block the
+// window.
+void ShowOutputPreview(QPlainTextEdit& memo, const QString& output_name) {
+  if (!QFileInfo(output_name).isFile()) return;
+  QFile file(output_name);
+  if (!file.open(QIODevice::ReadOnly)) return;
+  const QByteArray bytes = file.read(static_cast<qint64>(kPreviewByteLimit));
+  const PreviewExtent extent =
+      PreviewExtentOf(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                static_cast<std::size_t>(bytes.size())),
+                      file.size() > bytes.size());
+  // A byte order mark at the start is taken as one, not shown as a character.
+  QString text =
+      WithQtLineBreaks(QString::fromUtf8(bytes.constData(), static_cast<qsizetype>(extent.length)));
+  // The last line's break ends it; it starts no empty line of its own.
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  if (extent.cut) text += QLatin1Char('\n') + Text(kPreviewCutNote);
+  memo.setPlainText(text);
+}
+
+// Puts a file chosen or dropped as the input and proposes its output name.
+void TakeInputFile(TTrelvaneForm& form, const QString& path) {
+  form.Controls().InputFileNameEdit->setText(path);
+  form.OutputFileComboBoxChange();
+}
+
+// The one local file a drag carries; none for several files, a directory,
+// or anything that is not on this machine.
+std::optional<QString> DraggedFile(const QMimeData* data) {
+  if (data == nullptr || !data->hasUrls()) return std::nullopt;
+  const QList<QUrl> urls = data->urls();
+  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
+  const QString path = urls.front().toLocalFile();
+  if (path.isEmpty() || QFileInfo(path).isDir()) return std::nullopt;
+  return QDir::toNativeSeparators(path);
+}
+
+// Never a move: the file manager would take that as leave to delete the
+// original once the drop is done.
+std::optional<Qt::DropAction> TakingAction(Qt::DropActions possible) {
+  if (possible.testFlag(Qt::CopyAction)) return Qt::CopyAction;
+  if (possible.testFlag(Qt::LinkAction)) return Qt::LinkAction;
+  return std::nullopt;
+}
+
+// Takes a file dropped anywhere on the window as the input file. The input
+// name's edit would otherwise paste the file's URL as text.
+class FileDropFilter final : public QObject {
+ public:
+  explicit FileDropFilter(TTrelvaneForm& form) : QObject(&form), form_(form) {}
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::DragEnter:
+      case QEvent::DragMove:
+      case QEvent::Drop: {
+        auto* drop = static_cast<QDropEvent*>(event);
+        const std::optional<QString> file = DraggedFile(drop->mimeData());
+        const std::optional<Qt::DropAction> action = TakingAction(drop->possibleActions());
+        if (!file || !action) return QObject::eventFilter(watched, event);
+        drop->setDropAction(*action);
+        drop->accept();
+        if (event->type() == QEvent::Drop) TakeInputFile(form_, *file);
+        return true;
+      }
+      default:
+        return QObject::eventFilter(watched, event);
+    }
+  }
+
+ private:
+  TTrelvaneForm& form_;
+};
+
+}  // namespace
+
+void TTrelvaneForm::AcceptFileDrops() {
+  setAcceptDrops(true);
+  auto* filter = new FileDropFilter(*this);
+  installEventFilter(filter);
+  ui_->InputFileNameEdit->installEventFilter(filter);
+  // A read-only memo refuses drops itself instead of leaving them to the
+  // window.
+  for (QPlainTextEdit* memo : {ui_->ResultsMemo, ui_->OutputMemo, ui_->AboutMemo}) {
+    memo->installEventFilter(filter);
+    memo->viewport()->installEventFilter(filter);
+  }
+}
+
+void TTrelvaneForm::ConvertFile(const QString& input_name, const QString& output_name) {
+  state_.ReplacedLetterCount = 0;
+  const bool single_tab = ui_->TrelvanePageControl->currentWidget() == ui_->TabSheetSingle;
+  if (single_tab) {
+    ui_->OutputMemo->clear();
+    ui_->ResultsMemo->clear();
+  }
+  const auto message = [this](const QString& text) {
+    ShowCentredMessage(text, MessageType::kInformation, QMessageBox::Ok, this);
+  };
+
+  if (!IsExistingFile(input_name)) {
+    last_convert_file_ = {};
+    last_convert_file_.error = FileError::kInputMissing;
+    message(Text(kUnableToOpenInputFile) + input_name);
+    EnableSingleFileButtons(*ui_, true);
+    unsetCursor();
+    return;
+  }
+
+  // Read at every call: between two files of a batch run either list may
+  // have changed.
+  const CharsetIndex input_charset =
+      InputCharsetFromListPosition(ui_->InputFileFormatComboBox->currentIndex());
+  const CharsetIndex output_charset =
+      OutputCharsetFromListPosition(ui_->OutputFileFormatComboBox->currentIndex());
+  if ((input_charset != kAutodetect && !IsCharset(input_charset)) || !IsCharset(output_charset)) {
+    state_.InputCharset = input_charset;
+    state_.OutputCharset = output_charset;
+    last_convert_file_ = {};
+    last_convert_file_.error = FileError::kInvalidCharset;
+    message(Text(IsCharset(output_charset) ? kPleaseSelectInputCharset : kPleaseSelectOutputCharset));
+    return;
+  }
+
+  if (HasNul(output_name)) {
+    last_convert_file_ = {};
+    last_convert_file_.input_charset = input_charset;
+    last_convert_file_.output_charset = output_charset;
+    last_convert_file_.error = FileError::kOutputNotWritable;
+  } else {
+    last_convert_file_ =
+        trelvane::ConvertFile(FilePath(input_name), FilePath(output_name), input_charset, output_charset);
+  }
+  const ConvertFileResult& result = last_convert_file_;
+
+  // It exists but could not be read: nothing was written, and the charsets
+  // stay as the previous call left them.
+  if (result.error == FileError::kInputMissing || result.error == FileError::kInputUnreadable) {
+    message(Text(kUnableToOpenInputFile) + input_name);
+    EnableSingleFileButtons(*ui_, true);
+    unsetCursor();
+    return;
+  }
+
+  state_.InputCharset = result.input_charset;
+  state_.OutputCharset = result.output_charset;
+  state_.ReplacedLetterCount = result.replaced_letter_count;
+
+  if (result.input_charset == result.output_charset) {
+    // A copy that could not be made is said, not passed over in silence.
+    if (!result.ok()) message(Text(kUnableToWriteOutputFile));
+    return;
+  }
+
+  if (result.detected && single_tab) {
+    AppendMemoLine(*ui_->ResultsMemo,
+                   Text(kAutodetectedCharset) +
+                       ui_->InputFileFormatComboBox->itemText(InputListPosition(result.input_charset)));
+  }
+  if (!result.ok()) {
+    // The old output, if any, is intact and is no result of this call, so
+    // it is not shown as one.
+    message(Text(kUnableToWriteOutputFile));
+    return;
+  }
+  if (single_tab && IsUtf8(result.output_charset)) ShowOutputPreview(*ui_->OutputMemo, output_name);
+}
+
+void TTrelvaneForm::ConvertSingleFileButtonClick() {
+  const auto message = [this](std::string_view text) {
+    ShowCentredMessage(Text(text), MessageType::kInformation, QMessageBox::Ok, this);
+  };
+  const QString input_name = ui_->InputFileNameEdit->text();
+  if (input_name.isEmpty()) {
+    message(kPleaseSelectInputFile);
+    return;
+  }
+  if (!IsExistingFile(input_name)) {
+    message(kInputFileDoesNotExist);
+    return;
+  }
+
+  EnableSingleFileButtons(*ui_, false);
+  setCursor(Qt::WaitCursor);
+  {
+    // Whatever leaves the conversion, the tab comes back usable.
+    struct Restore {
+      TTrelvaneForm& form;
+      ~Restore() {
+        EnableSingleFileButtons(form.Controls(), true);
+        form.unsetCursor();
+      }
+    } restore{*this};
+    // The conversion lets no events through, so show the disabled buttons
+    // (and with them the hourglass) before it starts.
+    for (QPushButton* button :
+         {ui_->ConvertSingleFileButton, ui_->OpenInputFileButton, ui_->OpenOutputFileButton})
+      button->repaint();
+    ConvertFile(input_name, ui_->OutputFileNameEdit->text());
+  }
+
+  SingleFileOutcome outcome = SingleFileOutcome::kWritten;
+  switch (last_convert_file_.error) {
+    case FileError::kNone:
+      break;
+    case FileError::kOutputNotWritable:
+    case FileError::kCopyFailed:
+      outcome = SingleFileOutcome::kNotWritten;
+      break;
+    default:
+      outcome = SingleFileOutcome::kInputNotRead;
+      break;
+  }
+  const SingleFileReport report =
+      SingleFileCommandReport(state_.InputCharset, state_.OutputCharset, state_.ReplacedLetterCount, outcome,
+                              ui_->OpenOutputFileCheckBox->isChecked());
+  if (!report.line.empty()) AppendMemoLine(*ui_->ResultsMemo, Text(report.line));
+
+  QTextCursor caret = ui_->ResultsMemo->textCursor();
+  caret.setPosition(0);
+  ui_->ResultsMemo->setTextCursor(caret);
+  ui_->ResultsMemo->setFocus();
+  ui_->OpenInputFileButton->setFocus();
+
+  // Whether the desktop could open it is not the program's concern.
+  if (report.open_output) platform_.OpenDocument(ui_->OutputFileNameEdit->text());
+}
+
+void TTrelvaneForm::OpenInputFileButtonClick() {
+  const std::optional<QString> chosen = platform_.ChooseFileToOpen(this, Text(kInputFileFilter));
+  if (chosen) TakeInputFile(*this, *chosen);
+}
+
+void TTrelvaneForm::OpenOutputFileButtonClick() {
+  const std::optional<QString> chosen =
+      platform_.ChooseFileToSave(this, Text(OutputFileFilter(state_.EFormFillerMode)));
+  if (chosen) ui_->OutputFileNameEdit->setText(*chosen);
+}
 
 }  // namespace trelvane

@@ -16,8 +16,8 @@ std::size_t SequenceLength(std::uint8_t lead) {
 }  // namespace
 
 SingleFileReport SingleFileCommandReport(CharsetIndex input, CharsetIndex output,
-                                         std::int64_t replaced_letter_count,
-                                         SingleFileOutcome outcome, bool open_after_conversion) {
+                                         std::int64_t replaced_letter_count, SingleFileOutcome outcome,
+                                         bool open_after_conversion) {
   SingleFileReport report;
   if (outcome == SingleFileOutcome::kInputNotRead) return report;
   if (input == output) {
@@ -33,20 +33,27 @@ SingleFileReport SingleFileCommandReport(CharsetIndex input, CharsetIndex output
   return report;
 }
 
-std::size_t PreviewLength(std::span<const std::uint8_t> bytes, bool cut) {
-  const std::size_t size = bytes.size();
-  if (!cut) return size;
+PreviewExtent PreviewExtentOf(std::span<const std::uint8_t> bytes, bool more_follows) {
+  PreviewExtent extent{bytes.size(), more_follows};
+  std::size_t line_start = 0;
+  for (std::size_t i = 0; i < bytes.size(); ++i) {
+    if (bytes[i] == '\n' || bytes[i] == '\r') {
+      line_start = i + 1;
+    } else if (i - line_start == kPreviewLineLimit) {
+      extent = {i, true};
+      break;
+    }
+  }
+  if (!extent.cut) return extent;
   // Only the last three bytes can belong to an unfinished sequence.
+  const std::size_t size = extent.length;
   for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
     const std::size_t length = SequenceLength(bytes[size - back]);
     if (length == 0) continue;
-    return length > back ? size - back : size;
+    if (length > back) extent.length = size - back;
+    break;
   }
-  return size;
-}
-
-std::size_t ByteOrderMarkLength(std::span<const std::uint8_t> bytes) {
-  return bytes.size() >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
+  return extent;
 }
 
 }  // namespace trelvane

@@ -1,9 +1,9 @@
 // What "Convert" reports and how much of a UTF-8 result it previews.
+#include "trelvane/single_command.h"
+
 #include <gtest/gtest.h>
 
 #include <vector>
-
-#include "trelvane/single_command.h"
 
 namespace trelvane {
 namespace {
@@ -14,9 +14,9 @@ TEST(ReportedLetterCountTest, HalvesOnlyDecodesIntoUtf8FromOtherThanWindows1257)
     std::int64_t count, reported;
   };
   const Case cases[] = {
-      {kWindows1257, kUtf8, 9, 9},   {kWindows1257, kUtf8Bom, 9, 9}, {kCp770, kUtf8Bom, 9, 4},
-      {kCp770, kUtf8, 1, 0},         {kCp770, kAscii, 9, 9},         {kAscii, kUtf8, 9, 4},
-      {kUtf8Bom, kCp775, 9, 9},      {kUtf8, kUtf8Bom, 8, 4},        {kKbl, kUtf8, 0, 0},
+      {kWindows1257, kUtf8, 9, 9}, {kWindows1257, kUtf8Bom, 9, 9}, {kCp770, kUtf8Bom, 9, 4},
+      {kCp770, kUtf8, 1, 0},       {kCp770, kAscii, 9, 9},         {kAscii, kUtf8, 9, 4},
+      {kUtf8Bom, kCp775, 9, 9},    {kUtf8, kUtf8Bom, 8, 4},        {kKbl, kUtf8, 0, 0},
   };
   for (const Case& c : cases)
     EXPECT_EQ(ReportedLetterCount(c.input, c.output, c.count), c.reported)
@@ -55,14 +55,14 @@ TEST(SingleFileCommandReportTest, LineAndOpeningFollowTheOutcome) {
   }
 }
 
-TEST(PreviewLengthTest, CutDropsOnlyAnUnfinishedSequence) {
+TEST(PreviewExtentTest, CutDropsOnlyAnUnfinishedSequence) {
   struct Case {
     std::vector<std::uint8_t> bytes;
-    bool cut;
+    bool more_follows;
     std::size_t length;
   };
   const Case cases[] = {
-      {{}, true, 0},
+      {{}, false, 0},
       {{'a', 'b'}, true, 2},
       {{'a', 0xC4}, true, 1},                    // lead of "ą" alone
       {{'a', 0xC4, 0x85}, true, 3},              // "ą" whole
@@ -73,16 +73,42 @@ TEST(PreviewLengthTest, CutDropsOnlyAnUnfinishedSequence) {
       {{'a', 0x85}, true, 2},                    // a stray trail byte is shown as it is
       {{'a', 0xC4}, false, 2},                   // the whole file: nothing to drop
   };
-  for (const Case& c : cases) EXPECT_EQ(PreviewLength(c.bytes, c.cut), c.length) << c.bytes.size();
+  for (const Case& c : cases) {
+    const PreviewExtent extent = PreviewExtentOf(c.bytes, c.more_follows);
+    EXPECT_EQ(extent.length, c.length) << c.bytes.size();
+    EXPECT_EQ(extent.cut, c.more_follows) << c.bytes.size();
+  }
 }
 
-TEST(ByteOrderMarkLengthTest, OnlyAWholeMarkCounts) {
-  const std::vector<std::uint8_t> mark{0xEF, 0xBB, 0xBF, 'a'};
-  const std::vector<std::uint8_t> part{0xEF, 0xBB};
-  const std::vector<std::uint8_t> other{0xEF, 0xBB, 0xBE};
-  EXPECT_EQ(ByteOrderMarkLength(mark), 3u);
-  EXPECT_EQ(ByteOrderMarkLength(part), 0u);
-  EXPECT_EQ(ByteOrderMarkLength(other), 0u);
+TEST(PreviewExtentTest, StopsAtTheFirstOverlongLine) {
+  const std::size_t limit = kPreviewLineLimit;
+  const auto line = [](std::size_t length, std::uint8_t byte = 'x') {
+    return std::vector<std::uint8_t>(length, byte);
+  };
+  const auto join = [](std::initializer_list<std::vector<std::uint8_t>> parts) {
+    std::vector<std::uint8_t> all;
+    for (const auto& part : parts) all.insert(all.end(), part.begin(), part.end());
+    return all;
+  };
+  // "ą" repeated after one 'a': the limit falls between lead and trail.
+  std::vector<std::uint8_t> letters{'a'};
+  for (std::size_t i = 0; i < limit; ++i) letters.insert(letters.end(), {0xC4, 0x85});
+
+  struct Case {
+    const char* what;
+    std::vector<std::uint8_t> bytes;
+    PreviewExtent expected;
+  };
+  const Case cases[] = {
+      {"at the limit", join({line(limit), {'\r'}, line(limit), {'\n'}, line(limit)}), {3 * limit + 2, false}},
+      {"one past", join({{'a', 'b', '\n'}, line(limit + 1)}), {3 + limit, true}},
+      {"inside a letter", letters, {limit - 1, true}},
+  };
+  for (const Case& c : cases) {
+    const PreviewExtent extent = PreviewExtentOf(c.bytes, false);
+    EXPECT_EQ(extent.length, c.expected.length) << c.what;
+    EXPECT_EQ(extent.cut, c.expected.cut) << c.what;
+  }
 }
 
 }  // namespace

@@ -44,17 +44,16 @@ constexpr std::string_view OutputFileFilter(bool eformfiller_mode) {
 /// a single-byte charset other than Windows-1257 into UTF-8 counts each
 /// letter twice (once per byte written), so that count is halved, rounding
 /// down; every other pair reports the count as it is.
-constexpr std::int64_t ReportedLetterCount(CharsetIndex input, CharsetIndex output,
-                                           std::int64_t count) {
+constexpr std::int64_t ReportedLetterCount(CharsetIndex input, CharsetIndex output, std::int64_t count) {
   if (input == kWindows1257 || !IsUtf8(output)) return count;
   return count / 2;
 }
 
 /// How a conversion of the command ended, as far as its report cares.
 enum class SingleFileOutcome {
-  kWritten,         // converted or copied (a copy onto itself counts)
-  kNotWritten,      // the output could not be written; any old output stays
-  kInputNotRead,    // nothing was read (missing, unreadable, no charset)
+  kWritten,       // converted or copied (a copy onto itself counts)
+  kNotWritten,    // the output could not be written; any old output stays
+  kInputNotRead,  // nothing was read (missing, unreadable, no charset)
 };
 
 struct SingleFileReport {
@@ -67,22 +66,29 @@ struct SingleFileReport {
 /// line. An output that was not written is neither reported as completed
 /// nor opened, since what lies at its name is not this conversion's result.
 SingleFileReport SingleFileCommandReport(CharsetIndex input, CharsetIndex output,
-                                         std::int64_t replaced_letter_count,
-                                         SingleFileOutcome outcome, bool open_after_conversion);
+                                         std::int64_t replaced_letter_count, SingleFileOutcome outcome,
+                                         bool open_after_conversion);
 
 /// About 1 MiB of a UTF-8 result is shown; more would stall the window.
 inline constexpr std::size_t kPreviewByteLimit = std::size_t{1} << 20;
 
+/// The memo lays out a line in a time that grows with the square of its
+/// length: one line of 1 MiB would stall the window for many seconds.
+inline constexpr std::size_t kPreviewLineLimit = std::size_t{16} << 10;
+
 inline constexpr std::string_view kPreviewCutNote =
     "[Preview cut: only the beginning of the output file is shown.]";
 
-/// How many of `bytes` to show: all of them, or when they are a cut
-/// beginning of a longer file, up to the last complete UTF-8 sequence, so
-/// that the cut does not show a broken character.
-std::size_t PreviewLength(std::span<const std::uint8_t> bytes, bool cut);
+struct PreviewExtent {
+  std::size_t length = 0;  // bytes to show from the start
+  bool cut = false;        // the file goes on past them
+};
 
-/// The length of a leading UTF-8 byte order mark, 3 or 0. The preview does
-/// not show it as a character.
-std::size_t ByteOrderMarkLength(std::span<const std::uint8_t> bytes);
+/// How much of `bytes`, the beginning of a UTF-8 file (at most
+/// kPreviewByteLimit bytes, `more_follows` when the file is longer), the
+/// preview shows: up to the first line longer than kPreviewLineLimit bytes,
+/// or all. A cut never shows a broken character: an unfinished UTF-8
+/// sequence before it is left out.
+PreviewExtent PreviewExtentOf(std::span<const std::uint8_t> bytes, bool more_follows);
 
 }  // namespace trelvane
