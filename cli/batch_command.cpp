@@ -69,13 +69,14 @@ fs::path WithoutTrailingSeparator(fs::path path) {
 // The per-item progress of the window's label, on one terminal line.
 class ProgressDisplay {
  public:
-  explicit ProgressDisplay(bool enabled) : enabled_(enabled) {}
+  explicit ProgressDisplay(bool enabled) : enabled_(enabled), start_(std::chrono::steady_clock::now()) {}
   ~ProgressDisplay() { Clear(); }
 
   void Update(int percent, const std::string& item) {
     using namespace std::chrono_literals;
     const auto now = std::chrono::steady_clock::now();
-    if (!enabled_ || (shown_ && now - last_ < 100ms && percent != 100)) return;
+    // Short runs show nothing; long ones are redrawn a few times a second.
+    if (!enabled_ || now - start_ < 1s || (shown_ && now - last_ < 200ms && percent != 100)) return;
     last_ = now;
     shown_ = true;
     Print(stderr, "\r\033[K" + ProgressLabel(percent, item));
@@ -91,6 +92,7 @@ class ProgressDisplay {
  private:
   bool enabled_;
   bool shown_ = false;
+  std::chrono::steady_clock::time_point start_;
   std::chrono::steady_clock::time_point last_;
 };
 
