@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Renders the real window, as it opens without a settings file, under a
 # virtual X server: docs/screenshot.png shows the "Single file" tab,
-# docs/screenshot-batch.png and docs/screenshot-about.png the other two.
+# docs/screenshot-batch.png and docs/screenshot-about.png the other two,
+# docs/screenshot-converted.png the "Single file" tab after a conversion.
 # TRELVANE_BUILD_DIR chooses the build folder (default: build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,4 +24,5 @@ mkdir -p docs
 cp "$work/single.png" docs/screenshot.png
 cp "$work/batch.png" docs/screenshot-batch.png
 cp "$work/about.png" docs/screenshot-about.png
-echo "Wrote docs/screenshot.png, docs/screenshot-batch.png, docs/screenshot-about.png"
+cp "$work/converted.png" docs/screenshot-converted.png
+echo "Wrote docs/screenshot.png, docs/screenshot-batch.png, docs/screenshot-about.png, docs/screenshot-converted.png"
