@@ -19,6 +19,7 @@
 #define TRELVANE_HAVE_ICONV 1
 #endif
 #ifndef _WIN32
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -162,12 +163,17 @@ TEST_F(SingleFileTest, InputNameChecksStopBeforeAnythingChanges) {
     QString input;
     QString message;
   };
-  const Case cases[] = {
+  std::vector<Case> cases = {
       {QString(), QStringLiteral("Please select input file.")},
       {QStringLiteral("   "), missing},  // blanks are a name, and no file has it
       {PathOf("folder"), missing},
       {PathOf("none.txt"), missing},
   };
+#ifndef _WIN32
+  // Reading a pipe would wait for a writer, and the window with it.
+  ASSERT_EQ(mkfifo(QFile::encodeName(PathOf("pipe")).constData(), 0600), 0);
+  cases.push_back({PathOf("pipe"), missing});
+#endif
   for (const Case& c : cases) {
     SCOPED_TRACE(c.input.toStdString());
     platform_.messages.clear();
@@ -384,6 +390,39 @@ TEST_F(SingleFileTest, ANameWithANulNamesNoFile) {
                                              PathOf("real.txt") + cut_short,
                                          kCannotWrite}));
   EXPECT_FALSE(QFileInfo::exists(PathOf("out.txt")));
+}
+
+TEST_F(SingleFileTest, ACharsetListWithoutSelectionIsAskedFor) {
+  WriteFile(PathOf("in.txt"), Bytes({0xE0}));
+  struct Case {
+    const char* stored;
+    const char* message;
+  };
+  // Positions outside the lists, as a settings file from elsewhere may hold.
+  const Case cases[] = {
+      {"input_charset_select=20\n", "Please select input file charset."},
+      {"output_charset_select=-1\n", "Please select output file charset."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.stored);
+    window_.reset();
+    platform_.messages.clear();
+    WriteFile(ExecutableIni(), QByteArray("[Trelvane]\n") + c.stored);
+    window_ = OpenWindow();
+    window_->show();
+    window_->activateWindow();
+    Get<QLineEdit>("InputFileNameEdit").setText(PathOf("in.txt"));
+    Get<QLineEdit>("OutputFileNameEdit").setText(PathOf("out.txt"));
+    Get<QCheckBox>("OpenOutputFileCheckBox").setChecked(true);
+
+    ConvertButton().click();
+
+    EXPECT_EQ(MessageTexts(), QStringList{QLatin1String(c.message)});
+    EXPECT_FALSE(QFileInfo::exists(PathOf("out.txt")));
+    EXPECT_TRUE(Results().isEmpty());
+    EXPECT_TRUE(platform_.opened_documents.empty());
+    ExpectTabReady();
+  }
 }
 
 TEST_F(SingleFileTest, OutputInAMissingFolder) {
