@@ -82,7 +82,12 @@ void WindowBatchHost::ShowMessage(const std::string& text) {
 
 void WindowBatchHost::SetProgress(int position, const std::string& label) {
   form_.Controls().ConvertProgressBar->setValue(position);
-  form_.Controls().ConvertProgressLabel->setText(QString::fromStdString(label));
+  QLabel& caption = *form_.Controls().ConvertProgressLabel;
+  caption.setText(QString::fromStdString(label));
+  // The label sizes itself to its text, as every label of the window does,
+  // and a screen reader hears what it shows, not the designed "0 %".
+  caption.resize(caption.sizeHint().width(), caption.height());
+  caption.setAccessibleName(caption.text());
 }
 
 void WindowBatchHost::ConvertFile(const fs::path& input, const fs::path& output) {

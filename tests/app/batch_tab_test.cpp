@@ -163,7 +163,11 @@ TEST_F(BatchTabTest, ProgressGoesByItemAndAnEmptyItemLeavesIt) {
   const std::vector<std::pair<int, QString>> expected = {{33, label(33)}, {66, label(66)}, {100, label(100)}};
   EXPECT_EQ(seen, expected);
   EXPECT_EQ(Find<QProgressBar>(*window_, "ConvertProgressBar").value(), 100);
-  EXPECT_EQ(Find<QLabel>(*window_, "ConvertProgressLabel").text(), label(100));
+  auto& caption = Find<QLabel>(*window_, "ConvertProgressLabel");
+  EXPECT_EQ(caption.text(), label(100));
+  // Shown whole, and a screen reader hears the same.
+  EXPECT_GE(caption.width(), caption.sizeHint().width());
+  EXPECT_EQ(caption.accessibleName(), label(100));
   EXPECT_EQ(Results(), Report(3));
 
   // No items at all: the bar starts over and nothing is counted.
