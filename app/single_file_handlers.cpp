@@ -199,8 +199,8 @@ void TTrelvaneForm::ConvertFile(const QString& input_name, const QString& output
   }
   const ConvertFileResult& result = last_convert_file_;
 
-  // It exists but could not be read: nothing was written, and the charsets
-  // stay as the previous call left them.
+  // Unreadable, or gone since the test above: nothing was written, and the
+  // charsets stay as the previous call left them.
   if (result.error == FileError::kInputMissing || result.error == FileError::kInputUnreadable) {
     message(Text(kUnableToOpenInputFile) + input_name);
     EnableSingleFileButtons(*ui_, true);
