@@ -31,6 +31,8 @@ namespace fs = std::filesystem;
 constexpr const char* kBatchHint =
     "Run \"trelvane-cli charsets\" for the charset names, \"trelvane-cli batch --help\" for the usage.";
 
+constexpr unsigned kMostJobs = 256;
+
 void Print(std::FILE* out, const std::string& text) {
   std::fwrite(text.data(), 1, text.size(), out);
 }
@@ -357,8 +359,7 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
   command->add_flag("-n,--dry-run", options.dry_run,
                     "List each file, its charset and its output path; write nothing");
   command->add_option("-j,--jobs", options.jobs, "Convert on N threads (default: 1)")
-      ->type_name("N")
-      ->check(CLI::Range(1u, 256u));
+      ->type_name("N");
   command->add_option("INPUT_DIR", options.input, "Directory whose files are converted")
       ->type_name("")
       ->required();
@@ -386,6 +387,8 @@ int RunBatch(const BatchOptions& options) {
   if (!from) return kExitUsage;
   const std::optional<CharsetIndex> to = CharsetArgument(options.to, "--to", false);
   if (!to) return kExitUsage;
+  if (options.jobs < 1 || options.jobs > kMostJobs)
+    return UsageError("--jobs takes 1 to " + std::to_string(kMostJobs), kBatchHint);
 
   // Every item is checked before the first file is touched.
   std::vector<std::string> items = SplitExtensionList(options.extensions);
