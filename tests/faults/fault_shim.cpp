@@ -1,0 +1,106 @@
+// LD_PRELOAD library for the fault tests.
+//
+// The first time the program opens a file below TRELVANE_FAULT_WATCH for
+// reading, TRELVANE_FAULT_ACTION is done to TRELVANE_FAULT_VICTIM first. So a
+// file found by the walk changes or vanishes before its conversion, at a
+// moment the test chooses:
+//
+//   unlink          the victim is deleted
+//   directory       the victim becomes an empty directory
+//   truncate        the victim becomes empty
+//   rename:SOURCE   SOURCE is renamed over the victim (new content, new inode)
+//   remove-tree     the victim, a directory, is removed with all it holds
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+std::atomic<bool> done{false};
+
+int RemoveEntry(const char* path, const struct stat*, int, struct FTW*) { return remove(path); }
+
+void Act() {
+  const char* action = std::getenv("TRELVANE_FAULT_ACTION");
+  const char* victim = std::getenv("TRELVANE_FAULT_VICTIM");
+  if (action == nullptr || victim == nullptr) return;
+  int failed = 0;
+  if (std::strcmp(action, "unlink") == 0) {
+    failed = unlink(victim);
+  } else if (std::strcmp(action, "directory") == 0) {
+    failed = unlink(victim) != 0 || mkdir(victim, 0777) != 0;
+  } else if (std::strcmp(action, "truncate") == 0) {
+    failed = truncate(victim, 0);
+  } else if (std::strncmp(action, "rename:", 7) == 0) {
+    failed = rename(action + 7, victim);
+  } else if (std::strcmp(action, "remove-tree") == 0) {
+    failed = nftw(victim, RemoveEntry, 16, FTW_DEPTH | FTW_PHYS);
+  } else {
+    failed = 1;
+  }
+  // A fault that was not injected would let the test pass for nothing.
+  if (failed != 0) {
+    std::fprintf(stderr, "change_on_open_shim: %s on %s failed\n", action, victim);
+    _exit(99);
+  }
+}
+
+void MaybeAct(const char* path, int flags) {
+  if ((flags & O_ACCMODE) != O_RDONLY || (flags & O_DIRECTORY) != 0 || path == nullptr) return;
+  const char* watch = std::getenv("TRELVANE_FAULT_WATCH");
+  if (watch == nullptr || std::strncmp(path, watch, std::strlen(watch)) != 0) return;
+  if (!done.exchange(true)) Act();
+}
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(dlsym(RTLD_NEXT, name));
+}
+
+mode_t ModeArgument(int flags, va_list arguments) {
+  return (flags & (O_CREAT | O_TMPFILE)) != 0 ? static_cast<mode_t>(va_arg(arguments, int)) : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  MaybeAct(path, flags);
+  static const auto real = Next<int (*)(const char*, int, ...)>("open");
+  return real(path, flags, mode);
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  MaybeAct(path, flags);
+  static const auto real = Next<int (*)(const char*, int, ...)>("open64");
+  return real(path, flags, mode);
+}
+
+int openat(int directory, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeArgument(flags, arguments);
+  va_end(arguments);
+  MaybeAct(path, flags);
+  static const auto real = Next<int (*)(int, const char*, int, ...)>("openat");
+  return real(directory, path, flags, mode);
+}
+
+}  // extern "C"
