@@ -58,16 +58,16 @@ IniDocument::IniDocument(std::string_view text) {
     byte_order_mark_ = true;
     text.remove_prefix(kByteOrderMark.size());
   }
+  // A line ends at CR LF, LF or a lone CR (files from old Mac editors).
   while (!text.empty()) {
-    const std::size_t newline = text.find('\n');
-    if (newline == std::string_view::npos) {
+    const std::size_t end = text.find_first_of("\r\n");
+    if (end == std::string_view::npos) {
       lines_.push_back({std::string(text), {}});
       break;
     }
-    const bool crlf = newline > 0 && text[newline - 1] == '\r';
-    const std::size_t content_end = crlf ? newline - 1 : newline;
-    lines_.push_back({std::string(text.substr(0, content_end)), crlf ? "\r\n" : "\n"});
-    text.remove_prefix(newline + 1);
+    const std::size_t ending_size = text.substr(end, 2) == "\r\n" ? 2 : 1;
+    lines_.push_back({std::string(text.substr(0, end)), std::string(text.substr(end, ending_size))});
+    text.remove_prefix(end + ending_size);
   }
 }
 
