@@ -25,27 +25,45 @@ namespace fs = std::filesystem;
 namespace {
 
 // Temporary files of unfinished outputs, for RemovePendingTemporaryFiles.
-// A fixed array of atomics: a signal handler may read it at any moment.
+// Blocks of atomic slots, linked and never freed: a signal handler may walk
+// them at any moment, and there is a slot for every output being written,
+// however many threads write at once.
 // Names are kept in the platform's own characters (wide on Windows).
 using NameChar = fs::path::value_type;
-constexpr int kRegistrySlots = 16;
-std::atomic<NameChar*> pending_files[kRegistrySlots];
+constexpr int kSlotsPerBlock = 64;
+struct RegistryBlock {
+  std::atomic<NameChar*> slots[kSlotsPerBlock] = {};
+  std::atomic<RegistryBlock*> next{nullptr};
+};
+RegistryBlock pending_files;
 
 int RegisterPending(const fs::path& path) {
   const fs::path::string_type& name = path.native();
   NameChar* copy = new NameChar[name.size() + 1];
   std::copy(name.c_str(), name.c_str() + name.size() + 1, copy);
-  for (int slot = 0; slot < kRegistrySlots; ++slot) {
-    NameChar* expected = nullptr;
-    if (pending_files[slot].compare_exchange_strong(expected, copy)) return slot;
+  int index = 0;
+  for (RegistryBlock* block = &pending_files;; index += kSlotsPerBlock) {
+    for (int slot = 0; slot < kSlotsPerBlock; ++slot) {
+      NameChar* expected = nullptr;
+      if (block->slots[slot].compare_exchange_strong(expected, copy)) return index + slot;
+    }
+    RegistryBlock* next = block->next.load();
+    if (next == nullptr) {
+      auto* fresh = new RegistryBlock;
+      if (block->next.compare_exchange_strong(next, fresh))
+        next = fresh;
+      else
+        delete fresh;  // another thread added one first
+    }
+    block = next;
   }
-  delete[] copy;  // too many at once: this one just isn't cleaned up on a signal
-  return -1;
 }
 
-void UnregisterPending(int slot) {
-  if (slot < 0) return;
-  delete[] pending_files[slot].exchange(nullptr);
+void UnregisterPending(int index) {
+  if (index < 0) return;
+  RegistryBlock* block = &pending_files;
+  for (; index >= kSlotsPerBlock; index -= kSlotsPerBlock) block = block->next.load();
+  delete[] block->slots[index].exchange(nullptr);
 }
 
 std::string RandomSuffix() {
@@ -68,16 +86,17 @@ constexpr int kCreateAttempts = 64;
 }  // namespace
 
 void RemovePendingTemporaryFiles() noexcept {
-  for (auto& slot : pending_files)
-    if (const NameChar* name = slot.load()) {
+  for (RegistryBlock* block = &pending_files; block != nullptr; block = block->next.load())
+    for (auto& slot : block->slots)
+      if (const NameChar* name = slot.load()) {
 #ifdef TRELVANE_POSIX_FILES
-      ::unlink(name);
+        ::unlink(name);
 #elif defined(_WIN32)
-      ::_wremove(name);
+        ::_wremove(name);
 #else
-      std::remove(name);
+        std::remove(name);
 #endif
-    }
+      }
 }
 
 OutputTarget ResolveOutput(const fs::path& name, std::error_code& error) {
