@@ -30,21 +30,25 @@ namespace {
 // however many threads write at once.
 // Names are kept in the platform's own characters (wide on Windows).
 using NameChar = fs::path::value_type;
+struct PendingFile {
+  int directory_fd;  // -1: `name` is the whole path
+  NameChar* name;
+};
 constexpr int kSlotsPerBlock = 64;
 struct RegistryBlock {
-  std::atomic<NameChar*> slots[kSlotsPerBlock] = {};
+  std::atomic<PendingFile*> slots[kSlotsPerBlock] = {};
   std::atomic<RegistryBlock*> next{nullptr};
 };
 RegistryBlock pending_files;
 
-int RegisterPending(const fs::path& path) {
+int RegisterPending(const fs::path& path, int directory_fd) {
   const fs::path::string_type& name = path.native();
-  NameChar* copy = new NameChar[name.size() + 1];
-  std::copy(name.c_str(), name.c_str() + name.size() + 1, copy);
+  auto* copy = new PendingFile{directory_fd, new NameChar[name.size() + 1]};
+  std::copy(name.c_str(), name.c_str() + name.size() + 1, copy->name);
   int index = 0;
   for (RegistryBlock* block = &pending_files;; index += kSlotsPerBlock) {
     for (int slot = 0; slot < kSlotsPerBlock; ++slot) {
-      NameChar* expected = nullptr;
+      PendingFile* expected = nullptr;
       if (block->slots[slot].compare_exchange_strong(expected, copy)) return index + slot;
     }
     RegistryBlock* next = block->next.load();
@@ -63,7 +67,10 @@ void UnregisterPending(int index) {
   if (index < 0) return;
   RegistryBlock* block = &pending_files;
   for (; index >= kSlotsPerBlock; index -= kSlotsPerBlock) block = block->next.load();
-  delete[] block->slots[index].exchange(nullptr);
+  if (PendingFile* file = block->slots[index].exchange(nullptr)) {
+    delete[] file->name;
+    delete file;
+  }
 }
 
 std::string RandomSuffix() {
@@ -75,10 +82,11 @@ std::string RandomSuffix() {
   return text;
 }
 
-fs::path TemporaryNameBeside(const fs::path& target) {
+std::string TemporaryName() { return ".trelvane-" + RandomSuffix() + ".tmp"; }
+
+fs::path DirectoryOf(const fs::path& target) {
   fs::path directory = target.parent_path();
-  if (directory.empty()) directory = ".";
-  return directory / (".trelvane-" + RandomSuffix() + ".tmp");
+  return directory.empty() ? fs::path(".") : directory;
 }
 
 constexpr int kCreateAttempts = 64;
@@ -88,13 +96,13 @@ constexpr int kCreateAttempts = 64;
 void RemovePendingTemporaryFiles() noexcept {
   for (RegistryBlock* block = &pending_files; block != nullptr; block = block->next.load())
     for (auto& slot : block->slots)
-      if (const NameChar* name = slot.load()) {
+      if (const PendingFile* file = slot.load()) {
 #ifdef TRELVANE_POSIX_FILES
-        ::unlink(name);
+        ::unlinkat(file->directory_fd >= 0 ? file->directory_fd : AT_FDCWD, file->name, 0);
 #elif defined(_WIN32)
-        ::_wremove(name);
+        ::_wremove(file->name);
 #else
-        std::remove(name);
+        std::remove(file->name);
 #endif
       }
 }
@@ -135,6 +143,14 @@ OutputTarget ResolveOutput(const fs::path& name, std::error_code& error) {
 namespace {
 
 std::error_code LastError() { return {errno, std::system_category()}; }
+
+#ifdef O_PATH
+// Enough to name files in the folder; like a plain create, it needs no read
+// permission on the folder.
+constexpr int kDirectoryAccess = O_PATH;
+#else
+constexpr int kDirectoryAccess = O_RDONLY;
+#endif
 
 }  // namespace
 
@@ -302,21 +318,32 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode, std::
     target_uid_ = info.st_uid;
     target_gid_ = info.st_gid;
   }
+  // Names below are relative to the open folder: the temporary file's path
+  // is longer than the target's and may pass PATH_MAX where the target's
+  // does not, and the rename lands in the folder the file was made in.
+  const fs::path directory = DirectoryOf(target);
+  directory_fd_ = ::open(directory.c_str(), kDirectoryAccess | O_DIRECTORY | O_CLOEXEC);
+  if (directory_fd_ < 0) {
+    error = LastError();
+    return false;
+  }
   // An existing target's content may be private: keep the new one private
   // until its bits are set at the end.
   const mode_t mode = target_existed_ ? 0600 : static_cast<mode_t>(new_file_mode & 07777);
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    fs::path name = TemporaryNameBeside(target);
-    const int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    const std::string name = TemporaryName();
+    const int fd =
+        ::openat(directory_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       handle_ = FileHandle(fd, true);
-      temporary_ = std::move(name);
-      registry_slot_ = RegisterPending(temporary_);
+      temporary_ = directory / name;
+      registry_slot_ = RegisterPending(name, directory_fd_);
       return true;
     }
     if (errno != EEXIST) break;
   }
   error = LastError();
+  ::close(std::exchange(directory_fd_, -1));
   return false;
 }
 
@@ -345,31 +372,33 @@ bool ReplacingFile::Commit(const ModificationTime* modified, std::error_code& er
     Discard();
     return false;
   }
-  if (!handle_.Close(error) || ::rename(temporary_.c_str(), target_.c_str()) != 0) {
+  if (!handle_.Close(error) || ::renameat(directory_fd_, temporary_.filename().c_str(), directory_fd_,
+                                          target_.filename().c_str()) != 0) {
     if (!error) error = LastError();
     Discard();
     return false;
   }
   UnregisterPending(std::exchange(registry_slot_, -1));
   temporary_.clear();
-  if (!target_existed_) return true;
   // The rename itself reaches the disk with the directory.
-  fs::path directory = target_.parent_path();
-  if (directory.empty()) directory = ".";
-  const int directory_fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (directory_fd >= 0) {
-    (void)::fsync(directory_fd);
-    ::close(directory_fd);
+  if (target_existed_) {
+    const int sync_fd = ::openat(directory_fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (sync_fd >= 0) {
+      (void)::fsync(sync_fd);
+      ::close(sync_fd);
+    }
   }
+  ::close(std::exchange(directory_fd_, -1));
   return true;
 }
 
 void ReplacingFile::Discard() {
   std::error_code ignored;
   handle_.Close(ignored);
-  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  if (!temporary_.empty()) ::unlinkat(directory_fd_, temporary_.filename().c_str(), 0);
   temporary_.clear();
   UnregisterPending(std::exchange(registry_slot_, -1));
+  if (directory_fd_ >= 0) ::close(std::exchange(directory_fd_, -1));
 }
 
 #else  // Portable fallback: the C library and std::filesystem.
@@ -528,7 +557,7 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode,
   target_mode_ = target_existed_ ? static_cast<unsigned>(status.permissions()) & 07777
                                  : new_file_mode & 07777;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
-    fs::path name = TemporaryNameBeside(target);
+    fs::path name = DirectoryOf(target) / TemporaryName();
     errno = 0;
     // "x": exclusive creation, never an existing file.
     std::FILE* file = OpenFile(name, "wbx");
@@ -536,7 +565,7 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode,
     if (file != nullptr) {
       handle_ = FileHandle(file, true);
       temporary_ = std::move(name);
-      registry_slot_ = RegisterPending(temporary_);
+      registry_slot_ = RegisterPending(temporary_, -1);
       // Private until Commit gives it its final bits.
       std::error_code ignored;
       fs::permissions(temporary_, fs::perms::owner_read | fs::perms::owner_write, ignored);

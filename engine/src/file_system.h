@@ -135,6 +135,7 @@ class ReplacingFile {
 #ifdef TRELVANE_POSIX_FILES
   long long target_uid_ = -1;
   long long target_gid_ = -1;
+  int directory_fd_ = -1;  // the target's folder; the temporary file is named relative to it
 #endif
   int registry_slot_ = -1;
 };

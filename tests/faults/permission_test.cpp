@@ -100,5 +100,23 @@ TEST(PermissionDenied, InPlaceConversionInAReadOnlyFolderKeepsTheFile) {
   EXPECT_EQ(testing::DirectoryEntries(dir / "ro"), std::vector<std::string>{"a.txt"});
 }
 
+// A drop folder: files may be made in it, its listing may not be read.
+// That is all an output needs.
+TEST(PermissionDenied, WriteOnlyFolderStillTakesOutputs) {
+  TempDir dir;
+  fs::create_directories(dir / "drop");
+  WriteBytes(dir / "in.txt", kText);
+  fs::permissions(dir / "drop", fs::perms(0333));
+
+  Launch launch = Cli({"convert", "--from", "1257", "--to", "utf-8", (dir / "in.txt").string(),
+                       (dir / "drop" / "out.txt").string()});
+  launch.unprivileged = true;
+  const Outcome run = Execute(launch);
+
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(dir / "drop" / "out.txt"), kUtf8);
+  EXPECT_EQ(LeftoverTemporaryFiles(dir.path()), std::vector<std::string>{});
+}
+
 }  // namespace
 }  // namespace trelvane::faults

@@ -37,7 +37,7 @@ TEST(Trees, FiftyThousandFilesAreEachConvertedOnce) {
   constexpr int kFolders = 50;
   constexpr int kPerFolder = 1000;
   for (int f = 0; f < kFolders; ++f) {
-    const fs::path folder = in / ("f" + std::to_string(f));
+    const fs::path folder = in / std::to_string(f);
     fs::create_directories(folder);
     for (int k = 0; k < kPerFolder; ++k) WriteBytes(folder / (std::to_string(k) + ".txt"), kText);
   }
@@ -60,8 +60,9 @@ TEST(Trees, TwoHundredLevelsAreMirrored) {
   fs::path deep = dir / "in";
   std::string relative;
   for (int level = 0; level < 200; ++level) {
-    deep /= "d" + std::to_string(level % 10);
-    relative += "d" + std::to_string(level % 10) + "/";
+    const std::string name(1, static_cast<char>('a' + level % 26));
+    deep /= name;
+    relative += name + '/';
   }
   fs::create_directories(deep);
   WriteBytes(deep / "a.txt", kText);
@@ -194,6 +195,33 @@ class LongChain {
   fs::path base_;
   int deepest_ = -1;
 };
+
+// Regression: the temporary file beside such a file has a longer path than
+// the file itself, and was refused with "File name too long", so a file
+// whose path nearly filled PATH_MAX could not be converted at all.
+TEST(Trees, FileWhosePathNearlyFillsPathMaxConvertsInPlace) {
+  TempDir dir;
+  const fs::path base = fs::canonical(dir.path());
+  const std::string component(250, 'n');
+  constexpr std::size_t kPathLength = PATH_MAX - 8;
+  fs::path relative;
+  // Full folders while more than one more is left, then one that fills up.
+  const auto left = [&] { return kPathLength - (base / relative).string().size() - 7; };  // "/", "/a.txt"
+  while (left() > 251) relative /= component;
+  const std::string last(left(), 'm');
+  relative /= last;
+  const fs::path file = base / relative / "a.txt";
+  ASSERT_EQ(file.string().size(), kPathLength);
+
+  LongChain chain(base, component, static_cast<int>(std::distance(relative.begin(), relative.end())) - 1);
+  LongChain leaf(base / (relative.parent_path()), last, 1);
+  leaf.Write("a.txt", kText);
+
+  const Outcome run = Execute(Cli({"convert", "--from", "1257", "--to", "utf-8", file.string(), file.string()}));
+
+  EXPECT_EQ(run.exit_code, 0) << run.err.substr(run.err.size() > 300 ? run.err.size() - 300 : 0);
+  EXPECT_EQ(leaf.Read("a.txt"), kUtf8);
+}
 
 // 16 levels of 250-character names: the input file's path just fits in
 // PATH_MAX, its mirror under a longer output directory does not, and a
