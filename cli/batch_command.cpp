@@ -48,21 +48,6 @@ std::string ReasonLine(const std::error_code& error) {
   return error ? "Reason: " + error.message() + '\n' : std::string();
 }
 
-std::optional<CharsetIndex> CharsetArgument(const std::string& text, const char* option,
-                                            bool input_side) {
-  const std::optional<CharsetIndex> charset = ParseCharset(text);
-  if (charset && (input_side || *charset != kAutodetect)) return charset;
-  std::string message;
-  if (charset)
-    message = "\"auto\" is for the input only (" + std::string(option) + ")";
-  else if (const std::string_view reason = RefusedCharsetReason(text); !reason.empty())
-    message = "charset \"" + text + "\" is not accepted (" + option + "): " + std::string(reason);
-  else
-    message = "unknown charset \"" + text + "\" (" + option + ")";
-  UsageError(message, kBatchHint);
-  return std::nullopt;
-}
-
 fs::path WithoutTrailingSeparator(fs::path path) {
   if (!path.has_filename() && path.has_relative_path()) return path.parent_path();
   return path;
@@ -383,9 +368,9 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
 }
 
 int RunBatch(const BatchOptions& options) {
-  const std::optional<CharsetIndex> from = CharsetArgument(options.from, "--from", true);
+  const std::optional<CharsetIndex> from = CharsetArgument(options.from, "--from", true, kBatchHint);
   if (!from) return kExitUsage;
-  const std::optional<CharsetIndex> to = CharsetArgument(options.to, "--to", false);
+  const std::optional<CharsetIndex> to = CharsetArgument(options.to, "--to", false, kBatchHint);
   if (!to) return kExitUsage;
   if (options.jobs < 1 || options.jobs > kMostJobs)
     return UsageError("--jobs takes 1 to " + std::to_string(kMostJobs), kBatchHint);

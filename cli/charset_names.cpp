@@ -1,5 +1,7 @@
 #include "charset_names.h"
 
+#include "report.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -69,6 +71,21 @@ std::string CharsetNamesHelp() {
     help += line + "\n";
   }
   return help;
+}
+
+std::optional<CharsetIndex> CharsetArgument(const std::string& text, const char* option,
+                                            bool input_side, std::string_view hint) {
+  const std::optional<CharsetIndex> charset = ParseCharset(text);
+  if (charset && (input_side || *charset != kAutodetect)) return charset;
+  std::string message;
+  if (charset)
+    message = "\"auto\" is for the input only (" + std::string(option) + ")";
+  else if (const std::string_view reason = RefusedCharsetReason(text); !reason.empty())
+    message = "charset \"" + text + "\" is not accepted (" + option + "): " + std::string(reason);
+  else
+    message = "unknown charset \"" + text + "\" (" + option + ")";
+  UsageError(message, hint);
+  return std::nullopt;
 }
 
 }  // namespace trelvane::cli

@@ -13,22 +13,6 @@ FileEndpoint Endpoint(const std::string& argument) {
   return argument == "-" ? FileEndpoint::StandardStream() : FileEndpoint::Named(argument);
 }
 
-// Either the charset, or the usage error already printed.
-std::optional<CharsetIndex> CharsetArgument(const std::string& text, const char* option,
-                                            bool input_side) {
-  const std::optional<CharsetIndex> charset = ParseCharset(text);
-  if (charset && (input_side || *charset != kAutodetect)) return charset;
-  std::string message;
-  if (charset)
-    message = "\"auto\" is for the input only (" + std::string(option) + ")";
-  else if (const std::string_view reason = RefusedCharsetReason(text); !reason.empty())
-    message = "charset \"" + text + "\" is not accepted (" + option + "): " + std::string(reason);
-  else
-    message = "unknown charset \"" + text + "\" (" + option + ")";
-  UsageError(message, kConvertHint);
-  return std::nullopt;
-}
-
 }  // namespace
 
 CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
@@ -58,9 +42,9 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
 }
 
 int RunConvert(const ConvertOptions& options) {
-  const std::optional<CharsetIndex> from = CharsetArgument(options.from, "--from", true);
+  const std::optional<CharsetIndex> from = CharsetArgument(options.from, "--from", true, kConvertHint);
   if (!from) return kExitUsage;
-  const std::optional<CharsetIndex> to = CharsetArgument(options.to, "--to", false);
+  const std::optional<CharsetIndex> to = CharsetArgument(options.to, "--to", false, kConvertHint);
   if (!to) return kExitUsage;
 
   const FileEndpoint input = Endpoint(options.input);
