@@ -78,6 +78,24 @@ INSTANTIATE_TEST_SUITE_P(
         SingleCase{"DecodeInPlace", "utf-8", "1257", &kLargeUtf8, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A device that is always full: a real "No space left on device", named as
+// the output or behind standard output.
+TEST(DiskFull, DeviceWithNoRoomIsReported) {
+  if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full here";
+  TempDir dir;
+  WriteBytes(dir / "in.txt", kLarge1257);
+  for (const bool named : {true, false}) {
+    Launch launch = Cli({"convert", "--from", "1257", "--to", "utf-8", (dir / "in.txt").string(),
+                         named ? "/dev/full" : "-"});
+    if (!named) launch.standard_output = "/dev/full";
+    const Outcome run = Execute(launch);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, std::string("Error: Unable to write output file.\n") +
+                           (named ? "/dev/full" : "(standard output)") + "\nReason: No space left on device\n");
+  }
+  EXPECT_EQ(testing::DirectoryEntries(dir.path()), std::vector<std::string>{"in.txt"});
+}
+
 class DiskFullBatch : public ::testing::TestWithParam<int> {};
 
 // One file too big for the room left, between files that fit: that file

@@ -54,7 +54,9 @@ Started::Started(const Launch& launch) : scratch_(std::make_unique<Scratch>()) {
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
     const int in = open("/dev/null", O_RDONLY);
-    const int out = open(scratch_->out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const int out = launch.standard_output.empty()
+                        ? open(scratch_->out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)
+                        : open(launch.standard_output.c_str(), O_WRONLY);
     const int err = open(scratch_->err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (in < 0 || out < 0 || err < 0) _exit(123);
     dup2(in, STDIN_FILENO);
@@ -94,7 +96,7 @@ Outcome Started::Wait() {
   if (WIFEXITED(status)) outcome.exit_code = WEXITSTATUS(status);
   if (WIFSIGNALED(status)) outcome.exit_code = 128 + WTERMSIG(status);
   outcome.max_rss_kib = usage.ru_maxrss;
-  outcome.out = testing::ReadBytes(scratch_->out);
+  if (fs::exists(scratch_->out)) outcome.out = testing::ReadBytes(scratch_->out);
   outcome.err = testing::ReadBytes(scratch_->err);
   return outcome;
 }

@@ -20,6 +20,7 @@ struct Launch {
   bool unprivileged = false;  // as nobody (65534) when the tests run as root
   std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE; SIGXFSZ stays at its default
   std::filesystem::path working_directory;  // empty: the test's own
+  std::filesystem::path standard_output;    // empty: collected in Outcome::out
 };
 
 struct Outcome {

@@ -34,7 +34,9 @@ Outcome Batch(const fs::path& in, const fs::path& out, std::vector<std::string> 
 TEST(Trees, FiftyThousandFilesAreEachConvertedOnce) {
   TempDir dir;
   const fs::path in = dir / "in";
-  constexpr int kFolders = 50;
+  // The sanitizers' allocator makes every file's 1 MiB read block cost
+  // milliseconds; there a tenth of the tree shows the same.
+  const int kFolders = UnderAddressSanitizer() ? 5 : 50;
   constexpr int kPerFolder = 1000;
   for (int f = 0; f < kFolders; ++f) {
     const fs::path folder = in / std::to_string(f);
@@ -45,7 +47,8 @@ TEST(Trees, FiftyThousandFilesAreEachConvertedOnce) {
   const Outcome run = Batch(in, dir / "out", {"--jobs", "2"});
 
   EXPECT_EQ(run.exit_code, 0) << run.err.substr(0, 2000);
-  EXPECT_EQ(run.err, "Conversion completed.\nNumber of converted files: 50000\n");
+  EXPECT_EQ(run.err, "Conversion completed.\nNumber of converted files: " +
+                         std::to_string(kFolders * kPerFolder) + "\n");
   int converted = 0;
   for (const auto& entry : fs::recursive_directory_iterator(dir / "out")) {
     if (!entry.is_regular_file()) continue;
