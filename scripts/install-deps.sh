@@ -7,7 +7,8 @@ packages=(
   build-essential cmake pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-qpa-plugins libgl-dev
-  libcli11-dev libsimpleini-dev
+  libcli11-dev
+  clang libclang-rt-14-dev
 )
 packages+=("$@")
 
