@@ -33,7 +33,7 @@ struct Outcome {
 /// A program started and not waited for yet.
 class Started {
  public:
-  Started(const Launch& launch);
+  explicit Started(const Launch& launch);
   ~Started();
   Started(const Started&) = delete;
   Started& operator=(const Started&) = delete;
