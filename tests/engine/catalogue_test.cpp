@@ -1,4 +1,4 @@
-// Part 1.1: the catalogue, the list positions, the letter table and its
+// The catalogue, the list positions, the letter table and its
 // three lookups. Nothing here runs a kernel.
 #include <gtest/gtest.h>
 
@@ -75,7 +75,7 @@ struct CatalogueRow {
   std::string_view item_text;
 };
 
-// The catalogue of Part 1.1, typed from the spec.
+// The catalogue, typed a second time from the design.
 constexpr CatalogueRow kCatalogue[] = {
     {-1, "autodetect", "Autodetect Lithuanian charset"},
     {0, "ASCII", "ASCII"},
@@ -118,7 +118,7 @@ TEST(Catalogue, NamesAndItemTexts) {
 }
 
 TEST(Catalogue, ListPositions) {
-  // Edge cases of Part 1.1.
+  // The catalogue's edge cases.
   EXPECT_EQ(InputCharsetFromListPosition(0), -1);
   EXPECT_EQ(InputCharsetFromListPosition(5), 4);
   EXPECT_EQ(OutputCharsetFromListPosition(5), 5);

@@ -1,4 +1,4 @@
-// Part 1.3: path selection, ConvertBuffer and StreamConverter, on every kernel.
+// Path selection, ConvertBuffer and StreamConverter, on every kernel.
 #include "trelvane/convert.h"
 
 #include <gtest/gtest.h>
@@ -70,8 +70,8 @@ struct ConvertCase {
   std::int64_t replaced;
 };
 
-// Every example of "Edge cases worth testing" of Part 1.3, plus those of
-// Part 1.1 that are about conversion, and the dash table.
+// Every worked example of the conversion paths, plus the letter table's
+// examples that are about conversion, and the dash table.
 const ConvertCase kConvertCases[] = {
     {"1257 -> UTF-8", 4, 7, "D0 69 61 75 6C 69 F8", "C5 A0 69 61 75 6C 69 C5 B3", 2},
     {"1257 -> UTF-8 BOM", 4, 6, "D0 69 61 75 6C 69 F8", "EF BB BF C5 A0 69 61 75 6C 69 C5 B3", 2},
@@ -94,7 +94,7 @@ const ConvertCase kConvertCases[] = {
     {"1257 -> UTF-8, BOM left out", 4, 7, "EF BB BF E0", "C4 85", 1},
     {"770 -> UTF-8, C0 is no 770 letter but a 1257 one", 2, 7, "C0", "C4 84", 1},
     {"ASCII -> UTF-8", 0, 7, "61 E0 E9", "61 C4 85", 1},
-    // Part 1.1: 0xDE is three different letters; a plain A is never looked up.
+    // 0xDE is three different letters; a plain A is never looked up.
     {"KBL DE -> ASCII", 3, 0, "DE", "43", 1},
     {"1257 DE -> ASCII", 4, 0, "DE", "5A", 1},
     {"8859-4 DE -> ASCII", 5, 0, "DE", "55", 1},
@@ -156,7 +156,7 @@ TEST_P(ConvertTest, AsciiSourceChangesNothingOnTheRecodePath) {
   }
 }
 
-// Part 1.3: a file that autodetection finds to be ASCII holds no
+// A file that autodetection finds to be ASCII holds no
 // Windows-1257 letter code, so to UTF-8 it keeps 0x01..0x7F and drops every
 // NUL and high byte.
 TEST_P(ConvertTest, AutodetectedAsciiFileToUtf8KeepsOnlyPlainBytes) {

@@ -1,4 +1,4 @@
-// Part 1.2: DetectCharset and the streaming CharsetDetector, on every kernel.
+// DetectCharset and the streaming CharsetDetector, on every kernel.
 #include "trelvane/detect.h"
 
 #include <gtest/gtest.h>
@@ -36,7 +36,7 @@ struct DetectCase {
   CharsetScores scores;  // all zero where a byte order mark decides
 };
 
-// Every example of "Edge cases worth testing", Part 1.2.
+// Every worked example of detection.
 const DetectCase kDetectCases[] = {
     {"BOM alone", "EF BB BF", 6, {}},
     {"BOM then UTF-8 letters", "EF BB BF C4 85 C4 8D", 6, {}},
@@ -66,7 +66,7 @@ TEST_P(DetectTest, EdgeCasesOfPart1_2) {
     EXPECT_EQ(DetectCharset(in, histogram, scores), k.charset);
     EXPECT_EQ(scores, k.scores);
 
-    // The reference agrees with the spec's numbers too.
+    // The reference agrees with the worked numbers too.
     const reference::Detection ref = reference::Detect(in);
     EXPECT_EQ(ref.charset, k.charset);
     if (ref.scores_set) {

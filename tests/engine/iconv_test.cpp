@@ -48,7 +48,7 @@ struct RowCharset {
   const char* iconv_name;
 };
 
-// Rows 1, 4 and 5 are the ones Part 1.1 says agree with code page 775,
+// Rows 1, 4 and 5 are the ones the design says agree with code page 775,
 // Windows-1257 and ISO-8859-4; glibc also knows the other charsets the
 // catalogue names for rows 1 to 4, and they agree too.
 constexpr RowCharset kRowCharsets[] = {

@@ -22,7 +22,7 @@ int ColumnOfPair(std::uint8_t lead, std::uint8_t trail) {
   return -1;
 }
 
-// Part 1.2, steps 1 to 6.
+// Detection, steps 1 to 6.
 Detection Detect(std::span<const std::uint8_t> buffer) {
   Detection d;
   const std::size_t length = buffer.size();
@@ -54,7 +54,7 @@ Detection Detect(std::span<const std::uint8_t> buffer) {
   return d;
 }
 
-// Part 1.3.
+// The five conversion paths.
 Conversion Convert(std::vector<std::uint8_t> buffer, std::int32_t s, std::int32_t t) {
   Conversion out;
   auto write = [&](std::uint8_t b) { out.bytes.push_back(b); };

@@ -1,10 +1,10 @@
-// The plain reference of Parts 1.1 to 1.3, written straight from the
-// algorithm text of spec.md: position by position, 18-column linear scans,
+// The plain reference of the letter table, detection and the five paths,
+// written straight from their rules: position by position, 18-column linear scans,
 // the encode path in two passes over a buffer rewritten in place, decode
 // looking at b0, b1, b2 with a position past the end reading as 0.
 //
 // It uses nothing of the engine: the letter table below is typed a second
-// time from spec.md (and compared with trelvane::LetterTable in
+// time from the design (and compared with trelvane::LetterTable in
 // catalogue_test.cpp, so a typo in either one fails).
 #pragma once
 
@@ -18,7 +18,7 @@ namespace trelvane::reference {
 inline constexpr int kRows = 8;
 inline constexpr int kColumns = 18;
 
-/// LetterTable of Part 1.1, rows 0..7, columns Ą Č Ę Ė Į Š Ų Ū Ž ą č ę ė į š ų ū ž.
+/// LetterTable, rows 0..7, columns Ą Č Ę Ė Į Š Ų Ū Ž ą č ę ė į š ų ū ž.
 // clang-format off
 inline constexpr std::uint8_t kTable[kRows][kColumns] = {
     {0x41, 0x43, 0x45, 0x45, 0x49, 0x53, 0x55, 0x55, 0x5A, 0x61, 0x63, 0x65, 0x65, 0x69, 0x73, 0x75, 0x75, 0x7A},
@@ -32,7 +32,7 @@ inline constexpr std::uint8_t kTable[kRows][kColumns] = {
 };
 // clang-format on
 
-/// The code point of each letter column (Part 1.1).
+/// The code point of each letter column.
 inline constexpr char32_t kCodePoints[kColumns] = {
     0x0104, 0x010C, 0x0118, 0x0116, 0x012E, 0x0160, 0x0172, 0x016A, 0x017D,
     0x0105, 0x010D, 0x0119, 0x0117, 0x012F, 0x0161, 0x0173, 0x016B, 0x017E,
