@@ -332,17 +332,20 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode, std::
   const mode_t mode = target_existed_ ? 0600 : static_cast<mode_t>(new_file_mode & 07777);
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     const std::string name = TemporaryName();
+    // Listed before it exists: an interrupt between the two would leave it.
+    const int slot = RegisterPending(name, directory_fd_);
     const int fd =
         ::openat(directory_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       handle_ = FileHandle(fd, true);
       temporary_ = directory / name;
-      registry_slot_ = RegisterPending(name, directory_fd_);
+      registry_slot_ = slot;
       return true;
     }
-    if (errno != EEXIST) break;
+    error = LastError();
+    UnregisterPending(slot);
+    if (error != std::errc::file_exists) break;
   }
-  error = LastError();
   ::close(std::exchange(directory_fd_, -1));
   return false;
 }
@@ -558,6 +561,8 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode,
                                  : new_file_mode & 07777;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     fs::path name = DirectoryOf(target) / TemporaryName();
+    // Listed before it exists: an interrupt between the two would leave it.
+    const int slot = RegisterPending(name, -1);
     errno = 0;
     // "x": exclusive creation, never an existing file.
     std::FILE* file = OpenFile(name, "wbx");
@@ -565,12 +570,13 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode,
     if (file != nullptr) {
       handle_ = FileHandle(file, true);
       temporary_ = std::move(name);
-      registry_slot_ = RegisterPending(temporary_, -1);
+      registry_slot_ = slot;
       // Private until Commit gives it its final bits.
       std::error_code ignored;
       fs::permissions(temporary_, fs::perms::owner_read | fs::perms::owner_write, ignored);
       return true;
     }
+    UnregisterPending(slot);
     std::error_code ignored;
     if (!fs::exists(name, ignored)) {
       error = open_error;
