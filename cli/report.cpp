@@ -9,13 +9,18 @@ namespace {
 constexpr std::string_view kCannotReadInput = "Error: Unable to read input file:";
 constexpr std::string_view kUnknownCharset = "Error: Unknown charset.";
 
+// fwrite must not be given the null pointer that an empty view may hold.
+void Write(std::FILE* out, std::string_view text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out);
+}
+
 void Line(std::FILE* out, std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), out);
+  Write(out, text);
   std::fputc('\n', out);
 }
 
 void Line(std::FILE* out, std::string_view head, std::string_view tail) {
-  std::fwrite(head.data(), 1, head.size(), out);
+  Write(out, head);
   Line(out, tail);
 }
 
