@@ -8,10 +8,10 @@ root=$(pwd)
 build=${TRELVANE_ASAN_BUILD:-build-asan}
 jobs=${JOBS:-$(nproc)}
 
-# clang when it is there (the fuzz targets need it anyway), else gcc.
-if [[ -z "${CXX:-}" ]]; then
-  if command -v clang++ >/dev/null; then CXX=clang++; else CXX=g++; fi
-fi
+# gcc by default: its UBSan also knows which C library arguments must not be
+# null, and the fuzz targets already run under clang's sanitizers, so both
+# compilers' checks are used. CXX=clang++ works as well.
+CXX=${CXX:-g++}
 sanitize="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 line_tables() { [[ "$CXX" == *clang* ]] && echo "-gline-tables-only" || echo "-g1"; }
 
