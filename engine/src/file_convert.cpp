@@ -272,6 +272,7 @@ void Convert(InputSource& source, const FileEndpoint& output, Progress& progress
       error);
   const bool written = read && converter.Finish();
   result.replaced_letter_count = converter.replaced_letter_count();
+  result.losses = converter.losses();
   if (!read && !source.stopped_by_consumer())
     return Fail(result, FileError::kInputUnreadable, error);
   if (!written) return Fail(result, FileError::kOutputNotWritable, sink.error());

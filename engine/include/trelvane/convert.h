@@ -47,9 +47,54 @@ class VectorSink final : public ByteSink {
   std::vector<std::uint8_t> bytes_;
 };
 
+/// What a conversion did to the text beyond the letters (and, out of UTF-8,
+/// the dashes) that it translates. Both counts are 0 for a text of ASCII,
+/// letters and dashes only. Per path:
+/// - decode: every NUL byte, and every non-ASCII character other than a
+///   letter or a dash, is left out (a byte that belongs to no well-formed
+///   sequence counts as one character);
+/// - encode: NUL bytes and high bytes written as nothing are left out; a
+///   high byte that is no letter of the input charset but is written as a
+///   Windows-1257 letter is changed;
+/// - recode: a high byte that is no letter of the input charset passes
+///   through unchanged and is changed (it means something else, or nothing,
+///   in the output charset);
+/// - BOM strip and BOM add: NUL bytes are left out, and so are the first
+///   three bytes of a file declared UTF-8 BOM that does not begin with one.
+/// Modes that write a substitute ('?', U+FFFD) count it as left out.
+struct LossReport {
+  std::int64_t left_out = 0;       // characters of the input missing from the output
+  std::int64_t changed = 0;        // kept bytes that stand for another character there
+  std::int64_t first_offset = -1;  // input byte offset of the first of them; -1: none
+
+  std::int64_t total() const { return left_out + changed; }
+  bool any() const { return total() != 0; }
+
+  /// Adds the counts of a later part of the input that starts at input
+  /// offset `offset` (its own first_offset counted from that part's start).
+  void Add(const LossReport& part, std::int64_t offset) {
+    if (first_offset < 0 && part.first_offset >= 0) first_offset = offset + part.first_offset;
+    left_out += part.left_out;
+    changed += part.changed;
+  }
+  /// Counts `count` characters left out at input offset `offset`.
+  void NoteLeftOut(std::int64_t offset, std::int64_t count = 1) {
+    if (first_offset < 0 && count > 0) first_offset = offset;
+    left_out += count;
+  }
+  /// Counts `count` bytes changed at input offset `offset`.
+  void NoteChanged(std::int64_t offset, std::int64_t count = 1) {
+    if (first_offset < 0 && count > 0) first_offset = offset;
+    changed += count;
+  }
+
+  friend bool operator==(const LossReport&, const LossReport&) = default;
+};
+
 struct ConvertResult {
   bool ok = true;                        // false: the sink refused a write
   std::int64_t replaced_letter_count = 0;  // ReplacedLetterCount
+  LossReport losses;                     // also after a refused write: what was counted
 };
 
 /// Converts input that arrives in chunks of any size, down to one byte, into
@@ -70,7 +115,9 @@ class StreamConverter {
   ConversionPath path() const { return path_; }
   bool ok() const { return ok_; }
   std::int64_t replaced_letter_count() const { return replaced_; }
-  ConvertResult result() const { return {ok_, replaced_}; }
+  /// Counted over the input fed so far; complete after Finish.
+  const LossReport& losses() const { return losses_; }
+  ConvertResult result() const { return {ok_, replaced_, losses_}; }
 
  private:
   struct Tables;
@@ -90,6 +137,7 @@ class StreamConverter {
   bool started_ = false;
   bool finished_ = false;
   std::int64_t replaced_ = 0;
+  LossReport losses_;
   std::uint64_t skip_ = 0;  // leading bytes still to drop (the UTF-8 BOM paths)
   // Decode looks two bytes ahead: the last bytes of a chunk wait for the next.
   std::uint8_t pending_[2] = {0, 0};

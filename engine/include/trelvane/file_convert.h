@@ -43,6 +43,7 @@ struct ConvertFileResult {
   CharsetIndex output_charset = kAscii;
   ConversionPath path = ConversionPath::kNone;  // kNone: equal charsets, copied unchanged
   std::int64_t replaced_letter_count = 0;       // ReplacedLetterCount, also after a failure
+  LossReport losses;  // of the conversion (none for an unchanged copy), also after a failure
   FileError error = FileError::kNone;
   std::error_code system_error;  // the operating system's reason, when there is one
 
