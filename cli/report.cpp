@@ -1,5 +1,11 @@
 #include "report.h"
 
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
 #include "trelvane/single_command.h"
 
 namespace trelvane::cli {
@@ -38,6 +44,14 @@ void Reason(std::FILE* out, const std::error_code& reason) {
 }
 
 }  // namespace
+
+bool IsTerminal(StandardStream stream) {
+#ifdef _WIN32
+  return ::_isatty(static_cast<int>(stream)) != 0;
+#else
+  return ::isatty(static_cast<int>(stream)) == 1;
+#endif
+}
 
 std::string DisplayName(const FileEndpoint& endpoint, bool input_side) {
   if (endpoint.standard_stream) return input_side ? "(standard input)" : "(standard output)";

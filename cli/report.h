@@ -31,6 +31,10 @@ void ReportInputError(FileError error, const std::error_code& reason, const File
 /// Prints a usage error and a hint; returns kExitUsage.
 int UsageError(std::string_view message, std::string_view hint);
 
+enum class StandardStream { kInput = 0, kOutput = 1, kError = 2 };
+
+bool IsTerminal(StandardStream stream);
+
 /// A one-line progress display on standard error, for conversions that take
 /// long enough to need one, and only when standard error is a terminal.
 class ProgressLine {

@@ -344,6 +344,4 @@ DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& p
 
 void RemovePendingTemporaryFiles() noexcept { detail::RemovePendingTemporaryFiles(); }
 
-bool IsTerminal(StandardStream stream) { return detail::IsTerminal(static_cast<int>(stream)); }
-
 }  // namespace trelvane

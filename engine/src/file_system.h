@@ -1,6 +1,8 @@
-// The engine's only contact with the operating system's file API. POSIX
-// systems get descriptors, exclusive creation, fsync and rename; anything else
-// falls back to the C library and std::filesystem (see file_system.cpp).
+// The engine's only contact with the operating system's file API. Two back
+// ends implement it, and CMake builds one of them: POSIX systems get
+// descriptors, exclusive creation, fsync and rename (file_system_posix.cpp,
+// which defines TRELVANE_POSIX_FILES for the engine); anything else falls back
+// to the C library and std::filesystem (file_system_portable.cpp).
 #pragma once
 
 #include <cstdint>
@@ -8,8 +10,7 @@
 #include <span>
 #include <system_error>
 
-#if (defined(__unix__) || defined(__APPLE__)) && !defined(TRELVANE_PORTABLE_FILES)
-#define TRELVANE_POSIX_FILES 1
+#ifdef TRELVANE_POSIX_FILES
 #include <ctime>
 #else
 #include <cstdio>
@@ -144,7 +145,12 @@ class ReplacingFile {
 /// from a signal handler.
 void RemovePendingTemporaryFiles() noexcept;
 
-/// Whether a standard stream (0 input, 1 output, 2 error) is a terminal.
-bool IsTerminal(int stream);
+// Shared by the two back ends (file_system.cpp).
+
+/// The folder a temporary file for `target` is made in: the target's own.
+std::filesystem::path DirectoryOf(const std::filesystem::path& target);
+
+/// Fresh random names to try before giving up on exclusive creation.
+inline constexpr int kCreateAttempts = 64;
 
 }  // namespace trelvane::detail

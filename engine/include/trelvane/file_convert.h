@@ -94,8 +94,4 @@ DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& p
 /// from a signal handler, so that an interrupted program leaves none behind.
 void RemovePendingTemporaryFiles() noexcept;
 
-enum class StandardStream { kInput = 0, kOutput = 1, kError = 2 };
-
-bool IsTerminal(StandardStream stream);
-
 }  // namespace trelvane

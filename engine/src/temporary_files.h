@@ -1,0 +1,31 @@
+// Names of temporary output files, and the list of those not yet renamed
+// into place, which an interrupted program removes.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace trelvane::detail {
+
+/// ".trelvane-<16 random hex digits>.tmp": hidden, and never a name a user picks.
+std::string TemporaryName();
+
+/// Names are kept in the platform's own characters (wide on Windows).
+using NameChar = std::filesystem::path::value_type;
+
+/// Lists a temporary file, before it is created, so that an interrupt just
+/// after the creation still finds it. `directory_fd` is the open folder the
+/// name is relative to, or -1 when `name` is the whole path. Returns the slot
+/// to unlist it by.
+int ListTemporaryFile(const std::filesystem::path& name, int directory_fd);
+
+/// Takes a file off the list once it is renamed or removed (-1: nothing).
+void UnlistTemporaryFile(int slot);
+
+/// Calls `remove` with every listed file. Safe in a signal handler, also while
+/// other threads list and unlist files: a name is never freed while a call of
+/// this function may still be reading it.
+using RemoveListed = void (*)(int directory_fd, const NameChar* name) noexcept;
+void ForEachListedTemporaryFile(RemoveListed remove) noexcept;
+
+}  // namespace trelvane::detail
