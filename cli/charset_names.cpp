@@ -2,9 +2,7 @@
 
 #include "report.h"
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 
 namespace trelvane::cli {
 namespace {
@@ -12,51 +10,75 @@ namespace {
 struct NamedCharset {
   std::string_view name;
   CharsetIndex charset;
+  bool listed;  // shown in the help; the others are iconv's other spellings
 };
 
-// Besides these, each charset's short name and its index are accepted.
-constexpr std::array<NamedCharset, 19> kNames = {{
-    {"auto", kAutodetect},
-    {"ascii", kAscii},
-    {"775", kCp775},
-    {"772", kCp775},
-    {"774", kCp775},
-    {"cp775", kCp775},
-    {"ibm775", kCp775},
-    {"770", kCp770},
-    {"kbl", kKbl},
-    {"771", kKbl},
-    {"773", kKbl},
-    {"1257", kWindows1257},
-    {"windows-1257", kWindows1257},
-    {"cp1257", kWindows1257},
-    {"iso-8859-13", kWindows1257},
-    {"iso-8859-4", kIso8859_4},
-    {"latin-4", kIso8859_4},
-    {"utf-8-bom", kUtf8Bom},
-    {"utf-8", kUtf8},
+// Besides these, each charset's short name and its index are accepted. Names
+// are compared without case, '-' and '_', so that iconv's spellings (UTF8,
+// ISO_8859-4, WINDOWS-1257, CP772) all work.
+constexpr std::array<NamedCharset, 33> kNames = {{
+    {"auto", kAutodetect, true},
+    {"ascii", kAscii, true},
+    {"us-ascii", kAscii, false},
+    {"775", kCp775, true},
+    {"772", kCp775, true},
+    {"774", kCp775, true},
+    {"cp775", kCp775, true},
+    {"cp772", kCp775, false},
+    {"cp774", kCp775, false},
+    {"ibm775", kCp775, true},
+    {"ibm772", kCp775, false},
+    {"ibm774", kCp775, false},
+    {"770", kCp770, true},
+    {"cp770", kCp770, false},
+    {"ibm770", kCp770, false},
+    {"kbl", kKbl, true},
+    {"771", kKbl, true},
+    {"773", kKbl, true},
+    {"cp771", kKbl, false},
+    {"cp773", kKbl, false},
+    {"ibm771", kKbl, false},
+    {"ibm773", kKbl, false},
+    {"1257", kWindows1257, true},
+    {"windows-1257", kWindows1257, true},
+    {"cp1257", kWindows1257, true},
+    {"iso-8859-13", kWindows1257, true},
+    {"latin-7", kWindows1257, true},
+    {"l7", kWindows1257, false},
+    {"iso-8859-4", kIso8859_4, true},
+    {"latin-4", kIso8859_4, true},
+    {"l4", kIso8859_4, false},
+    {"utf-8-bom", kUtf8Bom, true},
+    {"utf-8", kUtf8, true},
 }};
 
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return std::equal(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-    return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-  });
+// Lower case, without '-' and '_': "ISO_8859-4" and "iso8859-4" are one name.
+std::string Folded(std::string_view text) {
+  std::string folded;
+  for (const char c : text) {
+    if (c == '-' || c == '_') continue;
+    folded += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+  }
+  return folded;
 }
 
 }  // namespace
 
 std::optional<CharsetIndex> ParseCharset(std::string_view text) {
   if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + kCharsetCount) return text[0] - '0';
+  const std::string folded = Folded(text);
+  if (folded.empty()) return std::nullopt;
   for (const NamedCharset& named : kNames)
-    if (EqualIgnoringCase(text, named.name)) return named.charset;
+    if (folded == Folded(named.name)) return named.charset;
   for (CharsetIndex charset = kAutodetect; charset < kCharsetCount; ++charset)
-    if (EqualIgnoringCase(text, CharsetShortName(charset))) return charset;
+    if (folded == Folded(CharsetShortName(charset))) return charset;
   return std::nullopt;
 }
 
 std::string_view RefusedCharsetReason(std::string_view text) {
-  for (std::string_view name : {"iso-8859-10", "latin-6", "latin6"})
-    if (EqualIgnoringCase(text, name))
+  const std::string folded = Folded(text);
+  for (std::string_view name : {"iso885910", "latin6", "l6"})
+    if (folded == name)
       return "ISO-8859-10 has other codes than ISO-8859-4 for Š Ū Ž š ū ž; "
              "use iso-8859-4 only for ISO-8859-4 files";
   return {};
@@ -67,10 +89,17 @@ std::string CharsetNamesHelp() {
   for (CharsetIndex charset = 0; charset < kCharsetCount; ++charset) {
     std::string line = "  " + std::to_string(charset);
     for (const NamedCharset& named : kNames)
-      if (named.charset == charset) line += ", " + std::string(named.name);
+      if (named.charset == charset && named.listed) line += ", " + std::string(named.name);
     help += line + "\n";
   }
   return help;
+}
+
+std::vector<std::string_view> CharsetNames() {
+  std::vector<std::string_view> names;
+  for (const NamedCharset& named : kNames)
+    if (named.listed) names.push_back(named.name);
+  return names;
 }
 
 std::optional<CharsetIndex> CharsetArgument(const std::string& text, const char* option,

@@ -2,6 +2,7 @@
 // options it fills, and runs once parsing has succeeded.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -13,7 +14,9 @@ struct ConvertOptions {
   std::string from = "auto";
   std::string to;
   std::string input;
-  std::string output;
+  std::vector<std::string> output;  // OUTPUT; with --in-place, further files
+  bool in_place = false;
+  std::optional<std::string> backup_suffix;
   bool quiet = false;
 };
 CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options);

@@ -1,10 +1,17 @@
+#include <cstdio>
+#include <filesystem>
+
+#include "backup.h"
 #include "charset_names.h"
 #include "commands.h"
 #include "report.h"
 #include "trelvane/file_convert.h"
+#include "trelvane/single_command.h"
 
 namespace trelvane::cli {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr const char* kConvertHint =
     "Run \"trelvane-cli charsets\" for the charset names, \"trelvane-cli convert --help\" for the usage.";
@@ -13,10 +20,98 @@ FileEndpoint Endpoint(const std::string& argument) {
   return argument == "-" ? FileEndpoint::StandardStream() : FileEndpoint::Named(argument);
 }
 
+// The two forms of the command, in place of CLI11's one-line usage, and
+// the usual spelling of an option with an optional value.
+class ConvertFormatter : public CLI::Formatter {
+ public:
+  std::string make_usage(const CLI::App*, std::string name) const override {
+    return "Usage: " + name + " [OPTIONS] INPUT [OUTPUT]\n       " + name +
+           " [OPTIONS] --in-place FILE...\n";
+  }
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    if (option->check_lname("backup")) return "--backup[=SUFFIX]";
+    return CLI::Formatter::make_option_name(option, positional);
+  }
+  std::string make_option_opts(const CLI::Option* option) const override {
+    if (option->get_name() == "OUTPUT") return {};  // it takes more files only with --in-place
+    return CLI::Formatter::make_option_opts(option);
+  }
+};
+
+bool SameNamedFile(const FileEndpoint& a, const FileEndpoint& b) {
+  if (a.standard_stream || b.standard_stream) return false;
+  std::error_code ignored;
+  return fs::equivalent(a.path, b.path, ignored);
+}
+
+void Line(const std::string& text) {
+  const std::string line = "trelvane-cli: " + text + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
+}
+
+// Why a conversion in place failed, for the one line about its file.
+std::string FailureReason(const ConvertFileResult& result) {
+  const std::string reason = result.system_error ? result.system_error.message() : "failed";
+  switch (result.error) {
+    case FileError::kInputMissing:
+      return reason;
+    case FileError::kInputUnreadable:
+      return "cannot read: " + reason;
+    default:
+      return "cannot write: " + reason + "; the file is unchanged";
+  }
+}
+
+// One file converted in place; returns whether it went well.
+bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
+                    const std::optional<std::string>& backup_suffix, bool quiet) {
+  const std::string name = file.string();
+  std::error_code error;
+  const fs::file_status status = fs::status(file, error);
+  if (error) {
+    Line(name + ": " + error.message());
+    return false;
+  }
+  if (!fs::is_regular_file(status)) {
+    Line(name + ": not a regular file; only regular files are converted in place");
+    return false;
+  }
+  Backup backup;
+  if (backup_suffix && !backup.Prepare(file, *backup_suffix, error)) {
+    Line(name + ": cannot make a backup: " + error.message() + "; the file is unchanged");
+    return false;
+  }
+  const ConvertFileResult result = ConvertFile(file, file, from, to);
+  if (!result.ok()) {
+    Line(name + ": " + FailureReason(result));
+    return false;
+  }
+  const std::string detected = result.detected ? " (detected)" : "";
+  if (result.path == ConversionPath::kNone) {
+    // Nothing was replaced, so there are no old bytes to keep.
+    if (!quiet)
+      Line(name + ": already " + std::string(CharsetShortName(result.input_charset)) + detected +
+           ", left unchanged");
+    return true;
+  }
+  if (backup_suffix && !backup.Keep(error)) {
+    Line(name + ": converted, but the backup could not be named " + backup.name().string() + ": " +
+         error.message() + "; the old bytes are in " + backup.temporary().string());
+    return false;
+  }
+  if (!quiet)
+    Line(name + ": " + std::string(CharsetShortName(result.input_charset)) + detected + " to " +
+         std::string(CharsetShortName(result.output_charset)) + ", replaced letters: " +
+         std::to_string(ReportedLetterCount(result.input_charset, result.output_charset,
+                                            result.replaced_letter_count)));
+  return true;
+}
+
 }  // namespace
 
 CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
   CLI::App* command = app.add_subcommand("convert", "Convert one file into another charset");
+  command->formatter(std::make_shared<ConvertFormatter>());
   command->add_option("-f,--from", options.from, "Charset of INPUT (default: auto)")
       ->type_name("CHARSET");
   command->add_option("-t,--to", options.to, "Charset of OUTPUT")
@@ -25,18 +120,27 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
   command->add_option("INPUT", options.input, "Input file, or - for standard input")
       ->type_name("")
       ->required();
-  command->add_option("OUTPUT", options.output, "Output file, or - for standard output")
-      ->type_name("")
-      ->required();
+  command->add_option("OUTPUT", options.output,
+                      "Output file, or - for standard output (the default)")
+      ->type_name("");
+  command->add_flag("-i,--in-place", options.in_place,
+                    "Convert each FILE into itself; each is detected unless --from is given");
+  command->add_flag("--backup{~}", options.backup_suffix,
+                    "With --in-place, keep the old bytes of each FILE in FILE followed by "
+                    "SUFFIX (default ~)");
   command->add_flag("-q,--quiet", options.quiet, "Report errors only");
   command->footer(
-      "CHARSET is an index 0-7 or a name (case does not matter), or the short name\n"
-      "that \"trelvane-cli charsets\" lists:\n" + CharsetNamesHelp() +
+      "CHARSET is an index 0-7 or a name (case, '-' and '_' do not matter; iconv's\n"
+      "spellings such as utf8, cp1257, latin7 and iso8859-4 work too), or the short\n"
+      "name that \"trelvane-cli charsets\" lists:\n" + CharsetNamesHelp() +
       "\nAn existing OUTPUT is replaced only once the new one is complete; a failure\n"
-      "leaves it (and an INPUT converted in place) as it was.\n"
+      "leaves it (and an INPUT converted in place) as it was. With --in-place, each\n"
+      "failure is one line \"trelvane-cli: FILE: reason\"; the exit code is 1 when\n"
+      "any file failed.\n"
       "\nExamples:\n"
       "  trelvane-cli convert --from 1257 --to utf-8 letter.txt letter-utf8.txt\n"
-      "  trelvane-cli convert --to utf-8-bom old.txt old.txt\n"
+      "  trelvane-cli convert --to utf8 letter.txt | less\n"
+      "  trelvane-cli convert --to utf-8 --in-place --backup=.orig *.txt\n"
       "  trelvane-cli convert --from 775 --to utf-8 - - < dos.txt | less\n");
   return command;
 }
@@ -47,14 +151,40 @@ int RunConvert(const ConvertOptions& options) {
   const std::optional<CharsetIndex> to = CharsetArgument(options.to, "--to", false, kConvertHint);
   if (!to) return kExitUsage;
 
-  const FileEndpoint input = Endpoint(options.input);
-  const FileEndpoint output = Endpoint(options.output);
+  std::vector<std::string> files = {options.input};
+  files.insert(files.end(), options.output.begin(), options.output.end());
+  if (!options.in_place) {
+    if (options.backup_suffix)
+      return UsageError("--backup is for --in-place only", kConvertHint);
+    if (files.size() > 2)
+      return UsageError("one INPUT and one OUTPUT; several files are converted with --in-place",
+                        kConvertHint);
+  } else {
+    for (const std::string& file : files)
+      if (file == "-") return UsageError("standard input cannot be converted in place", kConvertHint);
+  }
+
+  if (options.in_place) {
+    bool all_done = true;
+    for (const std::string& file : files)
+      all_done &= ConvertInPlace(file, *from, *to, options.backup_suffix, options.quiet);
+    return all_done ? kExitDone : kExitFailure;
+  }
+
+  const FileEndpoint input = Endpoint(files[0]);
+  const FileEndpoint output = Endpoint(files.size() > 1 ? files[1] : "-");
   ProgressLine progress(!options.quiet && IsTerminal(StandardStream::kError));
   ConvertFileOptions convert_options;
   convert_options.progress = progress.Callback();
   const ConvertFileResult result = ConvertFile(input, output, *from, *to, convert_options);
   progress.Clear();
-  return ReportConversion(result, input, output, options.quiet, stderr);
+  const int exit_code = ReportConversion(result, input, output, options.quiet, stderr);
+  // The window's "Conversion skipped." does not say what became of OUTPUT.
+  if (exit_code == kExitDone && result.path == ConversionPath::kNone && !options.quiet)
+    std::fputs(SameNamedFile(input, output) ? "The file was left unchanged.\n"
+                                            : "The input was copied unchanged.\n",
+               stderr);
+  return exit_code;
 }
 
 }  // namespace trelvane::cli

@@ -2,15 +2,19 @@
 // terminals. Each subcommand lives in its own file.
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 
+#include "backup.h"
 #include "commands.h"
 #include "report.h"
 #include "trelvane/file_convert.h"
+#include "trelvane/kernels.h"
 
 namespace {
 
 extern "C" void RemoveTemporaryFilesAndDie(int signal_number) {
   trelvane::RemovePendingTemporaryFiles();
+  trelvane::cli::RemovePendingBackup();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -28,6 +32,32 @@ void InstallSignalHandlers() {
 #endif
 }
 
+std::string JoinedKernelNames() {
+  std::string names;
+  for (const std::string_view name : trelvane::AvailableKernelNames())
+    names += (names.empty() ? "" : ", ") + std::string(name);
+  return names;
+}
+
+std::string VersionText() {
+  return std::string("trelvane-cli ") + TRELVANE_VERSION + "\nengine kernel: " +
+         std::string(trelvane::ActiveKernelName()) + " (this CPU runs: " + JoinedKernelNames() +
+         ")";
+}
+
+// The engine quietly takes the best kernel when the one asked for is unknown
+// or beyond this CPU; the user who asked is told.
+void WarnAboutUnknownKernel() {
+  const char* forced = std::getenv("TRELVANE_KERNEL");
+  if (forced == nullptr || *forced == '\0') return;
+  for (const std::string_view name : trelvane::AvailableKernelNames())
+    if (name == forced) return;
+  std::fprintf(stderr,
+               "trelvane-cli: warning: TRELVANE_KERNEL=\"%s\" is no kernel this CPU runs (%s); "
+               "using %s\n",
+               forced, JoinedKernelNames().c_str(), std::string(trelvane::ActiveKernelName()).c_str());
+}
+
 std::string HintFor(const CLI::App& app) {
   std::string command = "trelvane-cli";
   for (const CLI::App* sub : app.get_subcommands()) command += " " + sub->get_name();
@@ -39,17 +69,18 @@ std::string HintFor(const CLI::App& app) {
 int main(int argc, char** argv) {
   using namespace trelvane::cli;
   InstallSignalHandlers();
+  WarnAboutUnknownKernel();
 
   CLI::App app{"Converts Lithuanian text files between the legacy 8-bit charsets and UTF-8.",
                "trelvane-cli"};
-  app.set_version_flag("--version", std::string("trelvane-cli ") + TRELVANE_VERSION);
+  app.set_version_flag("--version", VersionText, "Print the version and the engine kernel in use");
   app.require_subcommand(1);
   app.footer(
       "Reports go to standard error; exit code 0 when done, 1 after an input or\n"
       "output failure, 2 after a usage error.\n"
       "\nExamples:\n"
       "  trelvane-cli convert --from 1257 --to utf-8 letter.txt letter-utf8.txt\n"
-      "  trelvane-cli convert --to utf-8 old.txt old.txt      (detect, convert in place)\n"
+      "  trelvane-cli convert --to utf-8 --in-place old.txt   (detect, convert in place)\n"
       "  trelvane-cli detect --scores *.txt\n"
       "  trelvane-cli batch --to utf-8 --recursive letters letters_out\n"
       "  trelvane-cli charsets\n");
@@ -67,6 +98,10 @@ int main(int argc, char** argv) {
   } catch (const CLI::Success& e) {  // --help, --version
     return app.exit(e);
   } catch (const CLI::ParseError& e) {
+    // CLI11 calls a word that names no subcommand just "required".
+    if (app.get_subcommands().empty() && !app.remaining().empty() &&
+        app.remaining().front().rfind('-', 0) != 0)
+      return UsageError("unknown command \"" + app.remaining().front() + "\"", HintFor(app));
     return UsageError(e.what(), HintFor(app));
   }
 

@@ -11,6 +11,7 @@
 
 #include "test_support.h"
 #include "trelvane/convert.h"
+#include "trelvane/kernels.h"
 
 namespace trelvane {
 namespace {
@@ -81,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"NoLetters", {"--from", "ascii", "--to", "kbl"}, "abc", "abc",
                    "Conversion completed.\nNumber of replaced letters: 0\n"},
         ReportCase{"DetectedSameCopies", {"--to", "windows-1257"}, "\xC0\xFEuolas",
-                   "\xC0\xFEuolas", kSame},
+                   "\xC0\xFEuolas", kSame + "The input was copied unchanged.\n"},
         ReportCase{"Quiet", {"--quiet", "--from", "1257", "--to", "utf-8"}, "\xD0", "\xC5\xA0", ""},
         ReportCase{"EmptyFile", {"--to", "utf-8-bom"}, "", "\xEF\xBB\xBF",
                    "Autodetected charset: ASCII\nConversion completed.\n"
@@ -98,7 +99,9 @@ TEST(Cli, UsageErrorsExitWithTwoAndAHint) {
       {"convert", "--to", "foo", in, out},
       {"convert", "--from", "iso-8859-10", "--to", "utf-8", in, out},
       {"convert", "--to", "auto", in, out},
-      {"convert", "--to", "utf-8", in},
+      {"convert", "--to", "utf-8", in, out, out},
+      {"convert", "--to", "utf-8", "--backup", in, out},
+      {"convert", "--to", "utf-8", "--in-place", "-"},
       {"convert", in, out},
       {"convert", "--to", "utf-8", "--fast", in, out},
       {"detect"},
@@ -112,6 +115,7 @@ TEST(Cli, UsageErrorsExitWithTwoAndAHint) {
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
   }
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
+  EXPECT_EQ(Cli({"frobnicate"}).err.rfind("trelvane-cli: unknown command \"frobnicate\"\n", 0), 0u);
 }
 
 TEST(Cli, MissingOrDirectoryInputFails) {
@@ -193,9 +197,57 @@ TEST(Cli, OutputEqualToInput) {
 
   run = Cli({"convert", "--to", "utf-8", path, path});  // detected as UTF-8: nothing to do
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, kSame);
+  EXPECT_EQ(run.err, kSame + "The file was left unchanged.\n");
   EXPECT_EQ(ReadBytes(path), "\xC5\xA0iauli\xC5\xB3");
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"text"});
+}
+
+// Many files in one command, each detected on its own; failures are one line
+// each and leave their file as it was; --backup keeps the old bytes beside
+// each file that was replaced.
+TEST(Cli, InPlaceConvertsEachFileAndKeepsBackups) {
+  TempDir dir;
+  fs::create_directory(dir / "folder");
+  WriteBytes(dir / "a", "\xD0iauli\xF8");  // Windows-1257
+  WriteBytes(dir / "b", "\xBEiauli\xD6");  // 775
+  WriteBytes(dir / "c", "\xC5\xA0");       // UTF-8 already
+  WriteBytes(dir / "readonly", "\xD0");
+  fs::permissions(dir / "readonly", fs::perms(0444));
+  WriteBytes(dir / "a~", "older backup");
+  fs::create_symlink("a", dir / "link");
+  auto path = [&](const char* name) { return (dir / name).string(); };
+
+  ProgramResult run = Cli({"convert", "--to", "utf8", "--in-place", "--backup", path("a"),
+                           path("missing"), path("b"), path("folder"), path("c"),
+                           path("readonly")});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err,
+            "trelvane-cli: " + path("a") + ": Windows-1257 (detected) to UTF-8, replaced letters: 2\n"
+            "trelvane-cli: " + path("missing") + ": No such file or directory\n"
+            "trelvane-cli: " + path("b") + ": 772/774/775 (detected) to UTF-8, replaced letters: 2\n"
+            "trelvane-cli: " + path("folder") + ": not a regular file; only regular files are "
+            "converted in place\n"
+            "trelvane-cli: " + path("c") + ": already UTF-8 (detected), left unchanged\n"
+            "trelvane-cli: " + path("readonly") + ": cannot write: Permission denied; the file is "
+            "unchanged\n");
+  EXPECT_EQ(ReadBytes(dir / "a"), "\xC5\xA0iauli\xC5\xB3");
+  EXPECT_EQ(ReadBytes(dir / "a~"), "\xD0iauli\xF8");
+  EXPECT_EQ(ReadBytes(dir / "b"), "\xC5\xA0iauli\xC5\xB3");
+  EXPECT_EQ(ReadBytes(dir / "b~"), "\xBEiauli\xD6");
+  EXPECT_EQ(ReadBytes(dir / "readonly"), "\xD0");
+  // Nothing replaced, nothing to back up; no half-made backup left behind.
+  EXPECT_EQ(DirectoryEntries(dir.path()),
+            (std::vector<std::string>{"a", "a~", "b", "b~", "c", "folder", "link", "readonly"}));
+
+  // --from for all, a chosen suffix, a link converted through to its file.
+  run = Cli({"convert", "-q", "--from", "utf-8", "--to", "1257", "-i", "--backup=.orig",
+             path("link"), path("b")});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(fs::is_symlink(dir / "link"));
+  EXPECT_EQ(ReadBytes(dir / "a"), "\xD0iauli\xF8");
+  EXPECT_EQ(ReadBytes(dir / "link.orig"), "\xC5\xA0iauli\xC5\xB3");
+  EXPECT_EQ(ReadBytes(dir / "b.orig"), "\xC5\xA0iauli\xC5\xB3");
 }
 
 // Any bytes at all, all 256 values with NULs among them: converted, not refused.
@@ -277,7 +329,21 @@ TEST(Cli, ListsCharsetsAndTellsItsVersion) {
 
   run = Cli({"--version"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "trelvane-cli " TRELVANE_VERSION "\n");
+  EXPECT_EQ(run.out.rfind("trelvane-cli " TRELVANE_VERSION "\nengine kernel: " +
+                              std::string(ActiveKernelName()) + " (",
+                          0),
+            0u)
+      << run.out;
+
+  // A kernel that is unknown, or beyond this CPU, is named; the best one is used.
+  run = testing::RunProgram(
+      {"/usr/bin/env", "TRELVANE_KERNEL=avx9000", TRELVANE_CLI_PATH, "--version"});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err.rfind("trelvane-cli: warning: TRELVANE_KERNEL=\"avx9000\" is no kernel", 0),
+            0u)
+      << run.err;
+  EXPECT_NE(run.out.find("engine kernel: " + std::string(AvailableKernelNames().front())),
+            std::string::npos);
 
   run = Cli({"convert", "--help"});
   EXPECT_EQ(run.exit_code, 0);
@@ -292,9 +358,9 @@ TEST(Cli, AgreesWithIconvOnTheLetters) {
       "Ąžuolas, Čiurlionis, Ėglė; ĮŠŲŪŽ ąčęėįšųūž - Kęstutis ir Šiauliai. \n";
   TempDir dir;
   WriteBytes(dir / "utf8", utf8);
-  for (const auto& [ours, theirs] : {std::pair{"775", "CP775"}, std::pair{"1257", "CP1257"},
-                                     std::pair{"iso-8859-13", "ISO-8859-13"},
-                                     std::pair{"iso-8859-4", "ISO-8859-4"}}) {
+  for (const auto& [ours, theirs] : {std::pair{"775", "CP775"}, std::pair{"1257", "WINDOWS-1257"},
+                                     std::pair{"iso-8859-13", "ISO8859-13"},
+                                     std::pair{"iso-8859-4", "ISO8859-4"}}) {
     const ProgramResult reference = testing::RunProgram(
         {"/usr/bin/iconv", "-f", "UTF-8", "-t", theirs, (dir / "utf8").string()});
     ASSERT_EQ(reference.exit_code, 0) << theirs;
@@ -306,6 +372,10 @@ TEST(Cli, AgreesWithIconvOnTheLetters) {
     const ProgramResult decoded =
         Cli({"convert", "-q", "--from", ours, "--to", "utf-8", (dir / "single").string(), "-"});
     EXPECT_EQ(decoded.out, utf8) << ours;
+    // iconv's own names for the charsets work as well; OUTPUT defaults to standard output.
+    const ProgramResult spelled = Cli({"convert", "-q", "--from", theirs, "--to", "UTF8",
+                                       (dir / "single").string()});
+    EXPECT_EQ(spelled.out, utf8) << theirs;
   }
 }
 
