@@ -1,15 +1,12 @@
-// trelvane-cli batch: the window's "Batch convert" run for scripts. The same
-// extension items, walk, output mirroring and count; files of one item may be
-// converted on several threads, with every report printed in walk order.
+// trelvane-cli batch: the window's "Batch convert" run for scripts. It runs
+// the same plan as the window; files of one item may be converted on several
+// threads, with every report printed in walk order.
 #include <atomic>
-#include <chrono>
 #include <condition_variable>
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -18,10 +15,10 @@
 #include "commands.h"
 #include "report.h"
 #include "trelvane/batch_paths.h"
+#include "trelvane/batch_plan.h"
 #include "trelvane/extension_list.h"
 #include "trelvane/file_convert.h"
 #include "trelvane/file_mask.h"
-#include "trelvane/file_search.h"
 
 namespace trelvane::cli {
 namespace {
@@ -34,54 +31,12 @@ constexpr const char* kBatchHint =
 constexpr unsigned kMostJobs = 256;
 
 void Print(std::FILE* out, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), out);
-}
-
-// The window's texts carry "\r\n"; a terminal line ends in '\n' alone.
-std::string Lines(std::string text) {
-  for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-    text.erase(at, 1);
-  return text + '\n';
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), out);
 }
 
 std::string ReasonLine(const std::error_code& error) {
   return error ? "Reason: " + error.message() + '\n' : std::string();
 }
-
-fs::path WithoutTrailingSeparator(fs::path path) {
-  if (!path.has_filename() && path.has_relative_path()) return path.parent_path();
-  return path;
-}
-
-// The per-item progress of the window's label, on one terminal line.
-class ProgressDisplay {
- public:
-  explicit ProgressDisplay(bool enabled) : enabled_(enabled), start_(std::chrono::steady_clock::now()) {}
-  ~ProgressDisplay() { Clear(); }
-
-  void Update(int percent, const std::string& item) {
-    using namespace std::chrono_literals;
-    const auto now = std::chrono::steady_clock::now();
-    // Short runs show nothing; long ones are redrawn a few times a second.
-    if (!enabled_ || now - start_ < 1s || (shown_ && now - last_ < 200ms && percent != 100)) return;
-    last_ = now;
-    shown_ = true;
-    Print(stderr, "\r\033[K" + ProgressLabel(percent, item));
-    std::fflush(stderr);
-  }
-  void Clear() {
-    if (!shown_) return;
-    Print(stderr, "\r\033[K");
-    std::fflush(stderr);
-    shown_ = false;
-  }
-
- private:
-  bool enabled_;
-  bool shown_ = false;
-  std::chrono::steady_clock::time_point start_;
-  std::chrono::steady_clock::time_point last_;
-};
 
 // Runs work(0..n-1) on `threads` threads and hands each outcome to report()
 // on the calling thread, in index order, as soon as it and all before it
@@ -120,13 +75,6 @@ void RunInOrder(std::size_t n, unsigned threads, const std::function<Outcome(std
   }
 }
 
-// One file found by an item's walk.
-struct Job {
-  fs::path input;
-  fs::path output;
-  std::string skipped;  // why it is not converted; empty when it is
-};
-
 struct Outcome {
   ConvertFileResult converted;  // a real run
   DetectFileResult detected;    // a dry run
@@ -146,10 +94,9 @@ class BatchCommand {
   int Run();
 
  private:
-  bool PrepareDirectories();
-  std::vector<Job> Walk(std::size_t item_index);
-  Outcome Work(const Job& job) const;
-  void Report(const Job& job, const Outcome& outcome);
+  std::optional<BatchPlan> PrepareDirectories();
+  Outcome Work(const BatchJob& job) const;
+  void Report(const BatchJob& job, const Outcome& outcome);
   void Error(const std::string& text) {
     progress_.Clear();
     std::fflush(stdout);
@@ -162,83 +109,35 @@ class BatchCommand {
   const CharsetIndex to_;
   const std::vector<std::string> items_;
   const std::vector<FileMask> masks_;
-  ProgressDisplay progress_;
+  ProgressLine progress_;
 
-  fs::path input_directory_;
-  fs::path output_directory_;
-  std::set<fs::path> reported_directories_;
-  std::map<fs::path, bool> parent_inside_;
+  std::vector<fs::path> skipped_files_;
   std::int64_t converted_file_count_ = 0;
   std::int64_t failed_file_count_ = 0;
   std::int64_t failures_ = 0;
 };
 
-bool BatchCommand::PrepareDirectories() {
+std::optional<BatchPlan> BatchCommand::PrepareDirectories() {
   const fs::path input_text = options_.input;
-  std::error_code error;
-  if (fs::is_directory(input_text, error))
-    input_directory_ = NormaliseRunDirectory(input_text, error);
-  if (input_directory_.empty()) {
-    Error(Lines("Error: input directory\r\n" + PathText(input_text) + "\r\ndoes not exist"));
-    return false;
+  fs::path input_directory = ResolveInputDirectory(input_text);
+  if (input_directory.empty()) {
+    Error(TerminalLines(InputDirectoryMissingMessage(input_text)));
+    return std::nullopt;
   }
-
   const fs::path output_text = options_.output;
-  if (!fs::is_directory(output_text, error)) {
-    if (options_.dry_run && !fs::exists(fs::symlink_status(output_text, error))) {
-      // Nothing is created; the paths are shown as they would be.
-      output_directory_ = WithoutTrailingSeparator(fs::weakly_canonical(fs::absolute(output_text, error), error));
-      if (!error) return true;
-    } else {
-      fs::create_directories(output_text, error);
-    }
+  std::error_code error;
+  // A dry run creates nothing; its paths are shown as they would be.
+  fs::path output_directory = ResolveOutputDirectory(output_text, !options_.dry_run, error);
+  if (output_directory.empty()) {
+    Error(TerminalLines(OutputDirectoryFailedMessage(output_text)) + ReasonLine(error));
+    return std::nullopt;
   }
-  if (output_directory_.empty() && fs::is_directory(output_text))
-    output_directory_ = NormaliseRunDirectory(output_text, error);
-  if (output_directory_.empty()) {
-    Error(Lines("Error: failed to create\r\n" + PathText(output_text) + "\r\ndirectory.") +
-          ReasonLine(error));
-    return false;
-  }
-  return true;
+  return BatchPlan(std::move(input_directory), std::move(output_directory));
 }
 
-std::vector<Job> BatchCommand::Walk(std::size_t item_index) {
-  const FileSearchResult found = SearchFiles(input_directory_, masks_[item_index], options_.recursive);
-  // Every item walks the tree again; a directory is reported once per run.
-  for (const UnreadableDirectory& u : found.unreadable_directories) {
-    if (reported_directories_.insert(u.directory).second)
-      Error("Error: cannot read directory\n" + PathText(u.directory) + '\n' + ReasonLine(u.error) +
-            "Its files are skipped.\n");
-  }
-
-  std::vector<Job> jobs;
-  jobs.reserve(found.files.size());
-  for (const fs::path& input : found.files) {
-    Job job{input, {}, {}};
-    const std::optional<fs::path> output = MirrorOutputPath(input_directory_, output_directory_, input);
-    if (!output) {
-      job.skipped = "Error: the output path of\n" + PathText(input) +
-                    "\nlies outside the output directory; the file is skipped.\n";
-    } else {
-      job.output = *output;
-      // A link inside the output tree must not get a file written at its far end.
-      const fs::path parent = output->parent_path();
-      auto [known, fresh] = parent_inside_.try_emplace(parent, true);
-      if (fresh) known->second = ResolvesInside(parent, output_directory_);
-      if (!known->second)
-        job.skipped = "Error: the directory\n" + PathText(parent) +
-                      "\nleads outside the output directory\n" + PathText(output_directory_) +
-                      "\nThe file " + PathText(input) + " is skipped.\n";
-    }
-    jobs.push_back(std::move(job));
-  }
-  return jobs;
-}
-
-Outcome BatchCommand::Work(const Job& job) const {
+Outcome BatchCommand::Work(const BatchJob& job) const {
   Outcome outcome;
-  if (!job.skipped.empty()) return outcome;
+  if (job.skipped != SkipReason::kNone) return outcome;
   if (options_.dry_run) {
     if (from_ == kAutodetect) {
       outcome.detected = DetectFile(FileEndpoint::Named(job.input));
@@ -255,10 +154,10 @@ Outcome BatchCommand::Work(const Job& job) const {
   return outcome;
 }
 
-void BatchCommand::Report(const Job& job, const Outcome& outcome) {
-  if (!job.skipped.empty()) {
-    Error(job.skipped);
-    ++failed_file_count_;
+void BatchCommand::Report(const BatchJob& job, const Outcome& outcome) {
+  if (!job.notice.empty()) Error(TerminalLines(job.notice));
+  if (job.skipped != SkipReason::kNone) {
+    skipped_files_.push_back(job.input);
     return;
   }
   if (options_.dry_run) {
@@ -289,42 +188,43 @@ void BatchCommand::Report(const Job& job, const Outcome& outcome) {
 }
 
 int BatchCommand::Run() {
-  if (!PrepareDirectories()) return kExitFailure;
+  std::optional<BatchPlan> plan = PrepareDirectories();
+  if (!plan) return kExitFailure;
 
   unsigned threads = options_.jobs;
   // When one tree lies inside the other, a file written by one thread may be
   // the input another thread is reading; one thread keeps the walk's order.
-  if (threads > 1 && !options_.dry_run &&
-      (ResolvesInside(output_directory_, input_directory_) ||
-       ResolvesInside(input_directory_, output_directory_)))
-    threads = 1;
+  if (threads > 1 && !options_.dry_run && plan->TreesOverlap()) threads = 1;
 
   for (std::size_t i = 0; i < items_.size(); ++i) {
-    // The whole list of an item is made before its first file is converted,
-    // so an item never finds the files it writes itself.
-    const std::vector<Job> jobs = Walk(i);
+    const BatchItemPlan item = plan->PlanItem(masks_[i], options_.recursive);
+    // Every item walks the tree again; a directory is reported once per run.
+    for (const UnreadableDirectory& u : item.unreadable_directories)
+      Error("Error: cannot read directory\n" + PathText(u.directory) + '\n' + ReasonLine(u.error) +
+            "Its files are skipped.\n");
+    const std::vector<BatchJob>& jobs = item.jobs;
     RunInOrder<Outcome>(
         jobs.size(), threads, [&](std::size_t k) { return Work(jobs[k]); },
         [&](std::size_t k, const Outcome& outcome) {
           Report(jobs[k], outcome);
-          progress_.Update(ProgressPercent(static_cast<std::int64_t>(k) + 1,
-                                           static_cast<std::int64_t>(jobs.size())),
-                           items_[i]);
+          const int percent =
+              ProgressPercent(static_cast<std::int64_t>(k) + 1, static_cast<std::int64_t>(jobs.size()));
+          progress_.Show(ProgressLabel(percent, items_[i]), percent == 100);
         });
   }
   progress_.Clear();
 
-  bool stdout_failed = false;
   if (options_.dry_run) {
-    stdout_failed = std::fflush(stdout) != 0 || std::ferror(stdout);
-    if (stdout_failed) Error("Error: Unable to write output file.\n(standard output)\n");
+    if (std::fflush(stdout) != 0 || std::ferror(stdout))
+      Error("Error: Unable to write output file.\n(standard output)\n");
     Print(stderr, "Number of files to convert: " + std::to_string(converted_file_count_) + '\n');
+    if (!skipped_files_.empty()) Print(stderr, TerminalLines(SkippedFilesReport(skipped_files_)));
   } else {
-    Print(stderr, Lines(CompletionReport(converted_file_count_)));
+    Print(stderr, TerminalLines(CompletionReport(converted_file_count_, skipped_files_)));
   }
   if (failed_file_count_ > 0)
     Print(stderr, "Number of failed files: " + std::to_string(failed_file_count_) + '\n');
-  return failures_ > 0 ? kExitFailure : kExitDone;
+  return failures_ > 0 || !skipped_files_.empty() ? kExitFailure : kExitDone;
 }
 
 }  // namespace

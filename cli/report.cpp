@@ -30,13 +30,10 @@ void Line(std::FILE* out, std::string_view head, std::string_view tail) {
   Line(out, tail);
 }
 
-// The window's texts break lines with "\r\n"; a terminal wants "\n" alone.
 void WindowText(std::FILE* out, std::string_view text, std::string_view tail = {}) {
-  std::string lines(text);
-  for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at))
-    lines.erase(at, 1);
-  if (!lines.empty() && lines.back() == '\n') lines.pop_back();
-  Line(out, lines, tail);
+  std::string joined(text);
+  joined += tail;
+  Write(out, TerminalLines(joined));
 }
 
 void Reason(std::FILE* out, const std::error_code& reason) {
@@ -102,6 +99,14 @@ int ReportConversion(const ConvertFileResult& result, const FileEndpoint& input,
   return kExitDone;
 }
 
+std::string TerminalLines(std::string_view window_text) {
+  std::string lines(window_text);
+  for (std::size_t at = lines.find("\r\n"); at != std::string::npos; at = lines.find("\r\n", at))
+    lines.erase(at, 1);
+  if (lines.empty() || lines.back() != '\n') lines += '\n';
+  return lines;
+}
+
 int UsageError(std::string_view message, std::string_view hint) {
   Line(stderr, "trelvane-cli: ", message);
   Line(stderr, hint);
@@ -111,20 +116,35 @@ int UsageError(std::string_view message, std::string_view hint) {
 ProgressLine::ProgressLine(bool enabled)
     : enabled_(enabled), start_(std::chrono::steady_clock::now()), last_(start_) {}
 
-void ProgressLine::Update(std::uint64_t done, std::uint64_t total) {
+bool ProgressLine::Due(bool last) {
   using namespace std::chrono_literals;
   const auto now = std::chrono::steady_clock::now();
-  // Short conversions show nothing; long ones are redrawn a few times a second.
-  if (!enabled_ || now - start_ < 1s || (shown_ && now - last_ < 200ms)) return;
+  if (!enabled_ || now - start_ < 1s || (shown_ && now - last_ < 200ms && !last)) return false;
   last_ = now;
   shown_ = true;
-  constexpr double kMiB = 1024.0 * 1024.0;
-  if (total > 0)
-    std::fprintf(stderr, "\r%3d%%  %.0f of %.0f MiB ", static_cast<int>(100.0 * done / total),
-                 done / kMiB, total / kMiB);
-  else
-    std::fprintf(stderr, "\r%.0f MiB ", done / kMiB);
+  return true;
+}
+
+void ProgressLine::Draw(std::string_view text) {
+  Write(stderr, "\r\033[K");
+  Write(stderr, text);
   std::fflush(stderr);
+}
+
+void ProgressLine::Update(std::uint64_t done, std::uint64_t total) {
+  if (!Due(false)) return;
+  constexpr double kMiB = 1024.0 * 1024.0;
+  char text[80];
+  if (total > 0)
+    std::snprintf(text, sizeof text, "%3d%%  %.0f of %.0f MiB", static_cast<int>(100.0 * done / total),
+                  done / kMiB, total / kMiB);
+  else
+    std::snprintf(text, sizeof text, "%.0f MiB", done / kMiB);
+  Draw(text);
+}
+
+void ProgressLine::Show(std::string_view text, bool last) {
+  if (Due(last)) Draw(text);
 }
 
 void ProgressLine::Clear() {

@@ -28,6 +28,10 @@ int ReportConversion(const ConvertFileResult& result, const FileEndpoint& input,
 void ReportInputError(FileError error, const std::error_code& reason, const FileEndpoint& input,
                       std::FILE* out);
 
+/// A window text for a terminal: each "\r\n" becomes "\n", and the text
+/// ends with one line break.
+std::string TerminalLines(std::string_view window_text);
+
 /// Prints a usage error and a hint; returns kExitUsage.
 int UsageError(std::string_view message, std::string_view hint);
 
@@ -35,8 +39,9 @@ enum class StandardStream { kInput = 0, kOutput = 1, kError = 2 };
 
 bool IsTerminal(StandardStream stream);
 
-/// A one-line progress display on standard error, for conversions that take
-/// long enough to need one, and only when standard error is a terminal.
+/// A one-line progress display on standard error, for work that takes long
+/// enough to need one, and only when standard error is a terminal: nothing
+/// in the first second, then a few redraws a second.
 class ProgressLine {
  public:
   explicit ProgressLine(bool enabled);
@@ -44,7 +49,11 @@ class ProgressLine {
   ProgressLine(const ProgressLine&) = delete;
   ProgressLine& operator=(const ProgressLine&) = delete;
 
+  /// Bytes done of a file's total (0 when unknown).
   void Update(std::uint64_t done, std::uint64_t total);
+  /// Any text; `last` draws it even right after the previous one, so that
+  /// the end of a piece of work is seen.
+  void Show(std::string_view text, bool last = false);
   /// Removes the line, so that the reports that follow start clean.
   void Clear();
   ProgressCallback Callback() {
@@ -53,6 +62,9 @@ class ProgressLine {
   }
 
  private:
+  bool Due(bool last);
+  void Draw(std::string_view text);
+
   bool enabled_;
   bool shown_ = false;
   std::chrono::steady_clock::time_point start_;

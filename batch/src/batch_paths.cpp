@@ -24,6 +24,36 @@ fs::path NormaliseRunDirectory(const fs::path& text, std::error_code& error) {
   return WithoutTrailingSeparator(std::move(resolved));
 }
 
+fs::path ResolveInputDirectory(const fs::path& text) {
+  std::error_code error;
+  if (!fs::is_directory(text, error)) return {};
+  return NormaliseRunDirectory(text, error);
+}
+
+fs::path ResolveOutputDirectory(const fs::path& text, bool create,
+                                std::error_code& error) {
+  error.clear();
+  if (!fs::is_directory(text, error)) {
+    if (!create) {
+      // Nothing is made; the path is shown as it would be once made.
+      if (fs::exists(fs::symlink_status(text, error))) {
+        error = std::make_error_code(std::errc::not_a_directory);
+        return {};
+      }
+      fs::path planned =
+          fs::weakly_canonical(fs::absolute(text, error), error);
+      if (error) return {};
+      return WithoutTrailingSeparator(std::move(planned));
+    }
+    fs::create_directories(text, error);
+  }
+  if (!fs::is_directory(text)) {
+    if (!error) error = std::make_error_code(std::errc::not_a_directory);
+    return {};
+  }
+  return NormaliseRunDirectory(text, error);
+}
+
 std::optional<fs::path> MirrorOutputPath(const fs::path& input_directory,
                                          const fs::path& output_directory,
                                          const fs::path& found) {
@@ -81,9 +111,20 @@ std::string ProgressLabel(int percent, std::string_view item) {
   return label;
 }
 
-std::string CompletionReport(std::int64_t converted_file_count) {
-  return "Conversion completed.\r\nNumber of converted files: " +
-         std::to_string(converted_file_count);
+std::string CompletionReport(std::int64_t converted_file_count,
+                             const std::vector<fs::path>& skipped_files) {
+  std::string report = "Conversion completed.\r\nNumber of converted files: " +
+                       std::to_string(converted_file_count);
+  if (!skipped_files.empty()) report += "\r\n" + SkippedFilesReport(skipped_files);
+  return report;
+}
+
+std::string SkippedFilesReport(const std::vector<fs::path>& skipped_files) {
+  if (skipped_files.empty()) return {};
+  std::string report =
+      "Number of skipped files: " + std::to_string(skipped_files.size());
+  for (const fs::path& file : skipped_files) report += "\r\n" + PathText(file);
+  return report;
 }
 
 std::string PathText(const fs::path& path) {

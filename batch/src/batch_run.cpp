@@ -2,47 +2,18 @@
 
 #include <cstddef>
 #include <exception>
-#include <set>
-#include <string_view>
 #include <system_error>
+#include <utility>
 #include <vector>
 
 #include "trelvane/batch_paths.h"
+#include "trelvane/batch_plan.h"
 #include "trelvane/extension_list.h"
 #include "trelvane/file_mask.h"
-#include "trelvane/file_search.h"
 
 namespace trelvane {
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// A message box listing more than this many directories would not fit.
-constexpr std::size_t kMaxListedDirectories = 10;
-
-bool IsDirectory(const fs::path& path) {
-  std::error_code error;
-  return fs::is_directory(path, error);
-}
-
-std::string UnreadableMessage(const std::vector<UnreadableDirectory>& list) {
-  std::string text = list.size() == 1 ? "Error: cannot read directory"
-                                      : "Error: cannot read directories";
-  for (std::size_t i = 0; i < list.size() && i < kMaxListedDirectories; ++i) {
-    text += "\r\n" + PathText(list[i].directory) + " (" +
-            list[i].error.message() + ")";
-  }
-  if (list.size() > kMaxListedDirectories) {
-    text += "\r\nand " + std::to_string(list.size() - kMaxListedDirectories) +
-            " more";
-  }
-  text += list.size() == 1 ? "\r\nIts files are skipped."
-                           : "\r\nTheir files are skipped.";
-  return text;
-}
-
-}  // namespace
 
 void BatchRun::Start(BatchHost& host) {
   if (running_) return;
@@ -76,10 +47,11 @@ void BatchRun::Run(BatchHost& host) {
   stop_requested_.store(false);
   host.EnterState(BatchState::kChecking);
   std::int64_t converted_file_count = 0;
+  std::vector<fs::path> skipped_files;
   host.ClearMemos();
 
   const auto report = [&] {
-    host.ReportCompletion(CompletionReport(converted_file_count));
+    host.ReportCompletion(CompletionReport(converted_file_count, skipped_files));
     host.EnterState(BatchState::kIdle);
   };
 
@@ -93,14 +65,9 @@ void BatchRun::Run(BatchHost& host) {
   // text looks like ("..", trailing separator or not on either side), every
   // output path is the file's place below the input, repeated below the
   // output directory.
-  std::error_code error;
-  fs::path input_directory;
-  if (IsDirectory(input_text)) {
-    input_directory = NormaliseRunDirectory(input_text, error);
-  }
+  fs::path input_directory = ResolveInputDirectory(input_text);
   if (input_directory.empty()) {
-    host.ShowMessage("Error: input directory\r\n" + PathText(input_text) +
-                     "\r\ndoes not exist");
+    host.ShowMessage(InputDirectoryMissingMessage(input_text));
     report();
     return;
   }
@@ -111,33 +78,23 @@ void BatchRun::Run(BatchHost& host) {
     host.EnterState(BatchState::kIdle);
     return;
   }
-  if (!IsDirectory(output_text)) {
-    host.ShowMessage("Output directory\r\n" + PathText(output_text) +
-                     "\r\ndoes not exist.\r\nThe directory will be created.");
-    fs::create_directories(output_text, error);
+  std::error_code error;
+  if (!fs::is_directory(output_text, error)) {
+    host.ShowMessage(OutputDirectoryAnnouncement(output_text));
   }
-  fs::path output_directory;
-  if (IsDirectory(output_text)) {
-    output_directory = NormaliseRunDirectory(output_text, error);
-  }
+  fs::path output_directory = ResolveOutputDirectory(output_text, true, error);
   if (output_directory.empty()) {
-    host.ShowMessage("Error: failed to create\r\n" + PathText(output_text) +
-                     "\r\ndirectory.");
+    host.ShowMessage(OutputDirectoryFailedMessage(output_text));
     host.EnterState(BatchState::kIdle);
     return;
   }
+  BatchPlan plan(std::move(input_directory), std::move(output_directory));
 
   host.EnterState(BatchState::kRunning);
   host.SetProgress(0, "0 %");
 
   const std::vector<std::string> extension_list =
       SplitExtensionList(host.FileExtensionsText());
-  // Each item walks the tree again; a directory that cannot be read is
-  // reported once per run, not once per item.
-  std::set<fs::path> reported_directories;
-  // Output directories that a symbolic link leads out of the output tree.
-  std::set<fs::path> escaping_directories;
-
   for (const std::string& item : extension_list) {
     if (stop_requested_.load()) {
       host.EnterState(BatchState::kIdle);
@@ -152,56 +109,29 @@ void BatchRun::Run(BatchHost& host) {
       return;
     }
 
-    const FileSearchResult found =
-        SearchFiles(input_directory, *mask.mask, host.IncludeSubdirectories());
-
-    std::vector<UnreadableDirectory> unreported;
-    for (const UnreadableDirectory& u : found.unreadable_directories) {
-      if (reported_directories.insert(u.directory).second) {
-        unreported.push_back(u);
-      }
+    const BatchItemPlan item_plan =
+        plan.PlanItem(*mask.mask, host.IncludeSubdirectories());
+    if (!item_plan.unreadable_directories.empty()) {
+      host.ShowMessage(
+          UnreadableDirectoriesMessage(item_plan.unreadable_directories));
     }
-    if (!unreported.empty()) host.ShowMessage(UnreadableMessage(unreported));
 
-    // Checked before anything is created: a link inside the output tree must
-    // not get a directory made, or a file written, at its far end. Files of
-    // one directory come together, so one resolution per directory will do.
-    fs::path checked_directory;
-    bool checked_inside = true;
-
-    const std::size_t file_count = found.files.size();
+    const std::size_t file_count = item_plan.jobs.size();
     for (std::size_t k = 0; k < file_count; ++k) {
       if (stop_requested_.load()) {
         host.EnterState(BatchState::kIdle);
         break;
       }
-      const fs::path& input_file = found.files[k];
-      const std::optional<fs::path> output_file =
-          MirrorOutputPath(input_directory, output_directory, input_file);
-      if (output_file) {
-        const fs::path parent = output_file->parent_path();
-        if (parent != checked_directory) {
-          checked_directory = parent;
-          checked_inside = ResolvesInside(parent, output_directory);
-          if (!checked_inside && escaping_directories.insert(parent).second) {
-            host.ShowMessage("Error: the directory\r\n" + PathText(parent) +
-                             "\r\nleads outside the output directory\r\n" +
-                             PathText(output_directory) +
-                             "\r\nIts files are skipped.");
-          }
-        }
-        if (checked_inside) {
-          // A directory that cannot be created shows up as the host's
-          // failure to write the file.
-          (void)EnsureParentDirectory(*output_file);
-          host.ConvertFile(input_file, *output_file);
-          ++converted_file_count;
-        }
+      const BatchJob& job = item_plan.jobs[k];
+      if (!job.notice.empty()) host.ShowMessage(job.notice);
+      if (job.skipped == SkipReason::kNone) {
+        // A directory that cannot be created shows up as the host's
+        // failure to write the file.
+        (void)EnsureParentDirectory(job.output);
+        host.ConvertFile(job.input, job.output);
+        ++converted_file_count;
       } else {
-        host.ShowMessage("Error: the output path of\r\n" +
-                         PathText(input_file) +
-                         "\r\nlies outside the output directory; "
-                         "the file is skipped.");
+        skipped_files.push_back(job.input);
       }
       const int position =
           ProgressPercent(static_cast<std::int64_t>(k) + 1,

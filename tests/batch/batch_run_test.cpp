@@ -333,7 +333,12 @@ TEST_F(BatchRunTest, NothingIsWrittenThroughALinkOutOfTheOutputTree) {
                               0),
             0u)
       << messages[0];
-  EXPECT_EQ(host_.Reports(), Calls{Report(1)});
+  // Skipped, not converted: counted apart and named.
+  const fs::path in = fs::canonical(host_.input_text);
+  EXPECT_EQ(host_.Reports(),
+            Calls{Report(1) + "\r\nNumber of skipped files: 2\r\n" +
+                  (in / "x" / "a.txt").string() + "\r\n" +
+                  (in / "x" / "sub" / "c.txt").string()});
 }
 
 TEST_F(BatchRunTest, DirectoryNameWithSemicolonIsOneDirectory) {

@@ -146,6 +146,27 @@ TEST(BatchCli, AFailedFileIsNamedAndGivesExitCodeOne) {
   EXPECT_EQ(ReadBytes(dir / "out" / "a.txt"), "\xEF\xBB\xBF" "a");
 }
 
+TEST(BatchCli, FilesBelowALinkOutOfTheOutputTreeAreSkippedAndNamed) {
+  TempDir dir;
+  const fs::path in = fs::canonical(dir.path()) / "in";
+  const fs::path out = fs::canonical(dir.path()) / "out";
+  Write(in / "a.txt", "a");
+  Write(in / "x" / "b.txt", "b");
+  Write(in / "x" / "c.txt", "c");
+  fs::create_directories(dir / "elsewhere");
+  fs::create_directories(out);
+  fs::create_directory_symlink(dir / "elsewhere", out / "x");
+
+  const ProgramResult run = Batch({"--to", "utf-8-bom", "--recursive", in.string(), out.string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
+  // The directory once, then the count of each kind and the skipped names.
+  EXPECT_EQ(run.err, "Error: the directory\n" + (out / "x").string() + "\nleads outside the output directory\n" +
+                         out.string() + "\nIts files are skipped.\n" +
+                         "Conversion completed.\nNumber of converted files: 1\nNumber of skipped files: 2\n" +
+                         (in / "x" / "b.txt").string() + '\n' + (in / "x" / "c.txt").string() + '\n');
+}
+
 TEST(BatchCli, DirectoriesThatCannotServeEndTheRunBeforeAnyFile) {
   TempDir dir;
   Write(dir / "in" / "a.txt", "a");

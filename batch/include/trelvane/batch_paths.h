@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 namespace trelvane {
 
@@ -19,6 +20,17 @@ namespace trelvane {
 /// result is empty.
 std::filesystem::path NormaliseRunDirectory(const std::filesystem::path& text,
                                             std::error_code& error);
+
+/// The input directory of a run in the form NormaliseRunDirectory gives;
+/// empty when `text` names no directory.
+std::filesystem::path ResolveInputDirectory(const std::filesystem::path& text);
+
+/// The output directory of a run in the form NormaliseRunDirectory gives. A
+/// missing one is created with every missing level above it; with `create`
+/// false nothing is created and the path is only resolved as it would be.
+/// Empty when it cannot serve, with `error` set when the system said why.
+std::filesystem::path ResolveOutputDirectory(const std::filesystem::path& text, bool create,
+                                             std::error_code& error);
 
 /// The output path of a found file: its place below `input_directory`,
 /// repeated below `output_directory`. Both directories should be in the form
@@ -57,8 +69,13 @@ int ProgressPercent(std::int64_t done, std::int64_t total);
 /// "Conversion progress: 33 % of "txt" extension files".
 std::string ProgressLabel(int percent, std::string_view item);
 
-/// The two-line report that ends a run.
-std::string CompletionReport(std::int64_t converted_file_count);
+/// The report that ends a run: the number of files handed to the
+/// conversion, then the number of skipped files and their names, if any.
+std::string CompletionReport(std::int64_t converted_file_count,
+                             const std::vector<std::filesystem::path>& skipped_files = {});
+
+/// "Number of skipped files: 2" and one line per name; empty for none.
+std::string SkippedFilesReport(const std::vector<std::filesystem::path>& skipped_files);
 
 /// A path as UTF-8 text for messages. On POSIX the bytes are passed through
 /// unchanged; the path itself is never rebuilt from this text.
