@@ -135,14 +135,7 @@ void TTrelvaneForm::FormCreate() {
   ui_->ResultsMemo->clear();
 
   state_.IniFileName = LocateSettingsFile(settings_location_);
-  const StoredSettings stored = LoadSettings(state_.IniFileName);
-  state_.InputCharset = stored.InputCharset;
-  state_.OutputCharset = stored.OutputCharset;
-  state_.AutoNamingMode = stored.AutoNamingMode;
-  state_.OpenAfterConversion = stored.OpenAfterConversion;
-  state_.FileExtensions = stored.FileExtensions;
-  state_.IncludeSubdirectories = stored.IncludeSubdirectories;
-  state_.EFormFillerMode = stored.EFormFillerMode;
+  ApplySettings(LoadSettings(state_.IniFileName), state_);
 
   ui_->FileExtensionsEdit->setText(state_.FileExtensions);
   ui_->IncludeSubdirectoriesCheckBox->setChecked(state_.IncludeSubdirectories);
@@ -199,14 +192,7 @@ void TTrelvaneForm::FormClose() {
   state_.FileExtensions = ui_->FileExtensionsEdit->text();
   state_.IncludeSubdirectories = ui_->IncludeSubdirectoriesCheckBox->isChecked();
 
-  StoredSettings current;
-  current.InputCharset = state_.InputCharset;
-  current.OutputCharset = state_.OutputCharset;
-  current.AutoNamingMode = state_.AutoNamingMode;
-  current.OpenAfterConversion = state_.OpenAfterConversion;
-  current.FileExtensions = state_.FileExtensions;
-  current.IncludeSubdirectories = state_.IncludeSubdirectories;
-  last_settings_save_ = SaveSettings(state_.IniFileName, current);
+  last_settings_save_ = SaveSettings(state_.IniFileName, SettingsOf(state_));
 
   state_.ByteHistogram.reset();
 }

@@ -7,24 +7,16 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include <optional>
 #include <string>
+#include <type_traits>
 
-#include "ini_document.h"
+#include "Trelvane_unit.h"
+#include "trelvane/ini_document.h"
 
 namespace trelvane {
 namespace {
 
 constexpr char kSettingsFileName[] = "Trelvane.ini";
-constexpr char kSection[] = "Trelvane";
-
-constexpr char kInputCharsetKey[] = "input_charset_select";
-constexpr char kOutputCharsetKey[] = "output_charset_select";
-constexpr char kAutoNamingKey[] = "autofilenaming_charset_select";
-constexpr char kOpenAfterConversionKey[] = "open_file_after_conversion_select";
-constexpr char kFileExtensionsKey[] = "file_extensions";
-constexpr char kIncludeSubdirectoriesKey[] = "include_subdirectories";
-constexpr char kEFormFillerKey[] = "eFormFiller";
 
 // Far more than any settings file; anything bigger is not ours to parse.
 constexpr qint64 kMaximumFileSize = 4 * 1024 * 1024;
@@ -65,21 +57,6 @@ bool WriteSettingsText(const QString& path, const std::string& text) {
   return file.commit();
 }
 
-StoredSettings ReadAll(const IniDocument& ini) {
-  StoredSettings settings;
-  settings.InputCharset = ReadIniInteger(ini, kSection, kInputCharsetKey, settings.InputCharset);
-  settings.OutputCharset = ReadIniInteger(ini, kSection, kOutputCharsetKey, settings.OutputCharset);
-  settings.AutoNamingMode = ReadIniInteger(ini, kSection, kAutoNamingKey, settings.AutoNamingMode);
-  settings.OpenAfterConversion =
-      ReadIniBoolean(ini, kSection, kOpenAfterConversionKey, settings.OpenAfterConversion);
-  settings.FileExtensions = QString::fromStdString(
-      ReadIniText(ini, kSection, kFileExtensionsKey, settings.FileExtensions.toStdString()));
-  settings.IncludeSubdirectories =
-      ReadIniBoolean(ini, kSection, kIncludeSubdirectoriesKey, settings.IncludeSubdirectories);
-  settings.EFormFillerMode = ReadIniBoolean(ini, kSection, kEFormFillerKey, settings.EFormFillerMode);
-  return settings;
-}
-
 }  // namespace
 
 SettingsLocation DefaultSettingsLocation() {
@@ -98,39 +75,48 @@ QString LocateSettingsFile(const SettingsLocation& location) {
   return user_directory + QLatin1String(kSettingsFileName);
 }
 
-StoredSettings LoadSettings(const QString& ini_file_name) {
-  const FileText file = ReadSettingsText(ini_file_name);
-  return ReadAll(IniDocument(file.text));
+SettingsValues LoadSettings(const QString& ini_file_name) {
+  return ReadSettings(IniDocument(ReadSettingsText(ini_file_name).text));
 }
 
-SaveOutcome SaveSettings(const QString& ini_file_name, const StoredSettings& current) {
+SaveOutcome SaveSettings(const QString& ini_file_name, const SettingsValues& current) {
   const FileText file = ReadSettingsText(ini_file_name);
   if (!file.readable) return SaveOutcome::kNotReadable;
   IniDocument ini(file.text);
-  const StoredSettings stored = ReadAll(ini);
-
-  bool changed = false;
-  auto write = [&](const char* key, const std::string& value) {
-    ini.SetValue(kSection, key, value);
-    changed = true;
-  };
-  auto boolean = [](bool value) { return std::string(value ? "1" : "0"); };
-
-  if (stored.InputCharset != current.InputCharset)
-    write(kInputCharsetKey, std::to_string(current.InputCharset));
-  if (stored.OutputCharset != current.OutputCharset)
-    write(kOutputCharsetKey, std::to_string(current.OutputCharset));
-  if (stored.AutoNamingMode != current.AutoNamingMode)
-    write(kAutoNamingKey, std::to_string(current.AutoNamingMode));
-  if (stored.OpenAfterConversion != current.OpenAfterConversion)
-    write(kOpenAfterConversionKey, boolean(current.OpenAfterConversion));
-  if (stored.FileExtensions != current.FileExtensions)
-    write(kFileExtensionsKey, IniTextForWriting(current.FileExtensions.toStdString()));
-  if (stored.IncludeSubdirectories != current.IncludeSubdirectories)
-    write(kIncludeSubdirectoriesKey, boolean(current.IncludeSubdirectories));
-
-  if (!changed) return SaveOutcome::kNothingChanged;
+  // A text the window shows just as the file holds it counts as unchanged,
+  // also where the file's bytes are no UTF-8 (shown with replacement marks).
+  SettingsValues values = current;
+  const SettingsValues stored = ReadSettings(ini);
+  ForEachSetting(
+      [](const SettingKey&, auto& value, const auto& stored_value) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(value)>, std::string>) {
+          if (QString::fromStdString(value) == QString::fromStdString(stored_value)) value = stored_value;
+        }
+      },
+      values, stored);
+  if (!WriteChangedSettings(ini, values)) return SaveOutcome::kNothingChanged;
   return WriteSettingsText(ini_file_name, ini.Text()) ? SaveOutcome::kWritten : SaveOutcome::kWriteFailed;
+}
+
+void ApplySettings(const SettingsValues& stored, TrelvaneFormState& state) {
+  state.InputCharset = stored.InputCharset;
+  state.OutputCharset = stored.OutputCharset;
+  state.AutoNamingMode = stored.AutoNamingMode;
+  state.OpenAfterConversion = stored.OpenAfterConversion;
+  state.FileExtensions = QString::fromStdString(stored.FileExtensions);
+  state.IncludeSubdirectories = stored.IncludeSubdirectories;
+  state.EFormFillerMode = stored.EFormFillerMode;
+}
+
+SettingsValues SettingsOf(const TrelvaneFormState& state) {
+  SettingsValues values;
+  values.InputCharset = state.InputCharset;
+  values.OutputCharset = state.OutputCharset;
+  values.AutoNamingMode = state.AutoNamingMode;
+  values.OpenAfterConversion = state.OpenAfterConversion;
+  values.FileExtensions = state.FileExtensions.toStdString();
+  values.IncludeSubdirectories = state.IncludeSubdirectories;
+  return values;
 }
 
 }  // namespace trelvane

@@ -1,12 +1,10 @@
-// Trelvane.ini: where it lies, what it holds, and how closing the window
-// writes back only what changed.
+// Trelvane.ini for the window: where it lies, reading and replacing it, and
+// how its values map to the window's state (the keys: settings_model.h).
 #pragma once
 
 #include <QString>
 
-#include <cstdint>
-
-#include "trelvane/charsets.h"
+#include "trelvane/settings_model.h"
 
 namespace trelvane {
 
@@ -24,21 +22,8 @@ SettingsLocation DefaultSettingsLocation();
 /// here), else next to the executable after all.
 QString LocateSettingsFile(const SettingsLocation& location);
 
-inline constexpr char kDefaultFileExtensions[] = "txt;xml;c;h";
-
-/// The values the file keeps, with the defaults of an absent key.
-struct StoredSettings {
-  CharsetIndex InputCharset = kAutodetect;
-  CharsetIndex OutputCharset = kUtf8Bom;
-  std::int32_t AutoNamingMode = 0;
-  bool OpenAfterConversion = false;
-  QString FileExtensions = QString::fromLatin1(kDefaultFileExtensions);
-  bool IncludeSubdirectories = false;
-  bool EFormFillerMode = false;  // read, never written
-};
-
 /// The settings in the file, defaults for whatever is absent or unreadable.
-StoredSettings LoadSettings(const QString& ini_file_name);
+SettingsValues LoadSettings(const QString& ini_file_name);
 
 enum class SaveOutcome {
   kNothingChanged,
@@ -49,6 +34,12 @@ enum class SaveOutcome {
 
 /// Reads the file afresh and writes each value that differs from it, the
 /// whole file replaced in one step. EFormFillerMode is never written.
-SaveOutcome SaveSettings(const QString& ini_file_name, const StoredSettings& current);
+SaveOutcome SaveSettings(const QString& ini_file_name, const SettingsValues& current);
+
+struct TrelvaneFormState;
+
+/// The window's share of the values, loaded into its state and taken from it.
+void ApplySettings(const SettingsValues& stored, TrelvaneFormState& state);
+SettingsValues SettingsOf(const TrelvaneFormState& state);
 
 }  // namespace trelvane

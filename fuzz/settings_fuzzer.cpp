@@ -2,17 +2,15 @@
 // bytes back; reading the keys, writing them and reading again gives the
 // same values; writing new values reads them back; and no line that is not
 // one of ours is lost or changed on the way.
-//
-// The keys and reading rules are those of app/settings.cpp (its reading
-// function is private to it, so they are repeated here).
 #include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "fuzz_support.h"
-#include "ini_document.h"
+#include "trelvane/ini_document.h"
+#include "trelvane/settings_model.h"
 
 namespace {
 
@@ -20,43 +18,29 @@ using namespace trelvane;
 using fuzz::Hex;
 using fuzz::Rng;
 
-constexpr char kSection[] = "Trelvane";
-constexpr const char* kIntegerKeys[] = {"input_charset_select", "output_charset_select",
-                                        "autofilenaming_charset_select"};
-constexpr const char* kBooleanKeys[] = {"open_file_after_conversion_select", "include_subdirectories"};
-constexpr char kExtensionsKey[] = "file_extensions";
-constexpr char kEFormFillerKey[] = "eFormFiller";  // read, never written
+template <typename T, typename Value>
+constexpr bool kIs = std::is_same_v<std::decay_t<Value>, T>;
 
-struct Values {
-  int integers[3] = {-1, 6, 0};
-  bool booleans[2] = {false, false};
-  std::string extensions = "txt;xml;c;h";
-  bool eformfiller = false;
-
-  bool operator==(const Values&) const = default;
-};
-
-Values Read(const IniDocument& ini) {
-  Values v;
-  for (int k = 0; k < 3; ++k) v.integers[k] = ReadIniInteger(ini, kSection, kIntegerKeys[k], v.integers[k]);
-  for (int k = 0; k < 2; ++k) v.booleans[k] = ReadIniBoolean(ini, kSection, kBooleanKeys[k], v.booleans[k]);
-  v.extensions = ReadIniText(ini, kSection, kExtensionsKey, v.extensions);
-  v.eformfiller = ReadIniBoolean(ini, kSection, kEFormFillerKey, v.eformfiller);
-  return v;
+// Every saved key, as closing the window would write it if all had changed.
+void Write(IniDocument& ini, const SettingsValues& values) {
+  ForEachSetting(
+      [&](const SettingKey& key, const auto& value) {
+        if (key.saving == SettingSaving::kWhenChanged) WriteSetting(ini, key.name, value);
+      },
+      values);
 }
 
-// As closing the window writes them.
-void Write(IniDocument& ini, const Values& v) {
-  for (int k = 0; k < 3; ++k) ini.SetValue(kSection, kIntegerKeys[k], std::to_string(v.integers[k]));
-  for (int k = 0; k < 2; ++k) ini.SetValue(kSection, kBooleanKeys[k], v.booleans[k] ? "1" : "0");
-  ini.SetValue(kSection, kExtensionsKey, IniTextForWriting(v.extensions));
-}
-
-std::string Describe(const Values& v) {
+std::string Describe(const SettingsValues& values) {
   std::string text;
-  for (int k = 0; k < 3; ++k) text += std::to_string(v.integers[k]) + " ";
-  for (int k = 0; k < 2; ++k) text += std::to_string(v.booleans[k]) + " ";
-  return text + "[" + Hex(v.extensions) + "] " + std::to_string(v.eformfiller);
+  ForEachSetting(
+      [&](const SettingKey&, const auto& value) {
+        if constexpr (kIs<std::string, decltype(value)>)
+          text += "[" + Hex(value) + "] ";
+        else
+          text += std::to_string(value) + " ";
+      },
+      values);
+  return text;
 }
 
 // What a stored text can hold: line breaks and NULs are dropped on writing.
@@ -91,11 +75,11 @@ bool OursToChange(std::string_view line) {
   const std::size_t equals = line.find('=');
   if (equals == std::string_view::npos) return false;
   const std::string_view key = Trim(line.substr(0, equals));
-  for (const char* ours : kIntegerKeys)
-    if (SameName(key, ours)) return true;
-  for (const char* ours : kBooleanKeys)
-    if (SameName(key, ours)) return true;
-  return SameName(key, kExtensionsKey);
+  bool ours = false;
+  ForEachSetting([&](const SettingKey& setting) {
+    ours = ours || (setting.saving == SettingSaving::kWhenChanged && SameName(key, setting.name));
+  });
+  return ours;
 }
 
 // Lines broken at CR LF, LF or a lone CR, without the ones ours to change
@@ -114,20 +98,41 @@ std::vector<std::string_view> OtherLines(std::string_view text) {
   return lines;
 }
 
-Values RandomValues(Rng& rng, std::string_view text) {
-  Values v;
-  for (int& value : v.integers) {
-    switch (rng.Below(3)) {
-      case 0: value = static_cast<int>(rng.Below(10)) - 1; break;
-      case 1: value = static_cast<int>(static_cast<std::uint32_t>(rng.Next())); break;
-      default: value = rng.Below(2) == 0 ? -2147483647 - 1 : 2147483647; break;
-    }
-  }
-  for (bool& value : v.booleans) value = rng.Below(2) == 1;
-  // Any bytes of the input, quotes, blanks and line breaks included.
-  const std::size_t start = text.empty() ? 0 : rng.Below(text.size());
-  v.extensions = std::string(text.substr(start, rng.Below(64)));
-  return v;
+// New values for every saved key; a text takes any bytes of the input,
+// quotes, blanks and line breaks included.
+SettingsValues RandomValues(Rng& rng, std::string_view text, const SettingsValues& stored) {
+  SettingsValues values;
+  ForEachSetting(
+      [&](const SettingKey& key, auto& value, const auto& stored_value) {
+        using Value = std::decay_t<decltype(value)>;
+        if (key.saving == SettingSaving::kNever) {
+          value = stored_value;
+        } else if constexpr (std::is_same_v<Value, bool>) {
+          value = rng.Below(2) == 1;
+        } else if constexpr (std::is_same_v<Value, std::string>) {
+          const std::size_t start = text.empty() ? 0 : rng.Below(text.size());
+          value = std::string(text.substr(start, rng.Below(64)));
+        } else {
+          switch (rng.Below(3)) {
+            case 0: value = static_cast<int>(rng.Below(10)) - 1; break;
+            case 1: value = static_cast<int>(static_cast<std::uint32_t>(rng.Next())); break;
+            default: value = rng.Below(2) == 0 ? -2147483647 - 1 : 2147483647; break;
+          }
+        }
+      },
+      values, stored);
+  return values;
+}
+
+// What reading gives back after writing: line breaks and NULs are dropped
+// from texts.
+SettingsValues Stored(SettingsValues values) {
+  ForEachSetting(
+      [](const SettingKey&, auto& value) {
+        if constexpr (kIs<std::string, decltype(value)>) value = Storable(value);
+      },
+      values);
+  return values;
 }
 
 }  // namespace
@@ -137,35 +142,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   const IniDocument ini(text);
   FUZZ_CHECK(ini.Text() == text, "parsing and printing changed the file: " + Hex(ini.Text()));
-  const Values stored = Read(ini);
+  const SettingsValues stored = ReadSettings(ini);
 
   // Read, write the same values, read again.
   IniDocument same = ini;
   Write(same, stored);
   const std::string same_text = same.Text();
-  const IniDocument reread(same_text);
-  Values expected = stored;
-  expected.extensions = Storable(stored.extensions);
-  const Values again = Read(reread);
+  const SettingsValues expected = Stored(stored);
+  const SettingsValues again = ReadSettings(IniDocument(same_text));
   FUZZ_CHECK(again == expected, "read back " + Describe(again) + "\n want " + Describe(expected) +
                                     "\n file " + Hex(same_text, 200));
   FUZZ_CHECK(OtherLines(same_text) == OtherLines(text), "other lines changed: " + Hex(same_text, 200));
-  // Writing what the file already says changes nothing more.
+  // Writing what the file already says changes nothing more; closing finds nothing to write.
   IniDocument twice(same_text);
   Write(twice, expected);
   FUZZ_CHECK(twice.Text() == same_text, "a second write of the same values changed the file");
+  FUZZ_CHECK(!WriteChangedSettings(twice, expected), "closing wrote values the file already holds");
 
   // New values, some of them made of the file's own bytes.
   Rng rng(size * 0x9E3779B97F4A7C15ULL + (size > 0 ? data[size / 2] : 0));
   IniDocument changed = ini;
-  Values wanted = RandomValues(rng, text);
+  const SettingsValues wanted = RandomValues(rng, text, stored);
   Write(changed, wanted);
   const std::string changed_text = changed.Text();
-  wanted.extensions = Storable(wanted.extensions);
-  wanted.eformfiller = stored.eformfiller;
-  const Values got = Read(IniDocument(changed_text));
-  FUZZ_CHECK(got == wanted, "read back " + Describe(got) + "\n want " + Describe(wanted) +
-                                "\n file " + Hex(changed_text, 200));
+  const SettingsValues got = ReadSettings(IniDocument(changed_text));
+  FUZZ_CHECK(got == Stored(wanted), "read back " + Describe(got) + "\n want " + Describe(Stored(wanted)) +
+                                        "\n file " + Hex(changed_text, 200));
   FUZZ_CHECK(OtherLines(changed_text) == OtherLines(text),
              "other lines changed: " + Hex(changed_text, 200));
   return 0;

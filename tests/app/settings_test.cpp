@@ -65,6 +65,8 @@ TEST_F(SettingsTest, ClosingWritesOnlyWhatDiffersFromTheFile) {
        "[Trelvane]\nfile_extensions=\"txt;h\"\n", SaveOutcome::kNothingChanged},
       {"blanks at the ends survive in quotes", {}, [](QWidget& w) { TypeExtensions(w, QStringLiteral(" txt ")); },
        "[Trelvane]\nfile_extensions=\" txt \"\n", SaveOutcome::kWritten},
+      {"bytes that are no UTF-8 stay as they are", "[Trelvane]\nfile_extensions=t\xFFt\n", [](QWidget&) {},
+       "[Trelvane]\nfile_extensions=t\xFFt\n", SaveOutcome::kNothingChanged},
       {"non-ASCII extensions as UTF-8", {},
        [](QWidget& w) { TypeExtensions(w, QStringLiteral("t\u0161t;\u017E")); },
        "[Trelvane]\nfile_extensions=t\xC5\xA1t;\xC5\xBE\n", SaveOutcome::kWritten},

@@ -51,7 +51,7 @@ TEST_P(SettingsContent, IsReadAndWrittenBackWithoutLoss) {
   const fs::path ini = dir / "Trelvane.ini";
   WriteBytes(ini, c.before);
 
-  StoredSettings settings = LoadSettings(Q(ini));
+  SettingsValues settings = LoadSettings(Q(ini));
   EXPECT_EQ(settings.InputCharset, c.input);
   EXPECT_EQ(settings.OutputCharset, c.output);
   EXPECT_EQ(settings.IncludeSubdirectories, c.include_subdirectories);
@@ -61,7 +61,7 @@ TEST_P(SettingsContent, IsReadAndWrittenBackWithoutLoss) {
   EXPECT_EQ(SaveSettings(Q(ini), settings), c.outcome);
   EXPECT_TRUE(ReadBytes(ini) == (c.after.empty() ? c.before : c.after)) << ReadBytes(ini).substr(0, 200);
   if (c.outcome == SaveOutcome::kWritten) {
-    const StoredSettings again = LoadSettings(Q(ini));
+    const SettingsValues again = LoadSettings(Q(ini));
     EXPECT_EQ(again.InputCharset, 2);
     EXPECT_EQ(again.OutputCharset, 0);
     EXPECT_EQ(again.IncludeSubdirectories, c.include_subdirectories);
@@ -113,7 +113,7 @@ TEST(SettingsPermissions, ReadOnlyFolderKeepsTheFileAndFailsTheSave) {
       [&] {
         const QString ini = LocateSettingsFile({Q(dir / "bin"), Q(dir.path())});
         if (ini != Q(folder / "Trelvane.ini")) return int{kWrongLocation};
-        StoredSettings settings = LoadSettings(ini);
+        SettingsValues settings = LoadSettings(ini);
         if (settings.OutputCharset != 3) return int{kWrongValues};
         settings.OutputCharset = 0;
         if (SaveSettings(ini, settings) != SaveOutcome::kWriteFailed) return int{kWrongOutcome};
@@ -138,7 +138,7 @@ TEST(SettingsPermissions, UnreadableFileStartsOnDefaultsAndIsNeverReplaced) {
   const int result = testing::RunInChild(
       [&] {
         const QString ini = Q(folder / "Trelvane.ini");
-        StoredSettings settings = LoadSettings(ini);
+        SettingsValues settings = LoadSettings(ini);
         if (settings.OutputCharset != 6) return int{kWrongValues};
         settings.OutputCharset = 0;
         if (SaveSettings(ini, settings) != SaveOutcome::kNotReadable) return int{kWrongOutcome};
@@ -166,7 +166,7 @@ TEST(SettingsPermissions, NoWritableFolderAnywhereFailsTheSaveQuietly) {
       [&] {
         const QString ini = LocateSettingsFile({Q(dir / "bin"), Q(dir / "home")});
         if (ini != Q(dir / "bin" / "Trelvane.ini")) return int{kWrongLocation};
-        StoredSettings settings = LoadSettings(ini);
+        SettingsValues settings = LoadSettings(ini);
         if (settings.OutputCharset != 6) return int{kWrongValues};
         settings.OutputCharset = 0;
         if (SaveSettings(ini, settings) != SaveOutcome::kWriteFailed) return int{kWrongOutcome};

@@ -1,4 +1,4 @@
-#include "ini_document.h"
+#include "trelvane/ini_document.h"
 
 #include <charconv>
 
