@@ -12,12 +12,16 @@
 #include <QShowEvent>
 #include <QSignalBlocker>
 
+#include <string_view>
+
 #include "about_page.h"
 #include "anchors.h"
+#include "captions.h"
 #include "centring.h"
 #include "memo.h"
 #include "trelvane/output_naming.h"
 #include "ui_Trelvane_unit.h"
+#include "window_texts.h"
 
 namespace trelvane {
 namespace {
@@ -26,7 +30,7 @@ namespace {
 constexpr QSize kDesignedClientSize(948, 608);
 constexpr QSize kDesignedPageSize(940, 255);
 
-const char* const kNamingEntries[] = {
+constexpr std::string_view kNamingEntries[] = {
     "filename + _out + original file extention",
     "filename + _out.txt",
     "filename + .ffdata (ABBYY eFormFiller format)",
@@ -41,10 +45,7 @@ void SetListEntries(QComboBox& list, const QStringList& entries) {
   list.setCurrentIndex(-1);
 }
 
-QString ItemText(CharsetIndex charset) {
-  const std::string_view text = CharsetItemText(charset);
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
+QString ItemText(CharsetIndex charset) { return WindowText(CharsetItemText(charset)); }
 
 // Labels and check boxes size themselves to their text, as in the original
 // toolkit; the designed width is the least they get.
@@ -69,6 +70,7 @@ TTrelvaneForm::TTrelvaneForm(Platform& platform, const SettingsLocation& setting
       settings_location_(settings_location),
       ui_(std::make_unique<Ui::TTrelvaneForm>()) {
   ui_->setupUi(this);
+  NameControlsAfterCaptions(*this);
   FitCaptionsToText(*this);
   AnchorControls();
   ConnectHandlers();
@@ -161,8 +163,8 @@ void TTrelvaneForm::FormCreate() {
   output_list_change_ = connect(ui_->OutputFileFormatComboBox, &QComboBox::currentIndexChanged, this,
                                 &TTrelvaneForm::OutputFileFormatComboBoxChange);
 
-  QStringList naming_entries{QString::fromLatin1(kNamingEntries[0]), QString::fromLatin1(kNamingEntries[1])};
-  if (state_.EFormFillerMode) naming_entries << QString::fromLatin1(kNamingEntries[2]);
+  QStringList naming_entries{WindowText(kNamingEntries[0]), WindowText(kNamingEntries[1])};
+  if (state_.EFormFillerMode) naming_entries << WindowText(kNamingEntries[2]);
   SetListEntries(*ui_->OutputFileComboBox, naming_entries);
   SelectListPosition(*ui_->OutputFileComboBox, state_.EFormFillerMode ? kNamingFfdata : state_.AutoNamingMode);
   OutputFileComboBoxChange();

@@ -1,5 +1,6 @@
 #include "about_page.h"
 
+#include <QCoreApplication>
 #include <QDir>
 
 #include "trelvane_build_info.h"
@@ -8,6 +9,10 @@ namespace trelvane {
 namespace {
 
 QString TwoDigits(int value) { return QString::asprintf("%.*d", 2, value); }
+
+// The lines made of words are translated; names, addresses and the charset
+// list stay as they are.
+QString Tr(const char* text) { return QCoreApplication::translate("AboutPage", text); }
 
 }  // namespace
 
@@ -20,16 +25,16 @@ AboutFacts ThisBuildAboutFacts(const QString& ini_file_name) {
 
 QStringList AboutLines(const AboutFacts& facts) {
   return {
-      QStringLiteral("Trelvane v. ") + facts.version,
+      Tr(QT_TRANSLATE_NOOP("AboutPage", "Trelvane v. %1")).arg(facts.version),
       QString(),
-      QStringLiteral("\u201CMirolta\u201D"),
+      Tr(QT_TRANSLATE_NOOP("AboutPage", "“Mirolta”")),
       facts.maker_url,
       QString(),
-      QStringLiteral("Before UTF-8 character encoding adoption, Lithuanians had used different character "
-                     "encodings which were incompatible between each other."),
-      QStringLiteral("\u201CTrelvane\u201D converts between legacy character encodings and modern UTF-8."),
+      Tr(QT_TRANSLATE_NOOP("AboutPage", "Before UTF-8 character encoding adoption, Lithuanians had used different character encodings which "
+         "were incompatible between each other.")),
+      Tr(QT_TRANSLATE_NOOP("AboutPage", "“Trelvane” converts between legacy character encodings and modern UTF-8.")),
       QString(),
-      QStringLiteral("\u201CTrelvane\u201D converts between:"),
+      Tr(QT_TRANSLATE_NOOP("AboutPage", "“Trelvane” converts between:")),
       QStringLiteral("\u2022 ASCII;"),
       QStringLiteral("\u2022 772/774/775;"),
       QStringLiteral("\u2022 770 (IBM Baltic);"),
@@ -39,14 +44,13 @@ QStringList AboutLines(const AboutFacts& facts) {
       QStringLiteral("\u2022 UTF-8;"),
       QStringLiteral("\u2022 UTF-8 BOM."),
       QString(),
-      QStringLiteral("Online version of \"Trelvane\" (HTML5 + JavaScript) is available at the address:"),
+      Tr(QT_TRANSLATE_NOOP("AboutPage", "Online version of \"Trelvane\" (HTML5 + JavaScript) is available at the address:")),
       facts.online_url,
       QString(),
-      QStringLiteral("Trelvane compiled for ") + facts.build_target + QStringLiteral(", compilation date: ") +
-          facts.build_date + QStringLiteral(", time: ") + TwoDigits(facts.build_hour) + QLatin1Char(':') +
-          TwoDigits(facts.build_minute),
+      Tr(QT_TRANSLATE_NOOP("AboutPage", "Trelvane compiled for %1, compilation date: %2, time: %3:%4"))
+          .arg(facts.build_target, facts.build_date, TwoDigits(facts.build_hour), TwoDigits(facts.build_minute)),
       QString(),
-      QStringLiteral("INI file location:"),
+      Tr(QT_TRANSLATE_NOOP("AboutPage", "INI file location:")),
       facts.ini_file_name,
   };
 }

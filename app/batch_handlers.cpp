@@ -27,7 +27,7 @@ void TTrelvaneForm::StopBatchConversionButtonClick() {
 
 void TTrelvaneForm::OpenInputDirectoryButtonClick() {
   const QString chosen =
-      platform_.ChooseDirectory(this, QStringLiteral("Select input directory"), state_.InputDialogDirectory);
+      platform_.ChooseDirectory(this, tr("Select input directory"), state_.InputDialogDirectory);
   const std::optional<InputDirectoryPick> pick = PickInputDirectory(chosen.toStdString(), NativePathStyle());
   if (!pick) return;
   state_.InputDialogDirectory = QString::fromStdString(pick->input_directory);
@@ -38,7 +38,7 @@ void TTrelvaneForm::OpenInputDirectoryButtonClick() {
 
 void TTrelvaneForm::OpenOutputDirectoryButtonClick() {
   const QString chosen =
-      platform_.ChooseDirectory(this, QStringLiteral("Select output directory"), state_.OutputDialogDirectory);
+      platform_.ChooseDirectory(this, tr("Select output directory"), state_.OutputDialogDirectory);
   state_.OutputDialogDirectory = QString::fromStdString(PickOutputDirectory(chosen.toStdString(), NativePathStyle()));
   ui_->OutputDirectoryNameEdit->setText(state_.OutputDialogDirectory);
 }

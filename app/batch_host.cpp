@@ -12,6 +12,7 @@
 #include "Trelvane_unit.h"
 #include "memo.h"
 #include "ui_Trelvane_unit.h"
+#include "window_texts.h"
 
 namespace trelvane {
 
@@ -77,13 +78,13 @@ void WindowBatchHost::ClearMemos() {
 }
 
 void WindowBatchHost::ShowMessage(const std::string& text) {
-  form_.ShowCentredMessage(QString::fromStdString(text), MessageType::kInformation, QMessageBox::Ok, &form_);
+  form_.ShowCentredMessage(WindowText(text), MessageType::kInformation, QMessageBox::Ok, &form_);
 }
 
 void WindowBatchHost::SetProgress(int position, const std::string& label) {
   form_.Controls().ConvertProgressBar->setValue(position);
   QLabel& caption = *form_.Controls().ConvertProgressLabel;
-  caption.setText(QString::fromStdString(label));
+  caption.setText(WindowText(label));
   // The label sizes itself to its text, as every label of the window does,
   // and a screen reader hears what it shows, not the designed "0 %".
   caption.resize(caption.sizeHint().width(), caption.height());
@@ -95,9 +96,10 @@ void WindowBatchHost::ConvertFile(const fs::path& input, const fs::path& output)
   // trip would have it read, or write, some other file.
   for (const fs::path* name : {&input, &output}) {
     if (!SurvivesAsText(*name)) {
-      form_.ShowCentredMessage(QStringLiteral("Error: this file name is not valid UTF-8:\r\n") +
-                                   TextFromPath(*name) + QStringLiteral("\r\nThe file is skipped."),
-                               MessageType::kInformation, QMessageBox::Ok, &form_);
+      form_.ShowCentredMessage(
+          TTrelvaneForm::tr("Error: this file name is not valid UTF-8:\r\n%1\r\nThe file is skipped.")
+              .arg(TextFromPath(*name)),
+          MessageType::kInformation, QMessageBox::Ok, &form_);
       return;
     }
   }
@@ -111,7 +113,7 @@ void WindowBatchHost::ProcessEvents() { form_.PlatformLayer().ProcessPendingEven
 
 void WindowBatchHost::ReportCompletion(const std::string& text) {
   Ui::TTrelvaneForm& ui = form_.Controls();
-  AppendMemoLine(*ui.ResultsMemo, QString::fromStdString(text));
+  AppendMemoLine(*ui.ResultsMemo, WindowText(text));
   QTextCursor caret = ui.ResultsMemo->textCursor();
   caret.movePosition(QTextCursor::Start);
   ui.ResultsMemo->setTextCursor(caret);

@@ -4,6 +4,7 @@
 
 #include "Trelvane_unit.h"
 #include "qt_platform.h"
+#include "translations.h"
 
 int main(int argc, char* argv[]) {
   // Scale by the screen's exact pixel density, as the window was designed
@@ -13,6 +14,7 @@ int main(int argc, char* argv[]) {
   QApplication::setApplicationName(QStringLiteral("Trelvane"));
   QApplication::setApplicationVersion(QStringLiteral(TRELVANE_VERSION));
   QGuiApplication::setDesktopFileName(QStringLiteral("trelvane"));
+  if (trelvane::SystemAsksForLithuanian()) trelvane::InstallLithuanian();
 
   QIcon icon;
   for (int size : {16, 32, 48, 256})

@@ -1,17 +1,19 @@
 #include "platform.h"
 
+#include <QCoreApplication>
+
 namespace trelvane {
 
 QString MessageCaption(MessageType type) {
   switch (type) {
     case MessageType::kWarning:
-      return QStringLiteral("Warning");
+      return QCoreApplication::translate("MessageCaption", "Warning");
     case MessageType::kError:
-      return QStringLiteral("Error");
+      return QCoreApplication::translate("MessageCaption", "Error");
     case MessageType::kInformation:
-      return QStringLiteral("Information");
+      return QCoreApplication::translate("MessageCaption", "Information");
     case MessageType::kConfirmation:
-      return QStringLiteral("Confirmation");
+      return QCoreApplication::translate("MessageCaption", "Confirmation");
   }
   return {};
 }

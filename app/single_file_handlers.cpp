@@ -24,11 +24,12 @@
 #include "qt_platform.h"
 #include "trelvane/single_command.h"
 #include "ui_Trelvane_unit.h"
+#include "window_texts.h"
 
 namespace trelvane {
 namespace {
 
-QString Text(std::string_view text) {
+QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
@@ -79,7 +80,7 @@ void ShowOutputPreview(QPlainTextEdit& memo, const QString& output_name) {
       WithQtLineBreaks(QString::fromUtf8(bytes.constData(), static_cast<qsizetype>(extent.length)));
   // The last line's break ends it; it starts no empty line of its own.
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-  if (extent.cut) text += QLatin1Char('\n') + Text(kPreviewCutNote);
+  if (extent.cut) text += QLatin1Char('\n') + WindowText(kPreviewCutNote);
   memo.setPlainText(text);
 }
 
@@ -167,7 +168,7 @@ void TTrelvaneForm::ConvertFile(const QString& input_name, const QString& output
   if (!IsExistingFile(input_name)) {
     last_convert_file_ = {};
     last_convert_file_.error = FileError::kInputMissing;
-    message(Text(kUnableToOpenInputFile) + input_name);
+    message(WindowText(Utf8(kUnableToOpenInputFile) + input_name));
     EnableSingleFileButtons(*ui_, true);
     unsetCursor();
     return;
@@ -184,7 +185,7 @@ void TTrelvaneForm::ConvertFile(const QString& input_name, const QString& output
     state_.OutputCharset = output_charset;
     last_convert_file_ = {};
     last_convert_file_.error = FileError::kInvalidCharset;
-    message(Text(IsCharset(output_charset) ? kPleaseSelectInputCharset : kPleaseSelectOutputCharset));
+    message(WindowText(IsCharset(output_charset) ? kPleaseSelectInputCharset : kPleaseSelectOutputCharset));
     return;
   }
 
@@ -202,7 +203,7 @@ void TTrelvaneForm::ConvertFile(const QString& input_name, const QString& output
   // Unreadable, or gone since the test above: nothing was written, and the
   // charsets stay as the previous call left them.
   if (result.error == FileError::kInputMissing || result.error == FileError::kInputUnreadable) {
-    message(Text(kUnableToOpenInputFile) + input_name);
+    message(WindowText(Utf8(kUnableToOpenInputFile) + input_name));
     EnableSingleFileButtons(*ui_, true);
     unsetCursor();
     return;
@@ -214,19 +215,19 @@ void TTrelvaneForm::ConvertFile(const QString& input_name, const QString& output
 
   if (result.input_charset == result.output_charset) {
     // A copy that could not be made is said, not passed over in silence.
-    if (!result.ok()) message(Text(kUnableToWriteOutputFile));
+    if (!result.ok()) message(WindowText(kUnableToWriteOutputFile));
     return;
   }
 
   if (result.detected && single_tab) {
     AppendMemoLine(*ui_->ResultsMemo,
-                   Text(kAutodetectedCharset) +
-                       ui_->InputFileFormatComboBox->itemText(InputListPosition(result.input_charset)));
+                   WindowText(Utf8(kAutodetectedCharset) +
+                              ui_->InputFileFormatComboBox->itemText(InputListPosition(result.input_charset))));
   }
   if (!result.ok()) {
     // The old output, if any, is intact and is no result of this call, so
     // it is not shown as one.
-    message(Text(kUnableToWriteOutputFile));
+    message(WindowText(kUnableToWriteOutputFile));
     return;
   }
   if (single_tab && IsUtf8(result.output_charset)) ShowOutputPreview(*ui_->OutputMemo, output_name);
@@ -234,7 +235,7 @@ void TTrelvaneForm::ConvertFile(const QString& input_name, const QString& output
 
 void TTrelvaneForm::ConvertSingleFileButtonClick() {
   const auto message = [this](std::string_view text) {
-    ShowCentredMessage(Text(text), MessageType::kInformation, QMessageBox::Ok, this);
+    ShowCentredMessage(WindowText(text), MessageType::kInformation, QMessageBox::Ok, this);
   };
   const QString input_name = ui_->InputFileNameEdit->text();
   if (input_name.isEmpty()) {
@@ -280,7 +281,7 @@ void TTrelvaneForm::ConvertSingleFileButtonClick() {
   const SingleFileReport report =
       SingleFileCommandReport(state_.InputCharset, state_.OutputCharset, state_.ReplacedLetterCount, outcome,
                               ui_->OpenOutputFileCheckBox->isChecked());
-  if (!report.line.empty()) AppendMemoLine(*ui_->ResultsMemo, Text(report.line));
+  if (!report.line.empty()) AppendMemoLine(*ui_->ResultsMemo, WindowText(report.line));
 
   QTextCursor caret = ui_->ResultsMemo->textCursor();
   caret.setPosition(0);
@@ -293,13 +294,13 @@ void TTrelvaneForm::ConvertSingleFileButtonClick() {
 }
 
 void TTrelvaneForm::OpenInputFileButtonClick() {
-  const std::optional<QString> chosen = platform_.ChooseFileToOpen(this, Text(kInputFileFilter));
+  const std::optional<QString> chosen = platform_.ChooseFileToOpen(this, WindowFilter(kInputFileFilter));
   if (chosen) TakeInputFile(*this, *chosen);
 }
 
 void TTrelvaneForm::OpenOutputFileButtonClick() {
   const std::optional<QString> chosen =
-      platform_.ChooseFileToSave(this, Text(OutputFileFilter(state_.EFormFillerMode)));
+      platform_.ChooseFileToSave(this, WindowFilter(OutputFileFilter(state_.EFormFillerMode)));
   if (chosen) ui_->OutputFileNameEdit->setText(*chosen);
 }
 

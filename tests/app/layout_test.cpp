@@ -10,6 +10,7 @@
 #include <QScreen>
 #include <QTabWidget>
 
+#include "captions.h"
 #include "centring.h"
 #include "window_test_support.h"
 
@@ -128,10 +129,10 @@ TEST_F(LayoutTest, EveryControlIsWhereTheLayoutPutsIt) {
         designed.parent[0] == '\0' ? window.get() : &Find<QWidget>(*window, designed.parent);
     EXPECT_EQ(control.parentWidget(), expected_parent);
     if (auto* label = qobject_cast<QLabel*>(&control)) {
-      EXPECT_EQ(label->text(), QString::fromUtf8(designed.text));
+      EXPECT_EQ(WithoutMnemonic(label->text()), QString::fromUtf8(designed.text));
     }
     if (auto* button = qobject_cast<QAbstractButton*>(&control)) {
-      EXPECT_EQ(button->text(), QString::fromUtf8(designed.text));
+      EXPECT_EQ(WithoutMnemonic(button->text()), QString::fromUtf8(designed.text));
     }
     if (auto* list = qobject_cast<QComboBox*>(&control)) {
       EXPECT_FALSE(list->isEditable());

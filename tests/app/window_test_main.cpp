@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "translations.h"
+
 int main(int argc, char* argv[]) {
   ::testing::InitGoogleTest(&argc, argv);
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -23,5 +25,9 @@ int main(int argc, char* argv[]) {
   qputenv("XDG_RUNTIME_DIR", runtime.toLocal8Bit());
 
   QApplication application(argc, argv);
+#ifdef TRELVANE_LANGUAGE_FROM_LOCALE
+  // As the program's main does: the locale variables choose the language.
+  if (trelvane::SystemAsksForLithuanian() && !trelvane::InstallLithuanian()) return 2;
+#endif
   return RUN_ALL_TESTS();
 }

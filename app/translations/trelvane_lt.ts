@@ -1,0 +1,435 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="lt_LT">
+<context>
+    <name>AboutPage</name>
+    <message>
+        <source>Trelvane v. %1</source>
+        <translation>Trelvane v. %1</translation>
+    </message>
+    <message>
+        <source>“Mirolta”</source>
+        <translation>„Mirolta“</translation>
+    </message>
+    <message>
+        <source>Before UTF-8 character encoding adoption, Lithuanians had used different character encodings which were incompatible between each other.</source>
+        <translation>Kol nebuvo paplitusi UTF-8 simbolių koduotė, lietuviai naudojo įvairias tarpusavyje nesuderinamas simbolių koduotes.</translation>
+    </message>
+    <message>
+        <source>“Trelvane” converts between legacy character encodings and modern UTF-8.</source>
+        <translation>„Trelvane“ konvertuoja tekstus iš senųjų simbolių koduočių į šiuolaikinę UTF-8 ir atgal.</translation>
+    </message>
+    <message>
+        <source>“Trelvane” converts between:</source>
+        <translation>„Trelvane“ konvertuoja šias koduotes:</translation>
+    </message>
+    <message>
+        <source>Online version of &quot;Trelvane&quot; (HTML5 + JavaScript) is available at the address:</source>
+        <translation>Internetinė „Trelvane“ versija (HTML5 + JavaScript) pasiekiama adresu:</translation>
+    </message>
+    <message>
+        <source>Trelvane compiled for %1, compilation date: %2, time: %3:%4</source>
+        <translation>Trelvane sukompiliuota sistemai %1, kompiliavimo data: %2, laikas: %3:%4</translation>
+    </message>
+    <message>
+        <source>INI file location:</source>
+        <translation>INI failo vieta:</translation>
+    </message>
+</context>
+<context>
+    <name>MessageCaption</name>
+    <message>
+        <source>Warning</source>
+        <translation>Įspėjimas</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Klaida</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informacija</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Patvirtinimas</translation>
+    </message>
+</context>
+<context>
+    <name>QPlatformTheme</name>
+    <message>
+        <source>OK</source>
+        <translation>Gerai</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Atsisakyti</translation>
+    </message>
+    <message>
+        <source>Open</source>
+        <translation>Atverti</translation>
+    </message>
+    <message>
+        <source>Save</source>
+        <translation>Įrašyti</translation>
+    </message>
+</context>
+<context>
+    <name>TTrelvaneForm</name>
+    <message>
+        <source>Pages</source>
+        <translation>Kortelės</translation>
+    </message>
+    <message>
+        <source>Single file</source>
+        <translation>Vienas failas</translation>
+    </message>
+    <message>
+        <source>&amp;Input filename</source>
+        <translation>Įvesties &amp;failo vardas</translation>
+    </message>
+    <message>
+        <source>O&amp;utput filename</source>
+        <translation>Iš&amp;vesties failo vardas</translation>
+    </message>
+    <message>
+        <source>Output file auto-&amp;naming</source>
+        <translation>&amp;Automatinis išvesties failo vardas</translation>
+    </message>
+    <message>
+        <source>Open output file &amp;after conversion</source>
+        <translation>Atverti išvesties failą &amp;po konvertavimo</translation>
+    </message>
+    <message>
+        <source>&amp;Open input file</source>
+        <translation>A&amp;tverti įvesties failą</translation>
+    </message>
+    <message>
+        <source>&amp;Convert</source>
+        <translation>&amp;Konvertuoti</translation>
+    </message>
+    <message>
+        <source>&amp;Select output file</source>
+        <translation>Pa&amp;sirinkti išvesties failą</translation>
+    </message>
+    <message>
+        <source>Batch convert</source>
+        <translation>Paketinis konvertavimas</translation>
+    </message>
+    <message>
+        <source>&amp;Input directory</source>
+        <translation>Įvesties &amp;aplankas</translation>
+    </message>
+    <message>
+        <source>O&amp;utput directory</source>
+        <translation>Iš&amp;vesties aplankas</translation>
+    </message>
+    <message>
+        <source>Include su&amp;bdirectories</source>
+        <translation>Įtraukti &amp;poaplankius</translation>
+    </message>
+    <message>
+        <source>Conversion progress</source>
+        <translation>Konvertavimo eiga</translation>
+    </message>
+    <message>
+        <source>0 %</source>
+        <translation>0 %</translation>
+    </message>
+    <message>
+        <source>File &amp;extensions for conversion (as for example: txt;c;h;  * means any extension)</source>
+        <translation>Konvertuojamų failų p&amp;lėtiniai (pavyzdžiui: txt;c;h;  * reiškia bet kokį plėtinį)</translation>
+    </message>
+    <message>
+        <source>S&amp;top</source>
+        <translation>Sta&amp;bdyti</translation>
+    </message>
+    <message>
+        <source>&amp;Start conversion</source>
+        <translation>P&amp;radėti konvertavimą</translation>
+    </message>
+    <message>
+        <source>Select i&amp;nput directory</source>
+        <translation>Pa&amp;sirinkti įvesties aplanką</translation>
+    </message>
+    <message>
+        <source>Select output &amp;directory</source>
+        <translation>Pasirinkti išv&amp;esties aplanką</translation>
+    </message>
+    <message>
+        <source>About</source>
+        <translation>Apie</translation>
+    </message>
+    <message>
+        <source>About Trelvane</source>
+        <translation>Apie „Trelvane“</translation>
+    </message>
+    <message>
+        <source>Version, charsets, web addresses and the location of the settings file</source>
+        <translation>Versija, koduotės, interneto adresai ir nustatymų failo vieta</translation>
+    </message>
+    <message>
+        <source>Input file c&amp;harset</source>
+        <translation>Įvesties failo ko&amp;duotė</translation>
+    </message>
+    <message>
+        <source>Output file cha&amp;rset</source>
+        <translation>Išvesties failo kod&amp;uotė</translation>
+    </message>
+    <message>
+        <source>Converted text</source>
+        <translation>Konvertuotas tekstas</translation>
+    </message>
+    <message>
+        <source>Preview of the output file after a conversion to UTF-8</source>
+        <translation>Išvesties failo peržiūra po konvertavimo į UTF-8</translation>
+    </message>
+    <message>
+        <source>Results</source>
+        <translation>Rezultatai</translation>
+    </message>
+    <message>
+        <source>Outcome of the last conversion: the detected charset, the number of replaced letters or of converted files</source>
+        <translation>Paskutinio konvertavimo rezultatas: atpažinta koduotė, pakeistų raidžių arba konvertuotų failų skaičius</translation>
+    </message>
+</context>
+<context>
+    <name>WindowText</name>
+    <message>
+        <source>Autodetect Lithuanian charset</source>
+        <translation>Automatiškai atpažinti lietuvišką koduotę</translation>
+    </message>
+    <message>
+        <source>ASCII</source>
+        <translation>ASCII</translation>
+    </message>
+    <message>
+        <source>772 / Lithuanian Standard LST 1284:1993 (Lithuanian and Russian characters) ; 774 / Lithuanian Standard LST 1283:1993 (Lithuanian and English characters) ; 775 (Microsoft)</source>
+        <translation>772 / Lietuvos standartas LST 1284:1993 (lietuviški ir rusiški rašmenys) ; 774 / Lietuvos standartas LST 1283:1993 (lietuviški ir angliški rašmenys) ; 775 (Microsoft)</translation>
+    </message>
+    <message>
+        <source>770 / IBM Baltic / Lithuanian Standard RST 1095-89</source>
+        <translation>770 / IBM Baltic / Lietuvos standartas RST 1095-89</translation>
+    </message>
+    <message>
+        <source>771 / KBL / Baltic Amadeus (Lithuanian and Russian characters) ; 773 Lithuanian (mix of 771 and 775)</source>
+        <translation>771 / KBL / Baltic Amadeus (lietuviški ir rusiški rašmenys) ; 773 lietuviška (771 ir 775 mišinys)</translation>
+    </message>
+    <message>
+        <source>Windows-1257 / IBM Baltic RIM ; Latin-7 / ISO-8859-13</source>
+        <translation>Windows-1257 / IBM Baltic RIM ; Latin-7 / ISO-8859-13</translation>
+    </message>
+    <message>
+        <source>Latin-4 / ISO-8859-4 ; Latin-6 / ISO-8859-10</source>
+        <translation>Latin-4 / ISO-8859-4 ; Latin-6 / ISO-8859-10</translation>
+    </message>
+    <message>
+        <source>UTF-8 BOM (byte order mark)</source>
+        <translation>UTF-8 BOM (su baitų tvarkos žyme)</translation>
+    </message>
+    <message>
+        <source>UTF-8</source>
+        <translation>UTF-8</translation>
+    </message>
+    <message>
+        <source>filename + _out + original file extention</source>
+        <translation>failo vardas + _out + pradinis failo plėtinys</translation>
+    </message>
+    <message>
+        <source>filename + _out.txt</source>
+        <translation>failo vardas + _out.txt</translation>
+    </message>
+    <message>
+        <source>filename + .ffdata (ABBYY eFormFiller format)</source>
+        <translation>failo vardas + .ffdata (ABBYY eFormFiller formatas)</translation>
+    </message>
+    <message>
+        <source>Please select input file.</source>
+        <translation>Pasirinkite įvesties failą.</translation>
+    </message>
+    <message>
+        <source>Input file does not exist.<byte value="xd"/>
+Please select another input file.</source>
+        <translation>Tokio įvesties failo nėra.<byte value="xd"/>
+Pasirinkite kitą įvesties failą.</translation>
+    </message>
+    <message>
+        <source>Error: Unable to open input file:<byte value="xd"/>
+%1</source>
+        <translation>Klaida: nepavyko atverti įvesties failo:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Error: Unable to write output file.</source>
+        <translation>Klaida: nepavyko įrašyti išvesties failo.</translation>
+    </message>
+    <message>
+        <source>Autodetected charset: %1</source>
+        <translation>Atpažinta koduotė: %1</translation>
+    </message>
+    <message>
+        <source>Input and output charsets are the same. Conversion skipped.</source>
+        <translation>Įvesties ir išvesties koduotės sutampa. Konvertavimas praleistas.</translation>
+    </message>
+    <message>
+        <source>Conversion completed.<byte value="xd"/>
+Number of replaced letters: %1</source>
+        <translation>Konvertavimas baigtas.<byte value="xd"/>
+Pakeista raidžių: %1</translation>
+    </message>
+    <message>
+        <source>Please select input file charset.</source>
+        <translation>Pasirinkite įvesties failo koduotę.</translation>
+    </message>
+    <message>
+        <source>Please select output file charset.</source>
+        <translation>Pasirinkite išvesties failo koduotę.</translation>
+    </message>
+    <message>
+        <source>[Preview cut: only the beginning of the output file is shown.]</source>
+        <translation>[Peržiūra sutrumpinta: rodoma tik išvesties failo pradžia.]</translation>
+    </message>
+    <message>
+        <source>All files (*.*)</source>
+        <translation>Visi failai (*.*)</translation>
+    </message>
+    <message>
+        <source>Text files (*.txt)</source>
+        <translation>Tekstiniai failai (*.txt)</translation>
+    </message>
+    <message>
+        <source>XML files (*.xml)</source>
+        <translation>XML failai (*.xml)</translation>
+    </message>
+    <message>
+        <source>ffdata files (*.ffdata)</source>
+        <translation>ffdata failai (*.ffdata)</translation>
+    </message>
+    <message>
+        <source>Please select input directory.</source>
+        <translation>Pasirinkite įvesties aplanką.</translation>
+    </message>
+    <message>
+        <source>Error: input directory<byte value="xd"/>
+%1<byte value="xd"/>
+does not exist</source>
+        <translation>Klaida: įvesties aplanko<byte value="xd"/>
+%1<byte value="xd"/>
+nėra</translation>
+    </message>
+    <message>
+        <source>Please select output directory.</source>
+        <translation>Pasirinkite išvesties aplanką.</translation>
+    </message>
+    <message>
+        <source>Output directory<byte value="xd"/>
+%1<byte value="xd"/>
+does not exist.<byte value="xd"/>
+The directory will be created.</source>
+        <translation>Išvesties aplanko<byte value="xd"/>
+%1<byte value="xd"/>
+nėra.<byte value="xd"/>
+Aplankas bus sukurtas.</translation>
+    </message>
+    <message>
+        <source>Error: failed to create<byte value="xd"/>
+%1<byte value="xd"/>
+directory.</source>
+        <translation>Klaida: nepavyko sukurti aplanko<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>0 %</source>
+        <translation>0 %</translation>
+    </message>
+    <message>
+        <source>Conversion progress: %1 % of &quot;%2&quot; extension files</source>
+        <translation>Konvertavimo eiga: %1 % failų su plėtiniu „%2“</translation>
+    </message>
+    <message>
+        <source>Conversion completed.<byte value="xd"/>
+Number of converted files: %1</source>
+        <translation>Konvertavimas baigtas.<byte value="xd"/>
+Konvertuota failų: %1</translation>
+    </message>
+    <message>
+        <source>Error: the batch conversion stopped<byte value="xd"/>
+%1</source>
+        <translation>Klaida: paketinis konvertavimas nutrūko<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Error: cannot read directory<byte value="xd"/>
+%1<byte value="xd"/>
+Its files are skipped.</source>
+        <translation>Klaida: nepavyko perskaityti aplanko<byte value="xd"/>
+%1<byte value="xd"/>
+Jo failai praleidžiami.</translation>
+    </message>
+    <message>
+        <source>Error: cannot read directories<byte value="xd"/>
+%1<byte value="xd"/>
+and %2 more<byte value="xd"/>
+Their files are skipped.</source>
+        <translation>Klaida: nepavyko perskaityti aplankų<byte value="xd"/>
+%1<byte value="xd"/>
+ir dar %2<byte value="xd"/>
+Jų failai praleidžiami.</translation>
+    </message>
+    <message>
+        <source>Error: cannot read directories<byte value="xd"/>
+%1<byte value="xd"/>
+Their files are skipped.</source>
+        <translation>Klaida: nepavyko perskaityti aplankų<byte value="xd"/>
+%1<byte value="xd"/>
+Jų failai praleidžiami.</translation>
+    </message>
+    <message>
+        <source>Error: invalid file mask<byte value="xd"/>
+%1<byte value="xd"/>
+A &apos;[&apos; has no closing &apos;]&apos;.</source>
+        <translation>Klaida: netinkama failų kaukė<byte value="xd"/>
+%1<byte value="xd"/>
+Skliaustas „[“ neuždarytas skliaustu „]“.</translation>
+    </message>
+    <message>
+        <source>Error: the directory<byte value="xd"/>
+%1<byte value="xd"/>
+leads outside the output directory<byte value="xd"/>
+%2<byte value="xd"/>
+Its files are skipped.</source>
+        <translation>Klaida: aplankas<byte value="xd"/>
+%1<byte value="xd"/>
+veda už išvesties aplanko<byte value="xd"/>
+%2<byte value="xd"/>
+ribų. Jo failai praleidžiami.</translation>
+    </message>
+    <message>
+        <source>Error: the output path of<byte value="xd"/>
+%1<byte value="xd"/>
+lies outside the output directory; the file is skipped.</source>
+        <translation>Klaida: failo<byte value="xd"/>
+%1<byte value="xd"/>
+išvesties kelias yra už išvesties aplanko ribų; failas praleidžiamas.</translation>
+    </message>
+</context>
+<context>
+    <name>trelvane::TTrelvaneForm</name>
+    <message>
+        <source>Select input directory</source>
+        <translation>Pasirinkite įvesties aplanką</translation>
+    </message>
+    <message>
+        <source>Select output directory</source>
+        <translation>Pasirinkite išvesties aplanką</translation>
+    </message>
+    <message>
+        <source>Error: this file name is not valid UTF-8:<byte value="xd"/>
+%1<byte value="xd"/>
+The file is skipped.</source>
+        <translation>Klaida: šio failo vardas nėra tinkamas UTF-8 tekstas:<byte value="xd"/>
+%1<byte value="xd"/>
+Failas praleidžiamas.</translation>
+    </message>
+</context>
+</TS>
