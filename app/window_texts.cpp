@@ -58,6 +58,8 @@ constexpr const char* kSources[] = {
     QT_TRANSLATE_NOOP("WindowText", "Error: failed to create\r\n%1\r\ndirectory."),
     QT_TRANSLATE_NOOP("WindowText", "0 %"),
     QT_TRANSLATE_NOOP("WindowText", "Conversion progress: %1 % of \"%2\" extension files"),
+    QT_TRANSLATE_NOOP("WindowText",
+                      "Conversion completed.\r\nNumber of converted files: %1\r\nNumber of skipped files: %2\r\n%3"),
     QT_TRANSLATE_NOOP("WindowText", "Conversion completed.\r\nNumber of converted files: %1"),
     QT_TRANSLATE_NOOP("WindowText", "Error: the batch conversion stopped\r\n%1"),
     QT_TRANSLATE_NOOP("WindowText", "Error: cannot read directory\r\n%1\r\nIts files are skipped."),

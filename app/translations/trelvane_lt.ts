@@ -412,6 +412,16 @@ lies outside the output directory; the file is skipped.</source>
 %1<byte value="xd"/>
 išvesties kelias yra už išvesties aplanko ribų; failas praleidžiamas.</translation>
     </message>
+    <message>
+        <source>Conversion completed.<byte value="xd"/>
+Number of converted files: %1<byte value="xd"/>
+Number of skipped files: %2<byte value="xd"/>
+%3</source>
+        <translation>Konvertavimas baigtas.<byte value="xd"/>
+Konvertuota failų: %1<byte value="xd"/>
+Praleista failų: %2<byte value="xd"/>
+%3</translation>
+    </message>
 </context>
 <context>
     <name>trelvane::TTrelvaneForm</name>
