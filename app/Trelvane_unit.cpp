@@ -99,10 +99,10 @@ void TTrelvaneForm::AnchorControls() {
 }
 
 void TTrelvaneForm::ConnectHandlers() {
-  input_list_change_ = connect(ui_->InputFileFormatComboBox, &QComboBox::currentIndexChanged, this,
-                               &TTrelvaneForm::InputFileFormatComboBoxChange);
-  output_list_change_ = connect(ui_->OutputFileFormatComboBox, &QComboBox::currentIndexChanged, this,
-                                &TTrelvaneForm::OutputFileFormatComboBoxChange);
+  connect(ui_->InputFileFormatComboBox, &QComboBox::currentIndexChanged, this,
+          &TTrelvaneForm::InputFileFormatComboBoxChange);
+  connect(ui_->OutputFileFormatComboBox, &QComboBox::currentIndexChanged, this,
+          &TTrelvaneForm::OutputFileFormatComboBoxChange);
   connect(ui_->OutputFileComboBox, &QComboBox::currentIndexChanged, this,
           &TTrelvaneForm::OutputFileComboBoxChange);
   connect(ui_->OpenOutputFileCheckBox, &QCheckBox::toggled, this, &TTrelvaneForm::OpenOutputFileCheckBoxChange);
@@ -131,7 +131,6 @@ void TTrelvaneForm::FormCreate() {
   state_.OutputDirectory.clear();
   state_.OutputDialogDirectory.clear();
   state_.FileExtensions.clear();
-  state_.StopRequested = false;
 
   ui_->OutputMemo->clear();
   ui_->ResultsMemo->clear();
@@ -151,17 +150,11 @@ void TTrelvaneForm::FormCreate() {
 
   SetListEntries(*ui_->InputFileFormatComboBox, input_entries);
   if (state_.EFormFillerMode) state_.InputCharset = kKbl;
-  disconnect(input_list_change_);
   SelectListPosition(*ui_->InputFileFormatComboBox, std::int64_t{state_.InputCharset} + 1);
-  input_list_change_ = connect(ui_->InputFileFormatComboBox, &QComboBox::currentIndexChanged, this,
-                               &TTrelvaneForm::InputFileFormatComboBoxChange);
 
   SetListEntries(*ui_->OutputFileFormatComboBox, output_entries);
   if (state_.EFormFillerMode) state_.OutputCharset = kUtf8Bom;
-  disconnect(output_list_change_);
   SelectListPosition(*ui_->OutputFileFormatComboBox, state_.OutputCharset);
-  output_list_change_ = connect(ui_->OutputFileFormatComboBox, &QComboBox::currentIndexChanged, this,
-                                &TTrelvaneForm::OutputFileFormatComboBoxChange);
 
   QStringList naming_entries{WindowText(kNamingEntries[0]), WindowText(kNamingEntries[1])};
   if (state_.EFormFillerMode) naming_entries << WindowText(kNamingEntries[2]);
@@ -171,7 +164,6 @@ void TTrelvaneForm::FormCreate() {
 
   ui_->OpenOutputFileCheckBox->setChecked(state_.OpenAfterConversion);
   ui_->OutputFileNameEdit->clear();
-  state_.ByteHistogram = std::make_unique<trelvane::ByteHistogram>();
   FillAboutPage();
 }
 
@@ -195,8 +187,6 @@ void TTrelvaneForm::FormClose() {
   state_.IncludeSubdirectories = ui_->IncludeSubdirectoriesCheckBox->isChecked();
 
   last_settings_save_ = SaveSettings(state_.IniFileName, SettingsOf(state_));
-
-  state_.ByteHistogram.reset();
 }
 
 void TTrelvaneForm::showEvent(QShowEvent* event) {

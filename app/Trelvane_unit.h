@@ -2,19 +2,17 @@
 // below them, and the state that every handler shares.
 #pragma once
 
-#include <QMetaObject>
 #include <QString>
 #include <QWidget>
 
 #include <cstdint>
+#include <filesystem>
 #include <memory>
-#include <vector>
 
 #include "platform.h"
 #include "settings.h"
 #include "trelvane/batch_run.h"
 #include "trelvane/charsets.h"
-#include "trelvane/detect.h"
 #include "trelvane/file_convert.h"
 
 class QComboBox;
@@ -36,7 +34,6 @@ struct TrelvaneFormState {
   bool OpenAfterConversion = false;
   bool IncludeSubdirectories = false;
   bool EFormFillerMode = false;  // only the settings file turns it on
-  bool StopRequested = false;
   QString FileExtensions;
   QString DefaultFileExtensions;
   QString InputDirectory;
@@ -44,9 +41,6 @@ struct TrelvaneFormState {
   QString InputDialogDirectory;
   QString OutputDialogDirectory;
   QString IniFileName;  // fixed at start-up
-  std::vector<std::uint8_t> FileBuffer;
-  std::unique_ptr<trelvane::ByteHistogram> ByteHistogram;  // allocated while the window lives
-  trelvane::CharsetScores CharsetScores{};
 };
 
 /// Selects `position` in a list without running its change handler. As in
@@ -92,7 +86,7 @@ class TTrelvaneForm final : public QWidget {
   /// Converts one file with the charsets the two lists show at this moment;
   /// the names are used exactly as given. Reports failures itself in message
   /// boxes; on the "Single file" tab it also fills the two memos.
-  void ConvertFile(const QString& input_name, const QString& output_name);
+  void ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output);
   /// What the last ConvertFile call did.
   const ConvertFileResult& LastConvertFileResult() const { return last_convert_file_; }
 
@@ -100,6 +94,8 @@ class TTrelvaneForm final : public QWidget {
   void StopBatchConversionButtonClick();
   void OpenInputDirectoryButtonClick();
   void OpenOutputDirectoryButtonClick();
+  /// Stop was clicked, and no batch run has started since.
+  bool BatchStopRequested() const { return batch_run_.stop_requested(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -116,8 +112,6 @@ class TTrelvaneForm final : public QWidget {
   std::unique_ptr<Ui::TTrelvaneForm> ui_;
   TrelvaneFormState state_;
   SaveOutcome last_settings_save_ = SaveOutcome::kNothingChanged;
-  QMetaObject::Connection input_list_change_;
-  QMetaObject::Connection output_list_change_;
   ConvertFileResult last_convert_file_;
   BatchRun batch_run_;
   bool close_after_batch_run_ = false;  // closed during a run: close once it has unwound

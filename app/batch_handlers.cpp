@@ -20,7 +20,6 @@ void TTrelvaneForm::StartBatchConversionButtonClick() {
 }
 
 void TTrelvaneForm::StopBatchConversionButtonClick() {
-  state_.StopRequested = true;
   WindowBatchHost host(*this);
   batch_run_.Stop(host);
 }

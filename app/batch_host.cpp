@@ -1,7 +1,6 @@
 #include "batch_host.h"
 
 #include <QCheckBox>
-#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -10,6 +9,7 @@
 #include <QTextCursor>
 
 #include "Trelvane_unit.h"
+#include "file_names.h"
 #include "memo.h"
 #include "ui_Trelvane_unit.h"
 #include "window_texts.h"
@@ -17,24 +17,6 @@
 namespace trelvane {
 
 namespace fs = std::filesystem;
-
-QString TextFromPath(const fs::path& path) {
-#ifdef _WIN32
-  return QString::fromStdWString(path.native());
-#else
-  return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
-}
-
-fs::path PathFromText(const QString& text) {
-#ifdef _WIN32
-  return fs::path(text.toStdWString());
-#else
-  return fs::path(QFile::encodeName(text).toStdString());
-#endif
-}
-
-bool SurvivesAsText(const fs::path& path) { return PathFromText(TextFromPath(path)) == path; }
 
 fs::path WindowBatchHost::InputDirectoryText() {
   form_.State().InputDirectory = form_.Controls().InputDirectoryNameEdit->text();
@@ -54,7 +36,6 @@ std::string WindowBatchHost::FileExtensionsText() {
 bool WindowBatchHost::IncludeSubdirectories() { return form_.State().IncludeSubdirectories; }
 
 void WindowBatchHost::EnterState(BatchState state) {
-  state_ = state;
   Ui::TTrelvaneForm& ui = form_.Controls();
   const bool idle = state == BatchState::kIdle;
   if (idle) {
@@ -64,7 +45,6 @@ void WindowBatchHost::EnterState(BatchState state) {
   }
   ui.StartBatchConversionButton->setEnabled(idle);
   ui.StopBatchConversionButton->setEnabled(!idle);
-  if (state == BatchState::kChecking) form_.State().StopRequested = false;
 }
 
 void WindowBatchHost::ShowStopRequested() {
@@ -92,21 +72,7 @@ void WindowBatchHost::SetProgress(int position, const std::string& label) {
 }
 
 void WindowBatchHost::ConvertFile(const fs::path& input, const fs::path& output) {
-  // The window's ConvertFile takes texts. A name that would not survive the
-  // trip would have it read, or write, some other file.
-  for (const fs::path* name : {&input, &output}) {
-    if (!SurvivesAsText(*name)) {
-      form_.ShowCentredMessage(
-          TTrelvaneForm::tr("Error: this file name is not valid UTF-8:\r\n%1\r\nThe file is skipped.")
-              .arg(TextFromPath(*name)),
-          MessageType::kInformation, QMessageBox::Ok, &form_);
-      return;
-    }
-  }
-  form_.ConvertFile(TextFromPath(input), TextFromPath(output));
-  // A file that vanished since the walk makes ConvertFile give the cursor
-  // back as it does for the single-file command; the run is not over.
-  if (state_ != BatchState::kIdle) form_.setCursor(Qt::WaitCursor);
+  form_.ConvertFile(input, output);
 }
 
 void WindowBatchHost::ProcessEvents() { form_.PlatformLayer().ProcessPendingEvents(); }

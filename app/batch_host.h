@@ -3,8 +3,6 @@
 // the window handle events after every file.
 #pragma once
 
-#include <QString>
-
 #include <filesystem>
 #include <string>
 
@@ -13,16 +11,6 @@
 namespace trelvane {
 
 class TTrelvaneForm;
-
-/// A file name as the window shows it. On POSIX the bytes are taken as
-/// UTF-8; a name that is not valid UTF-8 does not come back unchanged.
-QString TextFromPath(const std::filesystem::path& path);
-
-/// The file name a text stands for, in the operating system's own form.
-std::filesystem::path PathFromText(const QString& text);
-
-/// True when the window's text form of `path` leads back to the same path.
-bool SurvivesAsText(const std::filesystem::path& path);
 
 class WindowBatchHost final : public BatchHost {
  public:
@@ -43,7 +31,6 @@ class WindowBatchHost final : public BatchHost {
 
  private:
   TTrelvaneForm& form_;
-  BatchState state_ = BatchState::kIdle;
 };
 
 }  // namespace trelvane

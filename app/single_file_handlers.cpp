@@ -4,7 +4,6 @@
 #include <QComboBox>
 #include <QDir>
 #include <QDropEvent>
-#include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
@@ -14,12 +13,14 @@
 #include <QTextCursor>
 #include <QUrl>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <system_error>
 
 #include "Trelvane_unit.h"
+#include "file_names.h"
 #include "memo.h"
 #include "qt_platform.h"
 #include "trelvane/single_command.h"
@@ -33,27 +34,18 @@ QString Utf8(std::string_view text) {
   return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
-// The name exactly as it stands, without loss: on POSIX the bytes Qt would
-// use for it, on Windows its UTF-16.
-std::filesystem::path FilePath(const QString& name) {
-#ifdef _WIN32
-  return std::filesystem::path(name.toStdWString());
-#else
-  const QByteArray bytes = QFile::encodeName(name);
-  return std::filesystem::path(std::string(bytes.constData(), static_cast<std::size_t>(bytes.size())));
-#endif
-}
-
 // A NUL would cut the name short on its way to the system, so that another
 // file's name would be used; no file has such a name.
-bool HasNul(const QString& name) { return name.contains(QChar(u'\0')); }
+bool HasNul(const std::filesystem::path& name) {
+  return name.native().find(std::filesystem::path::value_type{}) != std::filesystem::path::string_type::npos;
+}
 
 // Only a regular file (or a link to one) counts. A directory is none, and
 // a pipe or a device could block the window or never end.
-bool IsExistingFile(const QString& name) {
-  if (name.isEmpty() || HasNul(name)) return false;
+bool IsExistingFile(const std::filesystem::path& name) {
+  if (name.empty() || HasNul(name)) return false;
   std::error_code error;
-  return std::filesystem::is_regular_file(FilePath(name), error);
+  return std::filesystem::is_regular_file(name, error);
 }
 
 void EnableSingleFileButtons(Ui::TTrelvaneForm& ui, bool enabled) {
@@ -66,15 +58,17 @@ void EnableSingleFileButtons(Ui::TTrelvaneForm& ui, bool enabled) {
 // it and no overlong line, and says so when it shows less than the file.
 // Only a regular file is read: a pipe at the output name would block the
 // window.
-void ShowOutputPreview(QPlainTextEdit& memo, const QString& output_name) {
-  if (!QFileInfo(output_name).isFile()) return;
-  QFile file(output_name);
-  if (!file.open(QIODevice::ReadOnly)) return;
-  const QByteArray bytes = file.read(static_cast<qint64>(kPreviewByteLimit));
+void ShowOutputPreview(QPlainTextEdit& memo, const std::filesystem::path& output) {
+  if (!IsExistingFile(output)) return;
+  std::ifstream file(output, std::ios::binary);
+  QByteArray bytes(static_cast<qsizetype>(kPreviewByteLimit), '\0');
+  file.read(bytes.data(), bytes.size());
+  bytes.truncate(static_cast<qsizetype>(file.gcount()));
+  const bool more_follows = file && file.peek() != std::ifstream::traits_type::eof();
   const PreviewExtent extent =
       PreviewExtentOf(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
                                 static_cast<std::size_t>(bytes.size())),
-                      file.size() > bytes.size());
+                      more_follows);
   // A byte order mark at the start is taken as one, not shown as a character.
   QString text =
       WithQtLineBreaks(QString::fromUtf8(bytes.constData(), static_cast<qsizetype>(extent.length)));
@@ -154,7 +148,7 @@ void TTrelvaneForm::AcceptFileDrops() {
   }
 }
 
-void TTrelvaneForm::ConvertFile(const QString& input_name, const QString& output_name) {
+void TTrelvaneForm::ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) {
   state_.ReplacedLetterCount = 0;
   const bool single_tab = ui_->TrelvanePageControl->currentWidget() == ui_->TabSheetSingle;
   if (single_tab) {
@@ -165,12 +159,10 @@ void TTrelvaneForm::ConvertFile(const QString& input_name, const QString& output
     ShowCentredMessage(text, MessageType::kInformation, QMessageBox::Ok, this);
   };
 
-  if (!IsExistingFile(input_name)) {
+  if (!IsExistingFile(input)) {
     last_convert_file_ = {};
     last_convert_file_.error = FileError::kInputMissing;
-    message(WindowText(Utf8(kUnableToOpenInputFile) + input_name));
-    EnableSingleFileButtons(*ui_, true);
-    unsetCursor();
+    message(WindowText(Utf8(kUnableToOpenInputFile) + TextFromPath(input)));
     return;
   }
 
@@ -189,23 +181,20 @@ void TTrelvaneForm::ConvertFile(const QString& input_name, const QString& output
     return;
   }
 
-  if (HasNul(output_name)) {
+  if (HasNul(output)) {
     last_convert_file_ = {};
     last_convert_file_.input_charset = input_charset;
     last_convert_file_.output_charset = output_charset;
     last_convert_file_.error = FileError::kOutputNotWritable;
   } else {
-    last_convert_file_ =
-        trelvane::ConvertFile(FilePath(input_name), FilePath(output_name), input_charset, output_charset);
+    last_convert_file_ = trelvane::ConvertFile(input, output, input_charset, output_charset);
   }
   const ConvertFileResult& result = last_convert_file_;
 
   // Unreadable, or gone since the test above: nothing was written, and the
   // charsets stay as the previous call left them.
   if (result.error == FileError::kInputMissing || result.error == FileError::kInputUnreadable) {
-    message(WindowText(Utf8(kUnableToOpenInputFile) + input_name));
-    EnableSingleFileButtons(*ui_, true);
-    unsetCursor();
+    message(WindowText(Utf8(kUnableToOpenInputFile) + TextFromPath(input)));
     return;
   }
 
@@ -230,7 +219,7 @@ void TTrelvaneForm::ConvertFile(const QString& input_name, const QString& output
     message(WindowText(kUnableToWriteOutputFile));
     return;
   }
-  if (single_tab && IsUtf8(result.output_charset)) ShowOutputPreview(*ui_->OutputMemo, output_name);
+  if (single_tab && IsUtf8(result.output_charset)) ShowOutputPreview(*ui_->OutputMemo, output);
 }
 
 void TTrelvaneForm::ConvertSingleFileButtonClick() {
@@ -242,7 +231,8 @@ void TTrelvaneForm::ConvertSingleFileButtonClick() {
     message(kPleaseSelectInputFile);
     return;
   }
-  if (!IsExistingFile(input_name)) {
+  const std::filesystem::path input = PathFromText(input_name);
+  if (!IsExistingFile(input)) {
     message(kInputFileDoesNotExist);
     return;
   }
@@ -263,7 +253,7 @@ void TTrelvaneForm::ConvertSingleFileButtonClick() {
     for (QPushButton* button :
          {ui_->ConvertSingleFileButton, ui_->OpenInputFileButton, ui_->OpenOutputFileButton})
       button->repaint();
-    ConvertFile(input_name, ui_->OutputFileNameEdit->text());
+    ConvertFile(input, PathFromText(ui_->OutputFileNameEdit->text()));
   }
 
   SingleFileOutcome outcome = SingleFileOutcome::kWritten;

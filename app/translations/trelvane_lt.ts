@@ -433,13 +433,5 @@ Praleista failų: %2<byte value="xd"/>
         <source>Select output directory</source>
         <translation>Pasirinkite išvesties aplanką</translation>
     </message>
-    <message>
-        <source>Error: this file name is not valid UTF-8:<byte value="xd"/>
-%1<byte value="xd"/>
-The file is skipped.</source>
-        <translation>Klaida: šio failo vardas nėra tinkamas UTF-8 tekstas:<byte value="xd"/>
-%1<byte value="xd"/>
-Failas praleidžiamas.</translation>
-    </message>
 </context>
 </TS>

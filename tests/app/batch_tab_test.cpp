@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 
@@ -229,12 +230,12 @@ TEST_F(BatchTabTest, StopWhileIdleOnlySwapsTheButtons) {
   ASSERT_TRUE(Stop().isEnabled());
   Stop().click();
   EXPECT_TRUE(Idle());
-  EXPECT_TRUE(window_->State().StopRequested);
+  EXPECT_TRUE(window_->BatchStopRequested());
   EXPECT_TRUE(Results().isEmpty());
 
   Directories(In(), Out());
   Start().click();
-  EXPECT_FALSE(window_->State().StopRequested);
+  EXPECT_FALSE(window_->BatchStopRequested());
   EXPECT_EQ(Results(), Report(1));
   EXPECT_EQ(ReadFile(Out() + QStringLiteral("/a.txt")), QByteArray("\xEF\xBB\xBF" "abc"));
 }
@@ -248,7 +249,7 @@ TEST_F(BatchTabTest, ClosingDuringARunStopsItSavesAndThenCloses) {
   platform_.on_process_events = [&] {
     if (platform_.process_events_calls != 1) return;
     closed_at_once = window_->close();
-    open_while_unwinding = window_->isVisible() && window_->State().ByteHistogram != nullptr;
+    open_while_unwinding = window_->isVisible() && window_->LastSettingsSave() == SaveOutcome::kNothingChanged;
   };
   Start().click();
 
@@ -257,8 +258,7 @@ TEST_F(BatchTabTest, ClosingDuringARunStopsItSavesAndThenCloses) {
   EXPECT_EQ(platform_.process_events_calls, 1);
   EXPECT_EQ(Results(), Report(1));
   EXPECT_FALSE(window_->isVisible());
-  EXPECT_EQ(window_->State().ByteHistogram, nullptr);  // FormClose ran, once the run was out
-  EXPECT_EQ(window_->LastSettingsSave(), SaveOutcome::kWritten);
+  EXPECT_EQ(window_->LastSettingsSave(), SaveOutcome::kWritten);  // FormClose ran, once the run was out
   EXPECT_TRUE(ReadFile(UserIni()).contains("file_extensions=txt;c"));
 }
 
@@ -284,9 +284,10 @@ TEST_F(BatchTabTest, AFileThatVanishesMidRunIsReportedAndTheRunStaysBusy) {
   EXPECT_TRUE(Idle());
 }
 
-TEST_F(BatchTabTest, ANameThatIsNotUtf8IsSkippedNotMistakenForAnother) {
+TEST_F(BatchTabTest, ANameThatIsNotUtf8IsConvertedUnderItsOwnNameNotMistakenForAnother) {
   namespace fs = std::filesystem;
   const fs::path in = QFile::encodeName(In()).toStdString();
+  const fs::path out = QFile::encodeName(Out()).toStdString();
   fs::create_directories(in);
   // The name the window would make of the bad byte, and the bad name itself.
   WriteFile(In() + QStringLiteral("/a\uFFFD.txt"), "other file");
@@ -295,17 +296,19 @@ TEST_F(BatchTabTest, ANameThatIsNotUtf8IsSkippedNotMistakenForAnother) {
   ASSERT_NE(file, nullptr);
   std::fputs("abc", file);
   std::fclose(file);
-  // QTemporaryDir cannot name this file to remove it.
-  const std::unique_ptr<const fs::path, void (*)(const fs::path*)> remove_bad_name(
-      &bad_name, [](const fs::path* path) { fs::remove(*path); });
+  // QTemporaryDir cannot name these files to remove them.
+  struct RemoveOnExit {
+    std::vector<fs::path> paths;
+    ~RemoveOnExit() {
+      for (const fs::path& path : paths) fs::remove(path);
+    }
+  } cleanup{{bad_name, out / "a\xD0.txt"}};
   Directories(In(), Out());
   Start().click();
 
-  ASSERT_EQ(platform_.messages.size(), 1u) << Messages().join(QLatin1Char('|')).toStdString();
-  EXPECT_TRUE(platform_.messages[0].text.startsWith(QStringLiteral("Error: this file name is not valid UTF-8:\r\n")))
-      << platform_.messages[0].text.toStdString();
-  const fs::path out = QFile::encodeName(Out()).toStdString();
-  EXPECT_FALSE(fs::exists(out / "a\xD0.txt"));
+  EXPECT_EQ(Messages(), QStringList());
+  std::ifstream converted(out / "a\xD0.txt", std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(converted), {}), "\xEF\xBB\xBF" "abc");
   EXPECT_EQ(ReadFile(Out() + QStringLiteral("/a\uFFFD.txt")), QByteArray("\xEF\xBB\xBF" "other file"));
   EXPECT_EQ(Results(), Report(2));
 }

@@ -23,6 +23,7 @@
 #include <unistd.h>
 #endif
 
+#include "file_names.h"
 #include "memo.h"
 #include "trelvane/single_command.h"
 #include "window_test_support.h"
@@ -354,24 +355,25 @@ TEST_F(SingleFileTest, BatchTabActiveLeavesTheMemosAlone) {
   Get<QComboBox>("InputFileFormatComboBox").setCurrentIndex(kInAutodetect);
   Get<QComboBox>("OutputFileFormatComboBox").setCurrentIndex(kUtf8);
 
-  window_->ConvertFile(PathOf("in.txt"), PathOf("out.txt"));
+  window_->ConvertFile(PathFromText(PathOf("in.txt")), PathFromText(PathOf("out.txt")));
 
   EXPECT_EQ(ReadFile(PathOf("out.txt")), QByteArray("Aą"));
   EXPECT_EQ(window_->State().InputCharset, kWindows1257);
   EXPECT_EQ(MemoLines(results), QStringList{QStringLiteral("results before")});
   EXPECT_EQ(MemoLines(preview), QStringList{QStringLiteral("preview before")});
 
-  // The messages still come, and a missing input still gives back the
-  // "Single file" buttons.
+  // The messages still come; the "Single file" buttons and the cursor are
+  // left to the command that set them. A name that is not UTF-8 is shown
+  // with a replacement character.
   for (QPushButton* button : {&ConvertButton(), &OpenInputButton(), &OpenOutputButton()})
     button->setEnabled(false);
   window_->setCursor(Qt::WaitCursor);
-  window_->ConvertFile(PathOf("gone.txt"), PathOf("out.txt"));
+  window_->ConvertFile(PathFromText(Folder()) / "gone\xD0.txt", PathFromText(PathOf("out.txt")));
   EXPECT_EQ(MessageTexts(),
-            QStringList{QStringLiteral("Error: Unable to open input file:\r\n") + PathOf("gone.txt")});
+            QStringList{QStringLiteral("Error: Unable to open input file:\r\n") + Folder() + QStringLiteral("/gone\uFFFD.txt")});
   for (QPushButton* button : {&ConvertButton(), &OpenInputButton(), &OpenOutputButton()})
-    EXPECT_TRUE(button->isEnabled()) << button->objectName().toStdString();
-  EXPECT_EQ(window_->cursor().shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
+  EXPECT_EQ(window_->cursor().shape(), Qt::WaitCursor);
   EXPECT_EQ(window_->State().InputCharset, kWindows1257) << "kept from the call before";
   EXPECT_EQ(MemoLines(results), QStringList{QStringLiteral("results before")});
 }
@@ -383,8 +385,8 @@ TEST_F(SingleFileTest, ANameWithANulNamesNoFile) {
   Get<QComboBox>("InputFileFormatComboBox").setCurrentIndex(In(kAscii));
   Get<QComboBox>("OutputFileFormatComboBox").setCurrentIndex(kUtf8);
 
-  window_->ConvertFile(PathOf("real.txt") + cut_short, PathOf("out.txt"));
-  window_->ConvertFile(PathOf("real.txt"), PathOf("out.txt") + cut_short);
+  window_->ConvertFile(PathFromText(PathOf("real.txt") + cut_short), PathFromText(PathOf("out.txt")));
+  window_->ConvertFile(PathFromText(PathOf("real.txt")), PathFromText(PathOf("out.txt") + cut_short));
 
   EXPECT_EQ(MessageTexts(), (QStringList{QStringLiteral("Error: Unable to open input file:\r\n") +
                                              PathOf("real.txt") + cut_short,

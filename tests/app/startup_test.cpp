@@ -47,8 +47,6 @@ TEST_F(StartupTest, WithoutSettingsFileOpensOnDefaults) {
   EXPECT_EQ(state.AutoNamingMode, 0);
   EXPECT_EQ(state.DefaultFileExtensions, QStringLiteral("txt;xml;c;h"));
   EXPECT_FALSE(state.EFormFillerMode);
-  ASSERT_NE(state.ByteHistogram, nullptr);
-  EXPECT_TRUE(std::all_of(state.ByteHistogram->begin(), state.ByteHistogram->end(), [](auto n) { return n == 0; }));
 
   // The per-user folder is made at start-up, the file only when needed.
   EXPECT_EQ(state.IniFileName, UserIni());
@@ -56,7 +54,6 @@ TEST_F(StartupTest, WithoutSettingsFileOpensOnDefaults) {
   window->close();
   EXPECT_EQ(window->LastSettingsSave(), SaveOutcome::kNothingChanged);
   EXPECT_FALSE(QFileInfo::exists(UserIni()));
-  EXPECT_EQ(window->State().ByteHistogram, nullptr);
 }
 
 TEST_F(StartupTest, AboutPageHoldsTheBuildAndTheSettingsFile) {
