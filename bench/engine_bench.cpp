@@ -289,6 +289,22 @@ void RunConvertChunks(benchmark::State& state, const Bytes& input, CharsetIndex 
   SetBytes(state, input.size());
 }
 
+// Whole-code-page conversion (every character through Unicode). It runs the
+// same loops whatever kernel is chosen, so it is measured once.
+void RunWhole(benchmark::State& state, const Bytes& input, CharsetIndex from, CharsetIndex to) {
+  ConversionOptions options;
+  options.all_characters = true;
+  CountingSink sink;
+  for (auto _ : state) {
+    const ConvertResult result = ConvertBuffer(input, from, to, sink, options);
+    benchmark::DoNotOptimize(result);
+  }
+  SetBytes(state, input.size());
+  const double out_per_in = static_cast<double>(sink.count()) /
+                            static_cast<double>(input.size() * state.iterations());
+  state.SetLabel("out/in " + std::to_string(out_per_in).substr(0, 4));
+}
+
 std::string IconvName(CharsetIndex charset) {
   switch (charset) {
     case kCp775: return "CP775";
@@ -457,11 +473,24 @@ void RegisterAll(Corpus& corpus) {
     }
   }
 
+  const std::vector<Case> whole_cases = {
+      {kWindows1257, kUtf8, Text::kProse}, {kWindows1257, kUtf8, Text::kDense},
+      {kCp775, kUtf8, Text::kProse},       {kUtf8, kWindows1257, Text::kProse},
+      {kUtf8, kWindows1257, Text::kDense}, {kUtf8, kCp775, Text::kProse},
+      {kWindows1257, kCp775, Text::kProse}, {kUtf8, kUtf8Bom, Text::kProse}};
+  for (const Case& c : whole_cases) {
+    const Bytes& input = corpus.Get(c.from, c.text);
+    Add("whole-" + PathName(c.from, c.to) + "/" + Tag(c.from) + "->" + Tag(c.to) + "/" +
+            TextName(c.text) + "/any",
+        [&input, c](benchmark::State& s) { RunWhole(s, input, c.from, c.to); });
+  }
+
   const std::vector<Case> iconv_cases = {
       {kWindows1257, kUtf8, Text::kProse}, {kCp775, kUtf8, Text::kProse},
       {kIso8859_4, kUtf8, Text::kProse},   {kUtf8, kWindows1257, Text::kProse},
       {kWindows1257, kCp775, Text::kProse}, {kUtf8, kUtf8, Text::kProse},
-      {kWindows1257, kUtf8, Text::kDense}, {kUtf8, kWindows1257, Text::kDense}};
+      {kWindows1257, kUtf8, Text::kDense}, {kUtf8, kWindows1257, Text::kDense},
+      {kUtf8, kCp775, Text::kProse}};
   for (const Case& c : iconv_cases) {
     const Bytes& input = corpus.Get(c.from, c.text);
     const std::string from = IconvName(c.from);
@@ -540,6 +569,7 @@ std::vector<std::string> SplitName(const std::string& name) {
 
 // MB/s (10^6 bytes of input per second) that a path must reach.
 double TargetOf(const std::string& path) {
+  if (path == "whole-encode" || path == "whole-decode") return 1000;
   const std::string kind = path.substr(0, path.find('-'));
   if (kind == "detect" || kind == "recode") return 2500;
   if (kind == "encode" || kind == "decode") return 1000;
@@ -550,7 +580,8 @@ double TargetOf(const std::string& path) {
 // BOM paths with iconv's UTF-8 to UTF-8.
 std::string IconvPartner(const std::vector<std::string>& parts) {
   std::string conversion = parts[1];
-  if (parts[0].rfind("bom", 0) == 0) conversion = "utf8->utf8";
+  if (parts[0].rfind("bom", 0) == 0 || parts[0].rfind("whole-bom", 0) == 0)
+    conversion = "utf8->utf8";
   for (std::size_t at; (at = conversion.find("utf8bom")) != std::string::npos;)
     conversion.replace(at, 7, "utf8");
   return "iconv/" + conversion + "/" + parts[2];
@@ -559,11 +590,12 @@ std::string IconvPartner(const std::vector<std::string>& parts) {
 void SummaryReporter::PrintSummary() const {
   constexpr double kMega = 1e6;
   constexpr double kIconvFactor = 5;
+  constexpr double kWholeIconvFactor = 3;
   std::printf("\nSummary: MB/s = 10^6 input bytes per second; memcpy = %s in this run.\n",
               BaselineName().c_str());
-  std::printf("Targets: detect, recode >= 2500 MB/s; encode, decode >= 1000 MB/s; "
-              ">= %gx iconv on the same bytes.\n\n",
-              kIconvFactor);
+  std::printf("Targets: detect, recode >= 2500 MB/s; encode, decode, whole-encode, "
+              "whole-decode >= 1000 MB/s; >= %gx iconv on the same bytes (whole-*: %gx).\n\n",
+              kIconvFactor, kWholeIconvFactor);
   std::printf("| benchmark | MB/s | x memcpy | target MB/s | x iconv | meets |\n");
   std::printf("|---|---:|---:|---:|---:|---|\n");
   for (const Figure& figure : figures_) {
@@ -583,7 +615,8 @@ void SummaryReporter::PrintSummary() const {
         char text[32];
         std::snprintf(text, sizeof text, "%.1f", factor);
         versus = text;
-        ok = ok && factor >= kIconvFactor;
+        // Whole-code-page conversion does what iconv does; the letter paths do less.
+        ok = ok && factor >= (parts[0].rfind("whole", 0) == 0 ? kWholeIconvFactor : kIconvFactor);
       }
       if (target > 0 || versus != "-") meets = ok ? "yes" : "NO";
     }

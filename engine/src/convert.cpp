@@ -4,6 +4,8 @@
 #include <cstring>
 
 #include "kernels.h"
+#include "output_buffer.h"
+#include "whole_code_page.h"
 
 namespace trelvane {
 namespace {
@@ -26,18 +28,31 @@ ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output) {
   return ConversionPath::kEncode;
 }
 
+ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output,
+                                    const ConversionOptions& options) {
+  if (options.all_characters && input == output && IsSingleByte(input) &&
+      CodePageFor(input, options.input_code_page) != CodePageFor(output, options.output_code_page))
+    return ConversionPath::kRecode;
+  return SelectConversionPath(input, output);
+}
+
 struct StreamConverter::Tables {
   detail::RecodeTable recode;
   detail::EncodeTable encode;
   detail::DecodeTable decode;
 };
 
-StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSink& sink)
-    : path_(SelectConversionPath(input, output)),
+StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSink& sink,
+                                 const ConversionOptions& options)
+    : path_(SelectConversionPath(input, output, options)),
       input_(input),
       output_(output),
       sink_(sink),
       tables_(std::make_unique<Tables>()) {
+  if (options.all_characters && path_ != ConversionPath::kNone) {
+    whole_ = std::make_unique<detail::WholeConverter>(path_, input, output, options, sink);
+    return;
+  }
   switch (path_) {
     case ConversionPath::kNone:
       ok_ = false;
@@ -67,6 +82,7 @@ StreamConverter::~StreamConverter() = default;
 
 bool StreamConverter::Feed(std::span<const std::uint8_t> chunk) {
   if (!ok_ || finished_) return ok_;
+  if (whole_) return TakeWhole(whole_->Feed(chunk));
   const std::uint8_t* data = chunk.data();
   std::size_t size = chunk.size();
   const std::size_t skipped = static_cast<std::size_t>(std::min<std::uint64_t>(skip_, size));
@@ -152,6 +168,7 @@ bool StreamConverter::Finish() {
   if (finished_) return ok_;
   finished_ = true;
   if (!ok_) return false;
+  if (whole_) return TakeWhole(whole_->Finish());
   if (pending_size_ > 0) {
     // Past the end reads as 0.
     std::uint8_t window[4 + detail::kKernelSlack] = {};
@@ -170,19 +187,8 @@ void StreamConverter::Emit(std::span<const std::uint8_t> bytes) {
 }
 
 std::uint8_t* StreamConverter::Reserve(std::size_t size) {
-  std::size_t needed = out_size_ + size + detail::kKernelSlack;
-  if (needed > kOutCapacity) {
-    Flush();
-    needed = size + detail::kKernelSlack;
-  }
-  if (needed > out_capacity_) {
-    const std::size_t capacity = std::min(kOutCapacity, std::max(needed, 2 * out_capacity_));
-    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(capacity);
-    if (out_size_ > 0) std::memcpy(grown.get(), out_.get(), out_size_);
-    out_ = std::move(grown);
-    out_capacity_ = capacity;
-  }
-  return out_.get() + out_size_;
+  return detail::ReserveOutput(out_, out_capacity_, out_size_, size + detail::kKernelSlack,
+                               kOutCapacity, [this] { Flush(); });
 }
 
 void StreamConverter::Flush() {
@@ -190,9 +196,18 @@ void StreamConverter::Flush() {
   out_size_ = 0;
 }
 
+// The whole-code-page converter's counts become this converter's.
+bool StreamConverter::TakeWhole(bool ok) {
+  ok_ = ok;
+  replaced_ = whole_->replaced_letter_count();
+  losses_ = whole_->losses();
+  return ok_;
+}
+
 ConvertResult ConvertBuffer(std::span<const std::uint8_t> input, CharsetIndex input_charset,
-                            CharsetIndex output_charset, ByteSink& sink) {
-  StreamConverter converter(input_charset, output_charset, sink);
+                            CharsetIndex output_charset, ByteSink& sink,
+                            const ConversionOptions& options) {
+  StreamConverter converter(input_charset, output_charset, sink, options);
   converter.Feed(input);
   converter.Finish();
   return converter.result();

@@ -258,15 +258,15 @@ void CopyUnchanged(InputSource& source, const FileEndpoint& input, const FileEnd
     Fail(result, FileError::kCopyFailed, error);
 }
 
-void Convert(InputSource& source, const FileEndpoint& output, Progress& progress,
-             ConvertFileResult& result) {
+void Convert(InputSource& source, const FileEndpoint& output,
+             const ConversionOptions& conversion, Progress& progress, ConvertFileResult& result) {
   std::error_code error;
   OutputWriter writer;
   if (!writer.Open(output, /*create_directory=*/false, kNewFileMode, error))
     return Fail(result, FileError::kOutputNotWritable, error);
 
   HandleSink sink(writer.handle());
-  StreamConverter converter(result.input_charset, result.output_charset, sink);
+  StreamConverter converter(result.input_charset, result.output_charset, sink, conversion);
   const bool read = source.ForEachBlock(
       [&](std::span<const std::uint8_t> block) { return converter.Feed(block); }, progress,
       error);
@@ -314,12 +314,11 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
     result.detected = true;
   }
 
-  if (result.input_charset == output_charset) {
+  result.path = SelectConversionPath(result.input_charset, output_charset, options.conversion);
+  if (result.path == ConversionPath::kNone)
     CopyUnchanged(source, input, output, progress, result);
-  } else {
-    result.path = SelectConversionPath(result.input_charset, output_charset);
-    Convert(source, output, progress, result);
-  }
+  else
+    Convert(source, output, options.conversion, progress, result);
   return result;
 }
 

@@ -6,10 +6,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
 #include "trelvane/charsets.h"
+#include "trelvane/code_pages.h"
 
 namespace trelvane {
 
@@ -25,6 +27,37 @@ enum class ConversionPath {
 /// The path for a pair of charsets 0..7; kNone when they are equal or one of
 /// them is not a charset.
 ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output);
+
+/// How a conversion treats the characters other than the letters.
+struct ConversionOptions {
+  /// Off: the letter paths, byte for byte. On: whole-code-page conversion,
+  /// which keeps every character through Unicode: each character of the
+  /// input is written as itself where the output has a place for it, and
+  /// as '?' (counted as left out) where it has none. The 18 letters come out
+  /// as on the letter paths (into ASCII they lose their diacritics), and so
+  /// do the nine dashes ('-') where the output has no place for them. A byte the input
+  /// code page leaves undefined (ASCII 0x80..0xFF, the gaps of
+  /// Windows-1257) and ill-formed UTF-8 are counted as left out: they
+  /// become U+FFFD in UTF-8 output and nothing in single-byte output. NUL
+  /// bytes are kept on every path. A byte order mark at the start of UTF-8
+  /// input is dropped (only a real one: nothing is skipped blindly); UTF-8
+  /// BOM output begins with exactly one.
+  bool all_characters = false;
+  /// The code pages meant by the single-byte charsets (772, 774 or 775 for
+  /// 772/774/775 ...); one that does not belong to the charset in use is
+  /// ignored for the charset's default (DefaultCodePage).
+  std::optional<CodePage> input_code_page;
+  std::optional<CodePage> output_code_page;
+};
+
+/// As above; with all_characters two single-byte charsets convert when
+/// their code pages differ (775 to 772 has a path, 775 to 775 has none).
+ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output,
+                                    const ConversionOptions& options);
+
+namespace detail {
+class WholeConverter;
+}
 
 /// Where converted bytes go, a block at a time. Write takes all bytes or
 /// returns false; after a false the conversion stops.
@@ -102,8 +135,9 @@ struct ConvertResult {
 /// reaches the sink in blocks; Finish flushes the rest.
 class StreamConverter {
  public:
-  /// Requires SelectConversionPath(input, output) != kNone.
-  StreamConverter(CharsetIndex input, CharsetIndex output, ByteSink& sink);
+  /// Requires SelectConversionPath(input, output, options) != kNone.
+  StreamConverter(CharsetIndex input, CharsetIndex output, ByteSink& sink,
+                  const ConversionOptions& options = {});
   ~StreamConverter();
   StreamConverter(const StreamConverter&) = delete;
   StreamConverter& operator=(const StreamConverter&) = delete;
@@ -128,6 +162,7 @@ class StreamConverter {
   void Emit(std::span<const std::uint8_t> bytes);
   std::uint8_t* Reserve(std::size_t size);
   void Flush();
+  bool TakeWhole(bool ok);
 
   ConversionPath path_;
   CharsetIndex input_;
@@ -146,10 +181,12 @@ class StreamConverter {
   std::unique_ptr<std::uint8_t[]> out_;  // grows with need, so small inputs stay cheap
   std::size_t out_capacity_ = 0;
   std::size_t out_size_ = 0;
+  std::unique_ptr<detail::WholeConverter> whole_;  // with all_characters
 };
 
 /// Converts a whole buffer (a StreamConverter fed once).
 ConvertResult ConvertBuffer(std::span<const std::uint8_t> input, CharsetIndex input_charset,
-                            CharsetIndex output_charset, ByteSink& sink);
+                            CharsetIndex output_charset, ByteSink& sink,
+                            const ConversionOptions& options = {});
 
 }  // namespace trelvane

@@ -56,6 +56,9 @@ using ProgressCallback = std::function<void(std::uint64_t done, std::uint64_t to
 
 struct ConvertFileOptions {
   ProgressCallback progress;  // called after every block read
+  /// Whole-code-page conversion and the code pages meant. With it, equal
+  /// charsets are copied unchanged only when their code pages are equal too.
+  ConversionOptions conversion;
 };
 
 /// Converts `input` from `input_charset` (kAutodetect: detect it) into

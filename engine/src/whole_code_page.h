@@ -1,0 +1,107 @@
+// Conversion that keeps every character: each byte or UTF-8 sequence is read
+// as its Unicode character and written as that character in the output, or
+// as '?' where the output code page has no place for it. The 18 letters and,
+// into a single-byte code page, the nine dashes come out as on the letter
+// paths (into ASCII the letters lose their diacritics).
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "trelvane/code_pages.h"
+#include "trelvane/convert.h"
+
+namespace trelvane::detail {
+
+inline constexpr std::size_t kNoLoss = ~std::size_t{0};
+
+/// What a block loop counted; `first_loss` is relative to the block's start.
+struct WholeCounts {
+  std::int64_t letters = 0;
+  std::int64_t left_out = 0;
+  std::size_t first_loss = kNoLoss;
+};
+
+/// Single-byte input, one entry per byte. `bytes` holds the output (up to
+/// three UTF-8 bytes, or one byte) in memory order; `length` may be 0.
+struct WholeByteEntry {
+  std::uint8_t bytes[4];
+  std::uint8_t length;
+  std::uint8_t letters;  // how often it counts as a replaced letter
+  std::uint8_t lost;     // 1: a character with no place, or a byte that is none
+};
+using WholeByteTable = std::array<WholeByteEntry, 256>;
+
+/// Single-byte to UTF-8; `letter_weight` is what each letter adds to the
+/// replaced-letter count (2 where the letter path counts it in two passes).
+WholeByteTable MakeWholeEncodeTable(CodePage input, int letter_weight);
+/// Single-byte to single-byte.
+WholeByteTable MakeWholeRecodeTable(CodePage input, CodePage output);
+
+/// Where each code point of the Basic Multilingual Plane goes in a
+/// single-byte output: kPlaced | byte, with kLetter for the 18 letters; 0
+/// for no place (code points below 0x80 are never looked up).
+struct PlaceTable {
+  static constexpr std::uint16_t kPlaced = 0x100;
+  static constexpr std::uint16_t kLetter = 0x200;
+  std::array<std::uint16_t, 0x10000> place;
+};
+std::unique_ptr<PlaceTable> MakePlaceTable(CodePage output);
+
+/// Block loops. Outputs need room for 3n bytes plus 16.
+std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                       const WholeByteTable& table, WholeCounts& counts);
+
+/// UTF-8 input from position 0 of [in, in + n). Stops before a sequence
+/// that runs past the end unless `final`; *consumed tells where. Invalid
+/// input (one count per maximal ill-formed part) is left out of single-byte
+/// output and becomes U+FFFD in UTF-8 output (places == nullptr).
+std::size_t WholeUtf8(const std::uint8_t* in, std::size_t n, bool final, std::uint8_t* out,
+                      const PlaceTable* places, std::size_t* consumed, WholeCounts& counts);
+
+/// Feeds whole-code-page conversion block by block into a sink.
+class WholeConverter {
+ public:
+  /// `path` is that of SelectConversionPath with the same options, not kNone.
+  WholeConverter(ConversionPath path, CharsetIndex input, CharsetIndex output,
+                 const ConversionOptions& options, ByteSink& sink);
+  ~WholeConverter();
+
+  bool Feed(std::span<const std::uint8_t> chunk);
+  bool Finish();
+
+  bool ok() const { return ok_; }
+  std::int64_t replaced_letter_count() const { return letters_; }
+  const LossReport& losses() const { return losses_; }
+
+ private:
+  void FeedBytes(const std::uint8_t* data, std::size_t size);
+  void FeedUtf8(const std::uint8_t* data, std::size_t size);
+  std::size_t DecodeUtf8(const std::uint8_t* data, std::size_t size, bool final);
+  void Note(const WholeCounts& counts, std::uint64_t offset);
+  std::uint8_t* Reserve(std::size_t size);
+  void Flush();
+
+  ConversionPath path_;
+  ByteSink& sink_;
+  bool ok_ = true;
+  bool finished_ = false;
+  bool utf8_input_ = false;
+  bool bom_checked_ = false;  // a UTF-8 input's leading byte order mark
+  std::int64_t letters_ = 0;
+  LossReport losses_;
+  std::uint64_t offset_ = 0;  // input bytes consumed so far
+  WholeByteTable bytes_{};
+  std::unique_ptr<PlaceTable> places_;  // single-byte output from UTF-8
+  // A UTF-8 sequence cut by the end of a chunk waits for the next one.
+  std::uint8_t pending_[3] = {};
+  std::size_t pending_size_ = 0;
+  std::unique_ptr<std::uint8_t[]> out_;
+  std::size_t out_capacity_ = 0;
+  std::size_t out_size_ = 0;
+};
+
+}  // namespace trelvane::detail
