@@ -150,7 +150,9 @@ Outcome BatchCommand::Work(const BatchJob& job) const {
   // A directory that cannot be made shows up as the conversion's failure to
   // write the file.
   (void)EnsureParentDirectory(job.output);
-  outcome.converted = ConvertFile(job.input, job.output, from_, to_);
+  ConvertFileOptions convert_options;
+  convert_options.conversion = ConversionOf(options_.all_characters, options_.from, options_.to);
+  outcome.converted = ConvertFile(job.input, job.output, from_, to_, convert_options);
   return outcome;
 }
 
@@ -243,6 +245,9 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
   command->add_flag("-r,--recursive", options.recursive, "Include subdirectories");
   command->add_flag("-n,--dry-run", options.dry_run,
                     "List each file, its charset and its output path; write nothing");
+  command->add_flag("-a,--all-characters", options.all_characters,
+                    "Convert every character, not only the Lithuanian letters: through\n"
+                    "Unicode, '?' where the output charset has no place for one (counted)");
   command->add_option("-j,--jobs", options.jobs, "Convert on N threads (default: 1)")
       ->type_name("N");
   command->add_option("INPUT_DIR", options.input, "Directory whose files are converted")

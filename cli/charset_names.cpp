@@ -11,45 +11,46 @@ struct NamedCharset {
   std::string_view name;
   CharsetIndex charset;
   bool listed;  // shown in the help; the others are iconv's other spellings
+  std::optional<CodePage> code_page;  // the one the name means, for --all-characters
 };
 
 // Besides these, each charset's short name and its index are accepted. Names
 // are compared without case, '-' and '_', so that iconv's spellings (UTF8,
 // ISO_8859-4, WINDOWS-1257, CP772) all work.
 constexpr std::array<NamedCharset, 33> kNames = {{
-    {"auto", kAutodetect, true},
-    {"ascii", kAscii, true},
-    {"us-ascii", kAscii, false},
-    {"775", kCp775, true},
-    {"772", kCp775, true},
-    {"774", kCp775, true},
-    {"cp775", kCp775, true},
-    {"cp772", kCp775, false},
-    {"cp774", kCp775, false},
-    {"ibm775", kCp775, true},
-    {"ibm772", kCp775, false},
-    {"ibm774", kCp775, false},
-    {"770", kCp770, true},
-    {"cp770", kCp770, false},
-    {"ibm770", kCp770, false},
-    {"kbl", kKbl, true},
-    {"771", kKbl, true},
-    {"773", kKbl, true},
-    {"cp771", kKbl, false},
-    {"cp773", kKbl, false},
-    {"ibm771", kKbl, false},
-    {"ibm773", kKbl, false},
-    {"1257", kWindows1257, true},
-    {"windows-1257", kWindows1257, true},
-    {"cp1257", kWindows1257, true},
-    {"iso-8859-13", kWindows1257, true},
-    {"latin-7", kWindows1257, true},
-    {"l7", kWindows1257, false},
-    {"iso-8859-4", kIso8859_4, true},
-    {"latin-4", kIso8859_4, true},
-    {"l4", kIso8859_4, false},
-    {"utf-8-bom", kUtf8Bom, true},
-    {"utf-8", kUtf8, true},
+    {"auto", kAutodetect, true, std::nullopt},
+    {"ascii", kAscii, true, CodePage::kAscii},
+    {"us-ascii", kAscii, false, CodePage::kAscii},
+    {"775", kCp775, true, CodePage::kCp775},
+    {"772", kCp775, true, CodePage::kCp772},
+    {"774", kCp775, true, CodePage::kCp774},
+    {"cp775", kCp775, true, CodePage::kCp775},
+    {"cp772", kCp775, false, CodePage::kCp772},
+    {"cp774", kCp775, false, CodePage::kCp774},
+    {"ibm775", kCp775, true, CodePage::kCp775},
+    {"ibm772", kCp775, false, CodePage::kCp772},
+    {"ibm774", kCp775, false, CodePage::kCp774},
+    {"770", kCp770, true, CodePage::kCp770},
+    {"cp770", kCp770, false, CodePage::kCp770},
+    {"ibm770", kCp770, false, CodePage::kCp770},
+    {"kbl", kKbl, true, CodePage::kCp771},
+    {"771", kKbl, true, CodePage::kCp771},
+    {"773", kKbl, true, CodePage::kCp773},
+    {"cp771", kKbl, false, CodePage::kCp771},
+    {"cp773", kKbl, false, CodePage::kCp773},
+    {"ibm771", kKbl, false, CodePage::kCp771},
+    {"ibm773", kKbl, false, CodePage::kCp773},
+    {"1257", kWindows1257, true, CodePage::kWindows1257},
+    {"windows-1257", kWindows1257, true, CodePage::kWindows1257},
+    {"cp1257", kWindows1257, true, CodePage::kWindows1257},
+    {"iso-8859-13", kWindows1257, true, CodePage::kIso8859_13},
+    {"latin-7", kWindows1257, true, CodePage::kIso8859_13},
+    {"l7", kWindows1257, false, CodePage::kIso8859_13},
+    {"iso-8859-4", kIso8859_4, true, CodePage::kIso8859_4},
+    {"latin-4", kIso8859_4, true, CodePage::kIso8859_4},
+    {"l4", kIso8859_4, false, CodePage::kIso8859_4},
+    {"utf-8-bom", kUtf8Bom, true, std::nullopt},
+    {"utf-8", kUtf8, true, std::nullopt},
 }};
 
 // Lower case, without '-' and '_': "ISO_8859-4" and "iso8859-4" are one name.
@@ -73,6 +74,21 @@ std::optional<CharsetIndex> ParseCharset(std::string_view text) {
   for (CharsetIndex charset = kAutodetect; charset < kCharsetCount; ++charset)
     if (folded == Folded(CharsetShortName(charset))) return charset;
   return std::nullopt;
+}
+
+std::optional<CodePage> CodePageOfName(std::string_view text) {
+  const std::string folded = Folded(text);
+  for (const NamedCharset& named : kNames)
+    if (folded == Folded(named.name)) return named.code_page;
+  return std::nullopt;
+}
+
+ConversionOptions ConversionOf(bool all_characters, std::string_view from, std::string_view to) {
+  ConversionOptions conversion;
+  conversion.all_characters = all_characters;
+  conversion.input_code_page = CodePageOfName(from);
+  conversion.output_code_page = CodePageOfName(to);
+  return conversion;
 }
 
 std::string_view RefusedCharsetReason(std::string_view text) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "trelvane/charsets.h"
+#include "trelvane/code_pages.h"
+#include "trelvane/convert.h"
 
 namespace trelvane::cli {
 
@@ -14,6 +16,21 @@ namespace trelvane::cli {
 /// not matter.
 /// Nothing for an unknown name.
 std::optional<CharsetIndex> ParseCharset(std::string_view text);
+
+/// The code page a name means, for whole-code-page conversion: "772",
+/// "cp774", "iso-8859-13"... name one; an index, a short name ("772/774/775"),
+/// "auto" and the UTF-8 names name none (the charset's default then).
+std::optional<CodePage> CodePageOfName(std::string_view text);
+
+/// The conversion that --all-characters and the --from/--to names ask for.
+ConversionOptions ConversionOf(bool all_characters, std::string_view from, std::string_view to);
+
+/// How --all-characters reads the names of the combined charsets.
+inline constexpr std::string_view kCodePageHelp =
+    "With --all-characters every character is converted, so the name of a\n"
+    "combined charset also chooses its code page: 772, 774 or 775; 771 (kbl) or\n"
+    "773; windows-1257 (1257, cp1257) or iso-8859-13 (latin-7). An index, a short\n"
+    "name and a detected charset mean 775, 771 and windows-1257.\n";
 
 /// Why a name that looks plausible is still refused; empty for the others.
 std::string_view RefusedCharsetReason(std::string_view text);

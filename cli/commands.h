@@ -18,6 +18,7 @@ struct ConvertOptions {
   bool in_place = false;
   std::optional<std::string> backup_suffix;
   bool quiet = false;
+  bool all_characters = false;
 };
 CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options);
 int RunConvert(const ConvertOptions& options);
@@ -40,6 +41,7 @@ struct BatchOptions {
   bool recursive = false;
   bool dry_run = false;
   unsigned jobs = 1;
+  bool all_characters = false;
   std::string input;
   std::string output;
 };

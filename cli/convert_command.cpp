@@ -64,6 +64,7 @@ std::string FailureReason(const ConvertFileResult& result) {
 
 // One file converted in place; returns whether it went well.
 bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
+                    const ConvertFileOptions& convert_options,
                     const std::optional<std::string>& backup_suffix, bool quiet) {
   const std::string name = file.string();
   std::error_code error;
@@ -81,7 +82,7 @@ bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
     Line(name + ": cannot make a backup: " + error.message() + "; the file is unchanged");
     return false;
   }
-  const ConvertFileResult result = ConvertFile(file, file, from, to);
+  const ConvertFileResult result = ConvertFile(file, file, from, to, convert_options);
   if (!result.ok()) {
     Line(name + ": " + FailureReason(result));
     return false;
@@ -129,10 +130,14 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
                     "With --in-place, keep the old bytes of each FILE in FILE followed by "
                     "SUFFIX (default ~)");
   command->add_flag("-q,--quiet", options.quiet, "Report errors only");
+  command->add_flag("-a,--all-characters", options.all_characters,
+                    "Convert every character, not only the Lithuanian letters: through\n"
+                    "Unicode, '?' where OUTPUT's charset has no place for one (counted)");
   command->footer(
       "CHARSET is an index 0-7 or a name (case, '-' and '_' do not matter; iconv's\n"
       "spellings such as utf8, cp1257, latin7 and iso8859-4 work too), or the short\n"
-      "name that \"trelvane-cli charsets\" lists:\n" + CharsetNamesHelp() +
+      "name that \"trelvane-cli charsets\" lists:\n" + CharsetNamesHelp() + "\n" +
+      std::string(kCodePageHelp) +
       "\nAn existing OUTPUT is replaced only once the new one is complete; a failure\n"
       "leaves it (and an INPUT converted in place) as it was. With --in-place, each\n"
       "failure is one line \"trelvane-cli: FILE: reason\"; the exit code is 1 when\n"
@@ -164,17 +169,19 @@ int RunConvert(const ConvertOptions& options) {
       if (file == "-") return UsageError("standard input cannot be converted in place", kConvertHint);
   }
 
+  ConvertFileOptions convert_options;
+  convert_options.conversion = ConversionOf(options.all_characters, options.from, options.to);
   if (options.in_place) {
     bool all_done = true;
     for (const std::string& file : files)
-      all_done &= ConvertInPlace(file, *from, *to, options.backup_suffix, options.quiet);
+      all_done &= ConvertInPlace(file, *from, *to, convert_options, options.backup_suffix,
+                                 options.quiet);
     return all_done ? kExitDone : kExitFailure;
   }
 
   const FileEndpoint input = Endpoint(files[0]);
   const FileEndpoint output = Endpoint(files.size() > 1 ? files[1] : "-");
   ProgressLine progress(!options.quiet && IsTerminal(StandardStream::kError));
-  ConvertFileOptions convert_options;
   convert_options.progress = progress.Callback();
   const ConvertFileResult result = ConvertFile(input, output, *from, *to, convert_options);
   progress.Clear();

@@ -78,7 +78,8 @@ int ReportConversion(const ConvertFileResult& result, const FileEndpoint& input,
     default:
       break;
   }
-  const bool copied = result.input_charset == result.output_charset;
+  // Equal charsets are copied; with --all-characters 775 and 772 are not equal.
+  const bool copied = result.path == ConversionPath::kNone;
   if (!quiet) {
     if (copied)
       WindowText(out, kSameCharsetsSkipped);

@@ -81,6 +81,19 @@ TEST(BatchCli, ConvertsTheMirroredTreeAsIconvDoes) {
   EXPECT_EQ(Tree(dir / "flat"), (std::map<std::string, std::string>{{"skipped.dat", "\xC5\xA0"}}));
 }
 
+TEST(BatchCli, AllCharactersConvertsEveryFileAsIconvDoes) {
+  if (!fs::exists("/usr/bin/iconv")) GTEST_SKIP() << "no iconv";
+  TempDir dir;
+  const std::string text = "\xE2\x80\x9E\xC5\xA0iauliai\xE2\x80\x9C \xE2\x80\x93 \xE2\x82\xAC" "5, caf\xC3\xA9\n";
+  const std::string cp1257 = Iconv("UTF-8", "CP1257", text);
+  Write(dir / "in" / "a.txt", cp1257);
+  Write(dir / "in" / "sub" / "b.txt", cp1257);
+  const ProgramResult run = Batch({"--all-characters", "--from", "1257", "--to", "utf-8", "--recursive",
+                                   (dir / "in").string(), (dir / "out").string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(Tree(dir / "out"), (std::map<std::string, std::string>{{"a.txt", text}, {"sub/b.txt", text}}));
+}
+
 TEST(BatchCli, DryRunListsEveryFileAndWritesNothing) {
   TempDir dir;
   const fs::path in = fs::canonical(dir.path()) / "in";

@@ -33,6 +33,22 @@ TEST(ParseCharset, AcceptsIconvSpellings) {
   for (const auto& [name, charset] : accepted) EXPECT_EQ(ParseCharset(name), charset) << name;
 }
 
+// Each name of a concrete code page means it; the entry's index, its short
+// name and the UTF-8 names mean none (the entry's default then).
+TEST(CodePageOfName, NamesTheCodePageTheNameMeans) {
+  const std::pair<const char*, std::optional<CodePage>> names[] = {
+      {"772", CodePage::kCp772},      {"CP774", CodePage::kCp774},   {"ibm775", CodePage::kCp775},
+      {"kbl", CodePage::kCp771},      {"773", CodePage::kCp773},     {"cp770", CodePage::kCp770},
+      {"1257", CodePage::kWindows1257}, {"latin7", CodePage::kIso8859_13},
+      {"ISO_8859-13", CodePage::kIso8859_13}, {"l4", CodePage::kIso8859_4},
+      {"us-ascii", CodePage::kAscii}, {"1", std::nullopt},           {"772/774/775", std::nullopt},
+      {"auto", std::nullopt},         {"utf-8", std::nullopt},       {"nonsense", std::nullopt}};
+  for (const auto& [name, page] : names) {
+    EXPECT_EQ(CodePageOfName(name), page) << name;
+    if (page) EXPECT_EQ(CharsetOfCodePage(*page), ParseCharset(name)) << name;
+  }
+}
+
 TEST(ParseCharset, RefusesUnknownNamesAndIso8859_10) {
   for (const char* name : {"", "-", "_", "8", "-1", "00", "utf16", "latin-1", "1252", "iso-8859-10",
                            "ISO8859-10", "iso_8859_10", "Latin-6", "latin6", "L6", "auto "}) {

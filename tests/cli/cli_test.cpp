@@ -379,6 +379,58 @@ TEST(Cli, AgreesWithIconvOnTheLetters) {
   }
 }
 
+// --all-characters keeps what iconv keeps, both ways, for text far beyond
+// the letters.
+TEST(Cli, AllCharactersKeepsWhatIconvKeeps) {
+  if (!fs::exists("/usr/bin/iconv")) GTEST_SKIP() << "no iconv";
+  const std::string utf8 = "\xE2\x80\x9ELabas\xE2\x80\x9C \xE2\x80\x93 \xE2\x82\xAC" "5, caf\xC3\xA9; "
+                           "\xC4\x84\xC5\xBEuolas 10\xC2\xB0" "C\n";
+  TempDir dir;
+  WriteBytes(dir / "utf8", utf8);
+  const ProgramResult reference =
+      testing::RunProgram({"/usr/bin/iconv", "-f", "UTF-8", "-t", "CP1257", (dir / "utf8").string()});
+  ASSERT_EQ(reference.exit_code, 0);
+  const ProgramResult encoded = Cli({"convert", "-q", "--all-characters", "--from", "utf-8", "--to",
+                                     "1257", (dir / "utf8").string()});
+  EXPECT_EQ(encoded.exit_code, 0);
+  EXPECT_EQ(encoded.out, reference.out);
+  WriteBytes(dir / "1257", reference.out);
+  const ProgramResult decoded = Cli({"convert", "-a", "--from", "1257", "--to", "utf-8",
+                                     (dir / "1257").string(), (dir / "back").string()});
+  EXPECT_EQ(decoded.exit_code, 0);
+  EXPECT_EQ(decoded.err, "Conversion completed.\nNumber of replaced letters: 2\n");
+  EXPECT_EQ(ReadBytes(dir / "back"), utf8);
+}
+
+// With --all-characters the name of a combined charset chooses its code
+// page, so 772 to 775 converts; without it they are one charset and copied.
+TEST(Cli, AllCharactersNamesChooseTheCodePage) {
+  TempDir dir;
+  WriteBytes(dir / "in", "\x80\xB5");  // 772: Cyrillic A, then Ą; 775: Ć, then Ą
+  const std::string in = (dir / "in").string();
+  struct Case {
+    std::vector<std::string> options;
+    std::string output;
+  };
+  const Case cases[] = {
+      {{"-a", "--from", "772", "--to", "utf-8"}, "\xD0\x90\xC4\x84"},
+      {{"-a", "--from", "cp775", "--to", "utf-8"}, "\xC4\x86\xC4\x84"},
+      {{"-a", "--from", "1", "--to", "utf-8"}, "\xC4\x86\xC4\x84"},
+      {{"-a", "--from", "772", "--to", "775"}, "?\xB5"},
+      {{"--from", "772", "--to", "775"}, "\x80\xB5"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> arguments = {"convert", "-q"};
+    arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+    arguments.push_back(in);
+    const ProgramResult run = Cli(arguments);
+    EXPECT_EQ(run.exit_code, 0) << run.err;
+    EXPECT_EQ(run.out, c.output) << c.options[2];
+  }
+  const ProgramResult copied = Cli({"convert", "--from", "772", "--to", "775", in, (dir / "out").string()});
+  EXPECT_EQ(copied.err, kSame + "The input was copied unchanged.\n");
+}
+
 // Interrupted while writing: the half-written output beside the target goes.
 TEST(Cli, InterruptedConversionLeavesNoTemporaryFile) {
   TempDir dir;
