@@ -106,6 +106,7 @@ void TTrelvaneForm::ConnectHandlers() {
   connect(ui_->OutputFileComboBox, &QComboBox::currentIndexChanged, this,
           &TTrelvaneForm::OutputFileComboBoxChange);
   connect(ui_->OpenOutputFileCheckBox, &QCheckBox::toggled, this, &TTrelvaneForm::OpenOutputFileCheckBoxChange);
+  connect(ui_->AllCharactersCheckBox, &QCheckBox::toggled, this, &TTrelvaneForm::AllCharactersCheckBoxChange);
   connect(ui_->IncludeSubdirectoriesCheckBox, &QCheckBox::toggled, this,
           &TTrelvaneForm::IncludeSubdirectoriesCheckBoxChange);
 
@@ -163,6 +164,7 @@ void TTrelvaneForm::FormCreate() {
   OutputFileComboBoxChange();
 
   ui_->OpenOutputFileCheckBox->setChecked(state_.OpenAfterConversion);
+  ui_->AllCharactersCheckBox->setChecked(state_.AllCharacters);
   ui_->OutputFileNameEdit->clear();
   FillAboutPage();
 }
@@ -222,6 +224,10 @@ void TTrelvaneForm::OutputFileFormatComboBoxChange() {
 
 void TTrelvaneForm::OpenOutputFileCheckBoxChange() {
   state_.OpenAfterConversion = ui_->OpenOutputFileCheckBox->isChecked();
+}
+
+void TTrelvaneForm::AllCharactersCheckBoxChange() {
+  state_.AllCharacters = ui_->AllCharactersCheckBox->isChecked();
 }
 
 void TTrelvaneForm::OutputFileComboBoxChange() {

@@ -33,6 +33,7 @@ struct TrelvaneFormState {
   std::int32_t AutoNamingMode = 0;  // naming list position, -1 for none
   bool OpenAfterConversion = false;
   bool IncludeSubdirectories = false;
+  bool AllCharacters = false;  // whole-code-page conversion, single and batch
   bool EFormFillerMode = false;  // only the settings file turns it on
   QString FileExtensions;
   QString DefaultFileExtensions;
@@ -77,6 +78,7 @@ class TTrelvaneForm final : public QWidget {
   void InputFileFormatComboBoxChange();
   void OutputFileFormatComboBoxChange();
   void OpenOutputFileCheckBoxChange();
+  void AllCharactersCheckBoxChange();
   void OutputFileComboBoxChange();
   void IncludeSubdirectoriesCheckBoxChange();
   void OpenInputFileButtonClick();

@@ -105,6 +105,7 @@ void ApplySettings(const SettingsValues& stored, TrelvaneFormState& state) {
   state.OpenAfterConversion = stored.OpenAfterConversion;
   state.FileExtensions = QString::fromStdString(stored.FileExtensions);
   state.IncludeSubdirectories = stored.IncludeSubdirectories;
+  state.AllCharacters = stored.AllCharacters;
   state.EFormFillerMode = stored.EFormFillerMode;
 }
 
@@ -116,6 +117,7 @@ SettingsValues SettingsOf(const TrelvaneFormState& state) {
   values.OpenAfterConversion = state.OpenAfterConversion;
   values.FileExtensions = state.FileExtensions.toStdString();
   values.IncludeSubdirectories = state.IncludeSubdirectories;
+  values.AllCharacters = state.AllCharacters;
   return values;
 }
 

@@ -187,7 +187,10 @@ void TTrelvaneForm::ConvertFile(const std::filesystem::path& input, const std::f
     last_convert_file_.output_charset = output_charset;
     last_convert_file_.error = FileError::kOutputNotWritable;
   } else {
-    last_convert_file_ = trelvane::ConvertFile(input, output, input_charset, output_charset);
+    // Read at every call as the lists are; the window's code pages are the defaults.
+    ConvertFileOptions options;
+    options.conversion.all_characters = ui_->AllCharactersCheckBox->isChecked();
+    last_convert_file_ = trelvane::ConvertFile(input, output, input_charset, output_charset, options);
   }
   const ConvertFileResult& result = last_convert_file_;
 

@@ -101,6 +101,10 @@
         <translation>Atverti išvesties failą &amp;po konvertavimo</translation>
     </message>
     <message>
+        <source>Convert all characters, not only the Lithuanian &amp;letters</source>
+        <translation>Konvertuoti visus simbolius, ne tik lietuviškas &amp;raides</translation>
+    </message>
+    <message>
         <source>&amp;Open input file</source>
         <translation>A&amp;tverti įvesties failą</translation>
     </message>

@@ -3,6 +3,7 @@
 // scripted platform layer.
 #include <QCheckBox>
 #include <QLabel>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -104,6 +105,20 @@ TEST_F(BatchTabTest, ConvertsTheMirroredTreeAndReports) {
   EXPECT_EQ(Find<QPlainTextEdit>(*window_, "ResultsMemo").textCursor().position(), 0);
   EXPECT_EQ(window_->State().InputDirectory, In() + QLatin1Char('/'));
   EXPECT_EQ(window_->State().FileExtensions, QStringLiteral("txt;xml"));
+}
+
+// The box lies on the "Single file" tab and serves batch runs as well.
+TEST_F(BatchTabTest, AllCharactersBoxAppliesToEveryFileOfARun) {
+  WriteFile(In() + QStringLiteral("/a.txt"), "\x80 \xD0");
+  WriteFile(In() + QStringLiteral("/sub/b.txt"), "\xB0");
+  Directories(In(), Out());
+  Find<QComboBox>(*window_, "InputFileFormatComboBox").setCurrentIndex(InputListPosition(kWindows1257));
+  Find<QCheckBox>(*window_, "IncludeSubdirectoriesCheckBox").setChecked(true);
+  Find<QCheckBox>(*window_, "AllCharactersCheckBox").setChecked(true);
+  Start().click();
+  EXPECT_EQ(Results(), Report(2));
+  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/a.txt")), QByteArray("\xEF\xBB\xBF\xE2\x82\xAC \xC5\xA0"));
+  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/sub/b.txt")), QByteArray("\xEF\xBB\xBF\xC2\xB0"));
 }
 
 TEST_F(BatchTabTest, ChecksOfTheDirectoriesEndTheRunWithTheirMessage) {

@@ -37,6 +37,8 @@ const DesignedControl kControls[] = {
     {"OutpuFileAutoNameLabel", "QLabel", "TabSheetSingle", "Output file auto-naming", {9, 118, 147, 19}, kFixed},
     {"OutputFileComboBox", "QComboBox", "TabSheetSingle", "Output file auto-naming", {7, 141, 655, 31}, kFixed},
     {"OpenOutputFileCheckBox", "QCheckBox", "TabSheetSingle", "Open output file after conversion", {8, 190, 229, 23}, kFixed},
+    {"AllCharactersCheckBox", "QCheckBox", "TabSheetSingle", "Convert all characters, not only the Lithuanian letters",
+     {260, 190, 402, 23}, kFixed},
     {"OpenInputFileButton", "QPushButton", "TabSheetSingle", "Open input file", {6, 224, 136, 33}, kFixed},
     {"ConvertSingleFileButton", "QPushButton", "TabSheetSingle", "Convert", {167, 224, 136, 33}, kFixed},
     {"OpenOutputFileButton", "QPushButton", "TabSheetSingle", "Select output file", {328, 224, 136, 33}, kFixed},
@@ -166,7 +168,8 @@ TEST_F(LayoutTest, TabOrderFollowsTheDesign) {
       QStringLiteral("TrelvanePageControl"),
       // Single file
       QStringLiteral("InputFileNameEdit"), QStringLiteral("OutputFileNameEdit"), QStringLiteral("OutputFileComboBox"),
-      QStringLiteral("OpenOutputFileCheckBox"), QStringLiteral("OpenInputFileButton"),
+      QStringLiteral("OpenOutputFileCheckBox"), QStringLiteral("AllCharactersCheckBox"),
+      QStringLiteral("OpenInputFileButton"),
       QStringLiteral("ConvertSingleFileButton"), QStringLiteral("OpenOutputFileButton"),
       // Batch convert
       QStringLiteral("InputDirectoryNameEdit"), QStringLiteral("OutputDirectoryNameEdit"),

@@ -81,6 +81,14 @@ TEST_F(SettingsTest, ClosingWritesOnlyWhatDiffersFromTheFile) {
        "[TRELVANE]\r\nOutput_Charset_Select = 7 \r\ninclude_subdirectories=1\r\n; about the next section\r\n\r\n"
        "[Last]\r\nx=1\r\n; end",
        SaveOutcome::kWritten},
+      {"all characters saved under a key of its own", {},
+       [](QWidget& w) { w.findChild<QCheckBox*>(QStringLiteral("AllCharactersCheckBox"))->setChecked(true); },
+       "[Trelvane]\nconvert_all_characters=1\n", SaveOutcome::kWritten},
+      {"a file without that key reads as off", "[Trelvane]\noutput_charset_select=7\n",
+       [](QWidget& w) {
+         EXPECT_FALSE(w.findChild<QCheckBox*>(QStringLiteral("AllCharactersCheckBox"))->isChecked());
+       },
+       "[Trelvane]\noutput_charset_select=7\n", SaveOutcome::kNothingChanged},
       {"section added after other sections", "[Other]\na=1",
        [](QWidget& w) { w.findChild<QCheckBox*>(QStringLiteral("OpenOutputFileCheckBox"))->setChecked(true); },
        "[Other]\na=1\n\n[Trelvane]\nopen_file_after_conversion_select=1\n", SaveOutcome::kWritten},
@@ -118,6 +126,7 @@ TEST_F(SettingsTest, EverySavedValueIsReadBackOnTheNextStart) {
     Find<QComboBox>(w, "OutputFileComboBox").setCurrentIndex(1);
     Find<QCheckBox>(w, "OpenOutputFileCheckBox").setChecked(true);
     Find<QCheckBox>(w, "IncludeSubdirectoriesCheckBox").setChecked(true);
+    Find<QCheckBox>(w, "AllCharactersCheckBox").setChecked(true);
     TypeExtensions(w, QStringLiteral("*"));
     window->close();
   }
@@ -129,6 +138,7 @@ TEST_F(SettingsTest, EverySavedValueIsReadBackOnTheNextStart) {
   EXPECT_EQ(Find<QComboBox>(w, "OutputFileComboBox").currentIndex(), 1);
   EXPECT_TRUE(Find<QCheckBox>(w, "OpenOutputFileCheckBox").isChecked());
   EXPECT_TRUE(Find<QCheckBox>(w, "IncludeSubdirectoriesCheckBox").isChecked());
+  EXPECT_TRUE(Find<QCheckBox>(w, "AllCharactersCheckBox").isChecked());
   EXPECT_EQ(Find<QLineEdit>(w, "FileExtensionsEdit").text(), QStringLiteral("*"));
 }
 

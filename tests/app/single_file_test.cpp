@@ -250,6 +250,24 @@ TEST_F(SingleFileTest, ButtonsAreOffInOrderUnderTheHourglassWhileConverting) {
   ExpectTabReady();
 }
 
+// The box switches the window's conversions to the whole code page: the
+// degree sign and the euro sign of Windows-1257 stay, where by default only
+// the letters do.
+TEST_F(SingleFileTest, AllCharactersBoxKeepsEveryCharacter) {
+  WriteFile(PathOf("in.txt"), "10\xB0" "C \x80 \xD0");
+  EXPECT_FALSE(Get<QCheckBox>("AllCharactersCheckBox").isChecked());
+  Convert(PathOf("in.txt"), PathOf("letters.txt"), In(kWindows1257), kUtf8);
+  EXPECT_EQ(ReadFile(PathOf("letters.txt")), QByteArray("10C  \xC5\xA0"));
+
+  Get<QCheckBox>("AllCharactersCheckBox").setChecked(true);
+  EXPECT_TRUE(window_->State().AllCharacters);
+  Convert(PathOf("in.txt"), PathOf("all.txt"), In(kWindows1257), kUtf8);
+  EXPECT_EQ(ReadFile(PathOf("all.txt")), QByteArray("10\xC2\xB0" "C \xE2\x82\xAC \xC5\xA0"));
+  EXPECT_EQ(Results(), (QStringList{QStringLiteral("Conversion completed."),
+                                    QStringLiteral("Number of replaced letters: 1")}));
+  ExpectTabReady();
+}
+
 TEST_F(SingleFileTest, NothingReplacedStillOpensTheOutput) {
   WriteFile(PathOf("plain.txt"), "uolas\r\n");
 

@@ -31,6 +31,7 @@ enum class SettingSaving {
   KEY(OpenAfterConversion, bool, "open_file_after_conversion_select", false, kWhenChanged)             \
   KEY(FileExtensions, std::string, "file_extensions", kDefaultFileExtensions, kWhenChanged)            \
   KEY(IncludeSubdirectories, bool, "include_subdirectories", false, kWhenChanged)                      \
+  KEY(AllCharacters, bool, "convert_all_characters", false, kWhenChanged)                              \
   KEY(EFormFillerMode, bool, "eFormFiller", false, kNever)
 
 /// The values the file keeps; a default-made one holds the defaults. Texts
