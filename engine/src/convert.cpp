@@ -5,6 +5,7 @@
 
 #include "kernels.h"
 #include "output_buffer.h"
+#include "scalar_loops.h"
 #include "whole_code_page.h"
 
 namespace trelvane {
@@ -16,6 +17,17 @@ constexpr std::uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
 // blocks of one to two pieces.
 constexpr std::size_t kPiece = 128 * 1024;
 constexpr std::size_t kOutCapacity = 3 * kPiece + detail::kKernelSlack + sizeof kBom;
+
+// Counts what a part of the input that starts at `offset` lost; `first`
+// finds where, relative to that part, only while no earlier part lost one.
+template <typename FindFirst>
+void CountLosses(LossReport& losses, std::int64_t offset, std::int64_t left_out,
+                 std::int64_t changed, FindFirst&& first) {
+  if (left_out == 0 && changed == 0) return;
+  if (losses.first_offset < 0) losses.first_offset = offset + static_cast<std::int64_t>(first());
+  losses.left_out += left_out;
+  losses.changed += changed;
+}
 
 }  // namespace
 
@@ -66,11 +78,10 @@ StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSi
       break;
     case ConversionPath::kDecode:
       tables_->decode = detail::MakeDecodeTable(output);
-      // The first three bytes of a file declared UTF-8 BOM are skipped blindly.
-      skip_ = input == kUtf8Bom ? 3 : 0;
+      head_open_ = true;
       break;
     case ConversionPath::kBomStrip:
-      skip_ = 3;
+      head_open_ = true;
       break;
     case ConversionPath::kBomAdd:
       Emit(kBom);
@@ -85,14 +96,51 @@ bool StreamConverter::Feed(std::span<const std::uint8_t> chunk) {
   if (whole_) return TakeWhole(whole_->Feed(chunk));
   const std::uint8_t* data = chunk.data();
   std::size_t size = chunk.size();
-  const std::size_t skipped = static_cast<std::size_t>(std::min<std::uint64_t>(skip_, size));
-  data += skipped;
-  size -= skipped;
-  skip_ -= skipped;
+  if (head_open_) {
+    const std::size_t taken = std::min(size, sizeof head_ - head_size_);
+    std::memcpy(head_ + head_size_, data, taken);
+    head_size_ += taken;
+    data += taken;
+    size -= taken;
+    if (head_size_ < sizeof head_) return ok_;
+    TakeHead();
+  }
+  FeedBody(data, size);
+  return ok_;
+}
 
+// The first three bytes of a file declared UTF-8 BOM are skipped blindly;
+// unless they are the byte order mark, what they held is left out. A byte
+// order mark that opens a file declared UTF-8 is skipped as well: decoding
+// writes nothing for it, and it is no character of the text.
+void StreamConverter::TakeHead() {
+  head_open_ = false;
+  const bool bom = head_size_ == sizeof head_ && std::memcmp(head_, kBom, sizeof kBom) == 0;
+  if (input_ == kUtf8Bom) {
+    offset_ = static_cast<std::int64_t>(head_size_);
+    if (bom) return;
+    unsigned cover = 0;
+    std::int64_t covered = 0;
+    for (std::size_t k = 0; k < head_size_; ++k) {
+      covered += head_[k] >= 0x80 && head_[k] < 0xC0 && cover > 0;
+      cover = detail::CoverAfter(cover, head_[k]);
+    }
+    CountLosses(losses_, 0, static_cast<std::int64_t>(head_size_) - covered, 0, [] { return 0; });
+    // Decoding goes on from there, as if it had seen them.
+    cover_ = cover;
+    return;
+  }
+  if (bom) {
+    offset_ = sizeof kBom;
+    return;
+  }
+  FeedBody(head_, head_size_);
+}
+
+void StreamConverter::FeedBody(const std::uint8_t* data, std::size_t size) {
   if (path_ == ConversionPath::kDecode) {
     FeedDecode(data, size);
-    return ok_;
+    return;
   }
   while (size > 0 && ok_) {
     const std::size_t piece = std::min(size, kPiece);
@@ -100,28 +148,50 @@ bool StreamConverter::Feed(std::span<const std::uint8_t> chunk) {
     data += piece;
     size -= piece;
   }
-  return ok_;
 }
 
 void StreamConverter::FeedBlock(const std::uint8_t* data, std::size_t size) {
   const detail::Kernels& kernels = detail::ActiveKernels();
   std::uint8_t* out = Reserve(2 * size);
+  const auto n = static_cast<std::int64_t>(size);
   switch (path_) {
-    case ConversionPath::kRecode:
-      replaced_ += kernels.recode(data, size, out, tables_->recode);
+    case ConversionPath::kRecode: {
+      std::int64_t high = 0;
+      const std::int64_t letters = kernels.recode(data, size, out, tables_->recode, &high);
+      replaced_ += letters;
       out_size_ += size;
+      CountLosses(losses_, offset_, 0, high - letters,
+                  [&] { return detail::scalar::FirstRecodeChange(data, size, tables_->recode); });
       break;
-    case ConversionPath::kEncode:
-      out_size_ += kernels.encode(data, size, out, tables_->encode, &replaced_);
+    }
+    case ConversionPath::kEncode: {
+      detail::EncodeCounts counts;
+      const auto written = kernels.encode(data, size, out, tables_->encode, counts);
+      replaced_ += counts.letters;
+      out_size_ += written;
+      // Letters of the input are counted twice on the way through Windows-1257.
+      const bool first_pass = input_ != kWindows1257;
+      const std::int64_t changed = first_pass ? 2 * counts.pairs - counts.letters : 0;
+      const std::int64_t left_out = n - static_cast<std::int64_t>(written) + counts.pairs;
+      CountLosses(losses_, offset_, left_out, changed, [&] {
+        return detail::scalar::FirstEncodeLoss(data, size, tables_->encode, first_pass);
+      });
       break;
+    }
     case ConversionPath::kBomStrip:
-    case ConversionPath::kBomAdd:
-      out_size_ += kernels.drop_nul(data, size, out);
+    case ConversionPath::kBomAdd: {
+      const auto written = kernels.drop_nul(data, size, out);
+      out_size_ += written;
+      CountLosses(losses_, offset_, n - static_cast<std::int64_t>(written), 0, [&] {
+        return static_cast<const std::uint8_t*>(std::memchr(data, 0, size)) - data;
+      });
       break;
+    }
     case ConversionPath::kDecode:
     case ConversionPath::kNone:
       break;
   }
+  offset_ += n;
   if (out_size_ >= kPiece) Flush();
 }
 
@@ -160,7 +230,20 @@ void StreamConverter::FeedDecode(const std::uint8_t* data, std::size_t size) {
 void StreamConverter::DecodePositions(const std::uint8_t* data, std::size_t positions) {
   if (positions == 0 || !ok_) return;
   std::uint8_t* out = Reserve(positions);
-  out_size_ += detail::ActiveKernels().decode(data, positions, out, tables_->decode, &replaced_);
+  detail::DecodeCounts counts;
+  counts.cover = cover_;
+  const auto written =
+      detail::ActiveKernels().decode(data, positions, out, tables_->decode, counts);
+  out_size_ += written;
+  replaced_ += counts.letters;
+  // Every position that is neither written nor a covered continuation byte
+  // is a character left out.
+  const auto n = static_cast<std::int64_t>(positions);
+  CountLosses(losses_, offset_, n - static_cast<std::int64_t>(written) - counts.covered, 0, [&] {
+    return detail::scalar::FirstDecodeLoss(data, positions, tables_->decode, cover_);
+  });
+  cover_ = counts.cover;
+  offset_ += n;
   if (out_size_ >= kPiece) Flush();
 }
 
@@ -169,6 +252,7 @@ bool StreamConverter::Finish() {
   finished_ = true;
   if (!ok_) return false;
   if (whole_) return TakeWhole(whole_->Finish());
+  if (head_open_) TakeHead();
   if (pending_size_ > 0) {
     // Past the end reads as 0.
     std::uint8_t window[4 + detail::kKernelSlack] = {};

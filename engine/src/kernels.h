@@ -14,18 +14,25 @@ namespace trelvane::detail {
 /// Output room a kernel may need past the bytes it produces.
 inline constexpr std::size_t kKernelSlack = 16;
 
+/// What the encode kernels count besides the output.
+struct EncodeCounts {
+  std::int64_t letters = 0;  // ReplacedLetterCount (twice for a letter of the first pass)
+  std::int64_t pairs = 0;    // two-byte letters written
+};
+
 struct Kernels {
   const char* name;
-  /// Writes exactly n bytes; returns the number of replaced letters.
+  /// Writes exactly n bytes; returns the number of replaced letters and adds
+  /// the number of high bytes to *high.
   std::int64_t (*recode)(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                         const RecodeTable& table);
-  /// Writes at most 2n bytes (+ slack); returns the bytes written and adds to *count.
+                         const RecodeTable& table, std::int64_t* high);
+  /// Writes at most 2n bytes (+ slack); returns the bytes written.
   std::size_t (*encode)(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                        const EncodeTable& table, std::int64_t* count);
+                        const EncodeTable& table, EncodeCounts& counts);
   /// Decodes positions [0, n); reads in[n] and in[n + 1] as look-ahead.
-  /// Writes at most n bytes (+ slack); returns them and adds to *count.
+  /// Writes at most n bytes (+ slack); returns them.
   std::size_t (*decode)(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                        const DecodeTable& table, std::int64_t* count);
+                        const DecodeTable& table, DecodeCounts& counts);
   /// Copies all but NUL bytes; returns the bytes written (at most n, + slack).
   std::size_t (*drop_nul)(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
   /// Tallies the single-byte letters of [0, n) and the UTF-8 letter pairs

@@ -60,16 +60,19 @@ TRELVANE_AVX2 inline std::uint32_t PlainAsciiMask(__m256i v) {
 }
 
 TRELVANE_AVX2 std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                                  const RecodeTable& table) {
-  if (n < 32) return scalar::Recode(in, n, out, table);
+                                  const RecodeTable& table, std::int64_t* high_count) {
+  if (n < 32) return scalar::Recode(in, n, out, table, high_count);
   const NibbleTable map = MakeNibbleTable(table.map.data() + 128);
   const NibbleTable counts = MakeNibbleTable(table.counts.data() + 128);
   std::int64_t count = 0;
+  std::int64_t highs = 0;
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i v = Load(in + i);
     std::uint32_t high = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
-    if (_mm_popcnt_u32(high) >= 6) {
+    const int high_bytes = _mm_popcnt_u32(high);
+    highs += high_bytes;
+    if (high_bytes >= 6) {
       Store(out + i, _mm256_blendv_epi8(v, LookupHigh(map, v), v));
       const __m256i letters = _mm256_cmpgt_epi8(LookupHigh(counts, v), _mm256_setzero_si256());
       count += _mm_popcnt_u32(static_cast<std::uint32_t>(_mm256_movemask_epi8(letters)));
@@ -82,7 +85,8 @@ TRELVANE_AVX2 std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::ui
       count += table.counts[in[k]];
     }
   }
-  return count + scalar::Recode(in + i, n - i, out + i, table);
+  *high_count += highs;
+  return count + scalar::Recode(in + i, n - i, out + i, table, high_count);
 }
 
 TRELVANE_AVX2 inline std::uint32_t Mask(__m256i v) {
@@ -108,21 +112,14 @@ constexpr auto kSpreadLetters = [] {
 }();
 
 TRELVANE_AVX2 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                                 const EncodeTable& table, std::int64_t* count) {
-  if (n < 32) return scalar::Encode(in, n, out, table, count);
-  // For a high byte: the UTF-8 lead (0 when the byte vanishes) and the trail,
-  // whose bit 6 (never set in a trail) marks a letter counted twice.
-  std::uint8_t leads[128], trails[128];
-  for (int k = 0; k < 128; ++k) {
-    const EncodeEntry& entry = table[128 + k];
-    leads[k] = entry.length == 2 ? entry.bytes[0] : 0;
-    trails[k] = entry.length == 2 ? static_cast<std::uint8_t>(entry.bytes[1] | (entry.count == 2 ? 0x40 : 0)) : 0;
-  }
-  const NibbleTable lead_table = MakeNibbleTable(leads);
-  const NibbleTable trail_table = MakeNibbleTable(trails);
+                                 const EncodeTable& table, EncodeCounts& counts) {
+  if (n < 32) return scalar::Encode(in, n, out, table, counts);
+  const NibbleTable lead_table = MakeNibbleTable(table.high_leads);
+  const NibbleTable trail_table = MakeNibbleTable(table.high_trails);
 
   std::uint8_t* const start = out;
   std::int64_t counted = 0;
+  std::int64_t pairs = 0;
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i v = Load(in + i);
@@ -135,10 +132,11 @@ TRELVANE_AVX2 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uin
     const __m256i lead = LookupHigh(lead_table, v);
     const std::uint32_t letters = ~Mask(_mm256_cmpeq_epi8(lead, _mm256_setzero_si256()));
     if ((plain | letters) != ~0U) {  // a NUL or a high byte that vanishes: rare in text
-      out += scalar::Encode(in + i, 32, out, table, count);
+      out += scalar::Encode(in + i, 32, out, table, counts);
       continue;
     }
     const __m256i trail_flagged = LookupHigh(trail_table, v);
+    pairs += _mm_popcnt_u32(letters);
     counted += _mm_popcnt_u32(letters) +
                _mm_popcnt_u32(Mask(_mm256_cmpeq_epi8(_mm256_and_si256(trail_flagged, Splat(0x40)), Splat(0x40))));
     const __m256i first = _mm256_blendv_epi8(v, lead, v);
@@ -157,8 +155,9 @@ TRELVANE_AVX2 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uin
       }
     }
   }
-  *count += counted;
-  out += scalar::Encode(in + i, n - i, out, table, count);
+  counts.letters += counted;
+  counts.pairs += pairs;
+  out += scalar::Encode(in + i, n - i, out, table, counts);
   return static_cast<std::size_t>(out - start);
 }
 
@@ -190,8 +189,8 @@ TRELVANE_AVX2 inline std::uint8_t* StoreKept(std::uint8_t* out, __m256i values, 
 }
 
 TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                                 const DecodeTable& table, std::int64_t* count) {
-  if (n < 32) return scalar::Decode(in, n, out, table, count);
+                                 const DecodeTable& table, DecodeCounts& counts) {
+  if (n < 32) return scalar::Decode(in, n, out, table, counts);
   // Letter code by lead and trail: entry 0x80 | (lead 0xC5 ? 0x40 : 0) | (trail & 0x3F).
   std::uint8_t letter_codes[128];
   for (int k = 0; k < 64; ++k) {
@@ -202,6 +201,8 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
 
   std::uint8_t* const start = out;
   std::int64_t counted = 0;
+  std::int64_t covered = 0;
+  unsigned cover = counts.cover;
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i b0 = Load(in + i);
@@ -209,10 +210,13 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
     if (ascii == ~0U) {
       Store(out, b0);
       out += 32;
+      cover = 0;
       continue;
     }
     if (_mm_popcnt_u32(~ascii) <= kFewHighBytes) {  // sparse text: byte by byte is cheaper
-      out += scalar::Decode(in + i, 32, out, table, &counted);
+      counts.cover = cover;
+      out += scalar::Decode(in + i, 32, out, table, counts);
+      cover = counts.cover;
       continue;
     }
     // Look-ahead: the kernel contract lets us read in[n] and in[n + 1].
@@ -247,9 +251,20 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
     value = _mm256_blendv_epi8(value, Splat('-'), dashes);
     out = StoreKept(out, value, ascii | Mask(letters) | Mask(dashes));
     counted += _mm_popcnt_u32(Mask(letters));
+
+    // Signed compares: continuation bytes are those below 0xC0 as a signed byte.
+    const std::uint32_t high = Mask(b0);
+    const std::uint32_t cont = Mask(_mm256_cmpgt_epi8(Splat(0xC0), b0));
+    const std::uint32_t lead = high & ~cont;
+    const std::uint32_t e0 = high & Mask(_mm256_cmpgt_epi8(b0, Splat(0xDF)));
+    const std::uint32_t f0 = high & Mask(_mm256_cmpgt_epi8(b0, Splat(0xEF)));
+    covered += _mm_popcnt_u32(scalar::CoveredMask(cont, lead, e0, f0, cover));
+    cover = scalar::CoverAfterBlock(cont, lead, e0, f0, 31);
   }
-  *count += counted;
-  out += scalar::Decode(in + i, n - i, out, table, count);
+  counts.letters += counted;
+  counts.covered += covered;
+  counts.cover = cover;
+  out += scalar::Decode(in + i, n - i, out, table, counts);
   return static_cast<std::size_t>(out - start);
 }
 

@@ -45,8 +45,8 @@ TRELVANE_AVX512 inline __m512i LookupHigh(const HighTable& table, __m512i bytes)
 }
 
 TRELVANE_AVX512 std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                                    const RecodeTable& table) {
-  if (n < 64) return scalar::Recode(in, n, out, table);
+                                    const RecodeTable& table, std::int64_t* high_count) {
+  if (n < 64) return scalar::Recode(in, n, out, table, high_count);
   std::uint8_t map[128], counts[128];
   std::memcpy(map, table.map.data() + 128, 128);
   std::memcpy(counts, table.counts.data() + 128, 128);
@@ -54,6 +54,7 @@ TRELVANE_AVX512 std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::
   const HighTable count_table = LoadHighTable(counts);
 
   std::int64_t count = 0;
+  std::int64_t highs = 0;
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     const __m512i v = _mm512_loadu_si512(in + i);
@@ -62,26 +63,20 @@ TRELVANE_AVX512 std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::
       _mm512_storeu_si512(out + i, v);
       continue;
     }
+    highs += static_cast<std::int64_t>(_mm_popcnt_u64(high));
     _mm512_storeu_si512(out + i, _mm512_mask_mov_epi8(v, high, LookupHigh(map_table, v)));
     const __m512i flags = LookupHigh(count_table, v);
     count += static_cast<std::int64_t>(_mm_popcnt_u64(_mm512_mask_test_epi8_mask(high, flags, flags)));
   }
-  return count + scalar::Recode(in + i, n - i, out + i, table);
+  *high_count += highs;
+  return count + scalar::Recode(in + i, n - i, out + i, table, high_count);
 }
 
 TRELVANE_AVX512 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                                   const EncodeTable& table, std::int64_t* count) {
-  if (n < 64) return scalar::Encode(in, n, out, table, count);
-  // For a high byte: the UTF-8 lead (0 when the byte vanishes) and the trail,
-  // whose bit 6 (never set in a trail) marks a letter counted twice.
-  std::uint8_t leads[128], trails[128];
-  for (int k = 0; k < 128; ++k) {
-    const EncodeEntry& entry = table[128 + k];
-    leads[k] = entry.length == 2 ? entry.bytes[0] : 0;
-    trails[k] = entry.length == 2 ? static_cast<std::uint8_t>(entry.bytes[1] | (entry.count == 2 ? 0x40 : 0)) : 0;
-  }
-  const HighTable lead_table = LoadHighTable(leads);
-  const HighTable trail_table = LoadHighTable(trails);
+                                   const EncodeTable& table, EncodeCounts& counts) {
+  if (n < 64) return scalar::Encode(in, n, out, table, counts);
+  const HighTable lead_table = LoadHighTable(table.high_leads);
+  const HighTable trail_table = LoadHighTable(table.high_trails);
   const __m512i twice_bit = _mm512_set1_epi8(0x40);
   // Byte j of the first (second) half goes to slots 2j and 2j + 1.
   alignas(64) std::uint8_t spread_low[64], spread_high[64];
@@ -98,6 +93,7 @@ TRELVANE_AVX512 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::u
 
   std::uint8_t* const start = out;
   std::int64_t counted = 0;
+  std::int64_t pairs = 0;
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     const __m512i v = _mm512_loadu_si512(in + i);
@@ -112,6 +108,7 @@ TRELVANE_AVX512 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::u
     const __m512i trail_flagged = LookupHigh(trail_table, v);
     const __mmask64 letters = _mm512_mask_test_epi8_mask(high, lead, lead);
     const __mmask64 twice = _mm512_mask_test_epi8_mask(high, trail_flagged, twice_bit);
+    pairs += static_cast<std::int64_t>(_mm_popcnt_u64(letters));
     counted += static_cast<std::int64_t>(_mm_popcnt_u64(letters) + _mm_popcnt_u64(twice));
 
     const __m512i first = _mm512_mask_mov_epi8(v, high, lead);
@@ -126,14 +123,15 @@ TRELVANE_AVX512 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::u
     out = StoreCompressed(out, keep_low, slots_low);
     out = StoreCompressed(out, keep_high, slots_high);
   }
-  *count += counted;
-  out += scalar::Encode(in + i, n - i, out, table, count);
+  counts.letters += counted;
+  counts.pairs += pairs;
+  out += scalar::Encode(in + i, n - i, out, table, counts);
   return static_cast<std::size_t>(out - start);
 }
 
 TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                                   const DecodeTable& table, std::int64_t* count) {
-  if (n < 64) return scalar::Decode(in, n, out, table, count);
+                                   const DecodeTable& table, DecodeCounts& counts) {
+  if (n < 64) return scalar::Decode(in, n, out, table, counts);
   // Letter code by trail byte 0x80..0xBF, one table per lead.
   const __m512i after_lead0 = _mm512_loadu_si512(table.letter[0].data() + 0x80);
   const __m512i after_lead1 = _mm512_loadu_si512(table.letter[1].data() + 0x80);
@@ -143,15 +141,22 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
   const __m512i continuation = _mm512_set1_epi8(static_cast<char>(0x80));
   const __m512i hyphen = _mm512_set1_epi8('-');
 
+  const __m512i lead_e0 = _mm512_set1_epi8(static_cast<char>(0xE0));
+  const __m512i lead_f0 = _mm512_set1_epi8(static_cast<char>(0xF0));
+
   std::uint8_t* const start = out;
   std::int64_t counted = 0;
+  std::int64_t covered = 0;
+  unsigned cover = counts.cover;
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     const __m512i b0 = _mm512_loadu_si512(in + i);
-    const __mmask64 ascii = _mm512_test_epi8_mask(b0, b0) & ~_mm512_movepi8_mask(b0);
+    const __mmask64 high = _mm512_movepi8_mask(b0);
+    const __mmask64 ascii = _mm512_test_epi8_mask(b0, b0) & ~high;
     if (ascii == ~__mmask64{0}) {
       _mm512_storeu_si512(out, b0);
       out += 64;
+      cover = 0;
       continue;
     }
     // Look-ahead: the kernel contract lets us read in[n] and in[n + 1].
@@ -188,9 +193,18 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
     value = _mm512_mask_mov_epi8(value, dashes, hyphen);
     out = StoreCompressed(out, ascii | letters | dashes, value);
     counted += static_cast<std::int64_t>(_mm_popcnt_u64(letters));
+
+    const std::uint64_t cont = _mm512_cmplt_epu8_mask(b0, top_two) & high;
+    const std::uint64_t lead = high & ~cont;
+    const std::uint64_t e0 = _mm512_cmpge_epu8_mask(b0, lead_e0);
+    const std::uint64_t f0 = _mm512_cmpge_epu8_mask(b0, lead_f0);
+    covered += static_cast<std::int64_t>(_mm_popcnt_u64(scalar::CoveredMask(cont, lead, e0, f0, cover)));
+    cover = scalar::CoverAfterBlock(cont, lead, e0, f0, 63);
   }
-  *count += counted;
-  out += scalar::Decode(in + i, n - i, out, table, count);
+  counts.letters += counted;
+  counts.covered += covered;
+  counts.cover = cover;
+  out += scalar::Decode(in + i, n - i, out, table, counts);
   return static_cast<std::size_t>(out - start);
 }
 

@@ -3,6 +3,7 @@
 // finish the tails of the vector kernels.
 #pragma once
 
+#include <array>
 #include <bit>
 #include <cstring>
 
@@ -27,13 +28,16 @@ inline bool IsPlainAscii(std::uint64_t word) {
 }
 
 inline std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                    const RecodeTable& table) {
+                           const RecodeTable& table, std::int64_t* high_count) {
   std::int64_t count = 0;
+  std::int64_t highs = 0;
   std::size_t i = 0;
   for (; i + 8 <= n; i += 8) {
     const std::uint64_t word = Load64(in + i);
     Store64(out + i, word);
-    for (std::uint64_t high = word & kHighBits; high != 0; high &= high - 1) {
+    const std::uint64_t high_bits = word & kHighBits;
+    highs += std::popcount(high_bits);
+    for (std::uint64_t high = high_bits; high != 0; high &= high - 1) {
       const std::size_t k = i + (static_cast<unsigned>(std::countr_zero(high)) >> 3);
       out[k] = table.map[in[k]];
       count += table.counts[in[k]];
@@ -42,14 +46,17 @@ inline std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* 
   for (; i < n; ++i) {
     out[i] = table.map[in[i]];
     count += table.counts[in[i]];
+    highs += in[i] >> 7;
   }
+  *high_count += highs;
   return count;
 }
 
 inline std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                   const EncodeTable& table, std::int64_t* count) {
+                          const EncodeTable& table, EncodeCounts& counts) {
   std::uint8_t* const start = out;
   std::int64_t counted = 0;
+  std::int64_t pairs = 0;
   std::size_t i = 0;
   while (i < n) {
     if (i + 8 <= n) {
@@ -68,16 +75,20 @@ inline std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* o
       out[1] = entry.bytes[1];
       out += entry.length;
       counted += entry.count;
+      pairs += entry.length >> 1;
     }
   }
-  *count += counted;
+  counts.letters += counted;
+  counts.pairs += pairs;
   return static_cast<std::size_t>(out - start);
 }
 
 inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                   const DecodeTable& table, std::int64_t* count) {
+                          const DecodeTable& table, DecodeCounts& counts) {
   std::uint8_t* const start = out;
   std::int64_t counted = 0;
+  std::int64_t covered = 0;
+  unsigned cover = counts.cover;
   std::size_t i = 0;
   while (i < n) {
     if (i + 8 <= n) {
@@ -86,6 +97,7 @@ inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* o
         Store64(out, word);
         out += 8;
         i += 8;
+        cover = 0;
         continue;
       }
     }
@@ -95,7 +107,17 @@ inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* o
       if (b0 < 0x80) {
         *out = b0;
         out += b0 != 0;
-      } else if (b0 == kUtf8Lead0 || b0 == kUtf8Lead1) {
+        cover = 0;
+        continue;
+      }
+      if (b0 < 0xC0) {  // a continuation byte produces nothing
+        const unsigned owned = cover != 0;
+        covered += owned;
+        cover -= owned;
+        continue;
+      }
+      cover = b0 < 0xE0 ? 1 : b0 < 0xF0 ? 2 : 3;
+      if (b0 == kUtf8Lead0 || b0 == kUtf8Lead1) {
         const std::uint8_t code = table.letter[b0 - kUtf8Lead0][in[i + 1]];
         if (code != 0) {
           *out++ = code;
@@ -111,11 +133,47 @@ inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* o
         const std::uint8_t b2 = in[i + 2];
         if ((b1 == 0xB9 && (b2 == 0x98 || b2 == 0xA3)) || (b1 == 0xBC && b2 == 0x8D)) *out++ = '-';
       }
-      // Every other high byte, continuation bytes included, produces nothing.
+      // Every other lead produces nothing.
     }
   }
-  *count += counted;
+  counts.letters += counted;
+  counts.covered += covered;
+  counts.cover = cover;
   return static_cast<std::size_t>(out - start);
+}
+
+// The vector kernels classify bytes by masks: continuation bytes, leads
+// (0xC0 and above), and leads of 0xE0 and of 0xF0 and above.
+// Covered: the continuation bytes that the sequence before them owns, with
+// `cover` what the bytes before the block leave (CoverAfter).
+template <typename Mask>
+inline Mask CoveredMask(Mask cont, Mask lead, Mask e0, Mask f0, unsigned cover) {
+  const Mask lead_before = (lead << 1) | Mask{cover >= 1};
+  const Mask e0_two_before = (e0 << 2) | (Mask{cover >= 2} << 1);
+  const Mask f0_three_before = (f0 << 3) | (Mask{cover >= 3} << 2);
+  return cont & (lead_before | ((cont << 1) & (e0_two_before | ((cont << 2) & f0_three_before))));
+}
+
+// CoverAfter the last three bytes of a block, from its masks, without branches.
+inline constexpr auto kCoverAfterClasses = [] {
+  // Classes: 0 ASCII, 1 continuation, 2, 3, 4 a lead of two, three, four bytes.
+  constexpr std::uint8_t kSample[5] = {0x00, 0x80, 0xC0, 0xE0, 0xF0};
+  std::array<std::uint8_t, 125> table{};
+  for (int a = 0; a < 5; ++a)
+    for (int b = 0; b < 5; ++b)
+      for (int c = 0; c < 5; ++c)
+        table[a * 25 + b * 5 + c] =
+            static_cast<std::uint8_t>(CoverAfter(kSample[a], kSample[b], kSample[c]));
+  return table;
+}();
+
+template <typename Mask>
+inline unsigned CoverAfterBlock(Mask cont, Mask lead, Mask e0, Mask f0, int last) {
+  auto byte_class = [&](int k) {
+    return static_cast<unsigned>(((cont >> k) & 1) + 2 * ((lead >> k) & 1) + ((e0 >> k) & 1) +
+                                 ((f0 >> k) & 1));
+  };
+  return kCoverAfterClasses[byte_class(last - 2) * 25 + byte_class(last - 1) * 5 + byte_class(last)];
 }
 
 inline std::size_t DropNul(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
@@ -138,6 +196,56 @@ inline std::size_t DropNul(const std::uint8_t* in, std::size_t n, std::uint8_t* 
     out += in[i] != 0;
   }
   return static_cast<std::size_t>(out - start);
+}
+
+// Where the first character that a block loses lies (the counts come from
+// the kernels; this runs only for the first block that loses one).
+
+// Recode: a high byte that is no letter of the input charset.
+inline std::size_t FirstRecodeChange(const std::uint8_t* in, std::size_t n, const RecodeTable& table) {
+  std::size_t i = 0;
+  while (i < n && (in[i] < 0x80 || table.counts[in[i]] != 0)) ++i;
+  return i;
+}
+
+// Encode: a byte written as nothing, or (`first_pass`: the input charset is
+// not Windows-1257) a byte that only the second pass takes for a letter.
+inline std::size_t FirstEncodeLoss(const std::uint8_t* in, std::size_t n, const EncodeTable& table,
+                                   bool first_pass) {
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    const EncodeEntry& entry = table[in[i]];
+    if (entry.length == 0 || (first_pass && entry.length == 2 && entry.count == 1)) break;
+  }
+  return i;
+}
+
+// Decode: a NUL, a lead that is written as nothing, a continuation byte
+// that is not covered.
+inline std::size_t FirstDecodeLoss(const std::uint8_t* in, std::size_t n, const DecodeTable& table,
+                                   unsigned cover) {
+  std::size_t i = 0;
+  for (; i < n; ++i) {
+    const std::uint8_t b0 = in[i];
+    if (b0 == 0) break;
+    if (b0 < 0x80) {
+      cover = 0;
+      continue;
+    }
+    if (b0 < 0xC0) {
+      if (cover == 0) break;
+      --cover;
+      continue;
+    }
+    cover = CoverAfter(cover, b0);
+    const std::uint8_t b1 = in[i + 1];
+    const std::uint8_t b2 = in[i + 2];
+    const bool letter = (b0 == kUtf8Lead0 || b0 == kUtf8Lead1) && table.letter[b0 - kUtf8Lead0][b1] != 0;
+    const bool dash = (b0 == 0xE2 && b1 == 0x80 && b2 >= 0x90 && b2 <= 0x95) ||
+                      (b0 == 0xEF && ((b1 == 0xB9 && (b2 == 0x98 || b2 == 0xA3)) || (b1 == 0xBC && b2 == 0x8D)));
+    if (!letter && !dash) break;
+  }
+  return i;
 }
 
 inline void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_t previous, DetectTally& tally) {

@@ -15,7 +15,7 @@ RecodeTable MakeRecodeTable(CharsetIndex source, CharsetIndex target) {
 EncodeTable MakeEncodeTable(CharsetIndex source) {
   EncodeTable table{};
   for (int byte = 0; byte < 256; ++byte) {
-    EncodeEntry& entry = table[byte];
+    EncodeEntry& entry = table.entries[byte];
     if (byte < 0x80) {
       entry = {{static_cast<std::uint8_t>(byte), 0}, static_cast<std::uint8_t>(byte != 0), 0};
       continue;
@@ -38,6 +38,13 @@ EncodeTable MakeEncodeTable(CharsetIndex source) {
     } else {
       entry = {{0, 0}, 0, count};
     }
+  }
+  for (int k = 0; k < 128; ++k) {
+    const EncodeEntry& entry = table.entries[128 + k];
+    const bool pair = entry.length == 2;
+    table.high_leads[k] = pair ? entry.bytes[0] : 0;
+    table.high_trails[k] =
+        pair ? static_cast<std::uint8_t>(entry.bytes[1] | (entry.count == 2 ? 0x40 : 0)) : 0;
   }
   return table;
 }

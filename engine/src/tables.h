@@ -52,8 +52,30 @@ struct EncodeEntry {
   std::uint8_t length;
   std::uint8_t count;
 };
-using EncodeTable = std::array<EncodeEntry, 256>;
+struct EncodeTable {
+  std::array<EncodeEntry, 256> entries;
+  // The same for the high bytes 0x80..0xFF, as the vector kernels look them
+  // up: the UTF-8 lead (0 when the byte is written as nothing) and the
+  // trail, whose bit 6 (never set in a trail) marks a letter counted twice.
+  std::uint8_t high_leads[128];
+  std::uint8_t high_trails[128];
+
+  const EncodeEntry& operator[](std::uint8_t byte) const { return entries[byte]; }
+};
 EncodeTable MakeEncodeTable(CharsetIndex source);
+
+/// Continuation bytes that the sequence before a byte may still own, after
+/// the three bytes p3 p2 p1 that precede it (a lead of a two-, three- or
+/// four-byte sequence owns the continuation bytes right after it, up to
+/// one, two or three). Three bytes always suffice.
+constexpr unsigned CoverAfter(unsigned cover, std::uint8_t byte) {
+  if (byte < 0x80) return 0;
+  if (byte < 0xC0) return cover > 0 ? cover - 1 : 0;
+  return byte < 0xE0 ? 1 : byte < 0xF0 ? 2 : 3;
+}
+constexpr unsigned CoverAfter(std::uint8_t p3, std::uint8_t p2, std::uint8_t p1) {
+  return CoverAfter(CoverAfter(CoverAfter(0, p3), p2), p1);
+}
 
 /// UTF-8 letter to single-byte: the target code by lead (0 for 0xC4, 1 for
 /// 0xC5) and trail byte; 0 means no letter (no letter code is 0).
@@ -61,5 +83,15 @@ struct DecodeTable {
   std::array<std::array<std::uint8_t, 256>, 2> letter;
 };
 DecodeTable MakeDecodeTable(CharsetIndex target);
+
+/// What the decode kernels count besides the output. A continuation byte
+/// 0x80..0xBF is covered when the sequence before it owns it (CoverAfter);
+/// every position that is neither written nor covered is a character left
+/// out: a NUL, a lead whose character is no letter or dash, a stray byte.
+struct DecodeCounts {
+  std::int64_t letters = 0;  // ReplacedLetterCount
+  std::int64_t covered = 0;  // covered continuation bytes
+  unsigned cover = 0;        // in: CoverAfter the bytes before in[0]; out: after in[n - 1]
+};
 
 }  // namespace trelvane::detail

@@ -194,6 +194,53 @@ TEST_P(ConvertTest, AutodetectedAsciiFileToUtf8KeepsOnlyPlainBytes) {
   }
 }
 
+LossReport Losses(const reference::Conversion& conversion) {
+  return {conversion.left_out, conversion.changed, conversion.first_offset};
+}
+
+struct LossCase {
+  const char* what;
+  CharsetIndex in;
+  CharsetIndex out;
+  std::string in_hex;
+  LossReport losses;
+};
+
+const LossCase kLossCases[] = {
+    {"ASCII, letters and dashes lose nothing", 7, 4, "C5 A0 69 E2 80 93 20 C5 BE EF BC 8D", {}},
+    {"a character and a NUL left out", 7, 4, "C3 A9 00 78", {2, 0, 0}},
+    {"a lead at the very end", 7, 4, "61 C4", {1, 0, 1}},
+    {"a stray continuation byte after a letter", 7, 4, "C4 85 85 61", {1, 0, 2}},
+    {"a four-byte character is one", 7, 4, "61 F0 9F 98 80 62", {1, 0, 1}},
+    {"a dash cut short", 7, 4, "61 E2 80 61", {1, 0, 1}},
+    {"Windows-1257 bytes read as UTF-8", 7, 4, "61 E0 62 B0", {2, 0, 1}},
+    {"a byte order mark that opens UTF-8 is no text", 7, 4, "EF BB BF 61", {}},
+    {"a byte order mark further on is left out", 7, 4, "61 EF BB BF", {1, 0, 1}},
+    {"UTF-8 BOM declared, none there: Ą and ž", 6, 0, "C4 84 C5 BE 75", {2, 0, 0}},
+    {"UTF-8 BOM declared, two bytes", 6, 7, "61 62", {2, 0, 0}},
+    {"BOM strip drops a NUL", 6, 7, "EF BB BF 61 00 62", {1, 0, 4}},
+    {"BOM add drops a NUL", 7, 6, "00 61", {1, 0, 0}},
+    {"encode leaves out NUL and a non-letter", 4, 7, "61 00 C4 E0", {2, 0, 1}},
+    {"775 degree sign becomes a 1257 letter", 1, 7, "31 30 F8 43", {0, 1, 2}},
+    {"775 letters lose nothing", 1, 6, "BE 69 D6", {}},
+    {"a byte order mark in a single-byte file", 4, 7, "EF BB BF E0", {3, 0, 0}},
+    {"recode keeps a non-letter that means something else", 1, 4, "C4 BE", {0, 1, 0}},
+    {"recode from ASCII", 0, 4, "41 C0", {0, 1, 1}},
+    {"recode keeps NUL", 4, 1, "61 00 E0", {}},
+};
+
+TEST_P(ConvertTest, LossesOfSmallCases) {
+  for (const LossCase& k : kLossCases) {
+    SCOPED_TRACE(::testing::Message() << k.what << " (" << k.in << " -> " << k.out << ")");
+    const Bytes in = Hex(k.in_hex);
+    EXPECT_EQ(Convert(in, k.in, k.out).result.losses, k.losses);
+    EXPECT_EQ(Losses(reference::Convert(in, k.in, k.out)), k.losses) << "the reference";
+    std::vector<std::span<const std::uint8_t>> bytes;
+    for (std::size_t i = 0; i < in.size(); ++i) bytes.push_back(std::span(in).subspan(i, 1));
+    EXPECT_EQ(ConvertStreaming(bytes, k.in, k.out).result.losses, k.losses) << "byte by byte";
+  }
+}
+
 // One buffer through ConvertBuffer (placed between poison bytes) and through
 // a StreamConverter in a random chunking, both against the reference.
 void CheckAgainstReference(std::span<const std::uint8_t> in, CharsetIndex s, CharsetIndex t,
@@ -205,6 +252,7 @@ void CheckAgainstReference(std::span<const std::uint8_t> in, CharsetIndex s, Cha
   ASSERT_TRUE(whole.result.ok);
   ASSERT_TRUE(SameBytes(whole.bytes, want.bytes)) << "ConvertBuffer";
   ASSERT_EQ(whole.result.replaced_letter_count, want.replaced_letter_count) << "ConvertBuffer";
+  ASSERT_EQ(whole.result.losses, Losses(want)) << "ConvertBuffer";
 
   VectorSink sink;
   StreamConverter converter(s, t, sink);
@@ -214,6 +262,7 @@ void CheckAgainstReference(std::span<const std::uint8_t> in, CharsetIndex s, Cha
   ASSERT_TRUE(converter.Finish());
   ASSERT_TRUE(SameBytes(sink.bytes(), want.bytes)) << "StreamConverter";
   ASSERT_EQ(converter.replaced_letter_count(), want.replaced_letter_count) << "StreamConverter";
+  ASSERT_EQ(converter.losses(), Losses(want)) << "StreamConverter";
 }
 
 TEST_P(ConvertTest, RandomTextOnEveryPairMatchesTheReference) {

@@ -8,6 +8,23 @@ namespace {
 bool SingleByte(std::int32_t c) { return c >= 0 && c <= 5; }
 bool Utf8(std::int32_t c) { return c == 6 || c == 7; }
 
+bool Continuation(std::uint8_t b) { return b >= 0x80 && b <= 0xBF; }
+
+// A continuation byte belongs to the sequence before it when a lead of two,
+// three or four bytes stands one, two or three places back with only
+// continuation bytes between.
+bool Owned(const std::vector<std::uint8_t>& buffer, std::size_t i) {
+  auto back = [&](std::size_t k) -> std::uint8_t { return i >= k ? buffer[i - k] : 0; };
+  if (!Continuation(buffer[i])) return false;
+  if (back(1) >= 0xC0) return true;
+  if (Continuation(back(1)) && back(2) >= 0xE0) return true;
+  return Continuation(back(1)) && Continuation(back(2)) && back(3) >= 0xF0;
+}
+
+bool StartsWithBom(const std::vector<std::uint8_t>& buffer) {
+  return buffer.size() >= 3 && buffer[0] == 0xEF && buffer[1] == 0xBB && buffer[2] == 0xBF;
+}
+
 }  // namespace
 
 int ColumnOfByte(int row, std::uint8_t byte) {
@@ -58,6 +75,19 @@ Detection Detect(std::span<const std::uint8_t> buffer) {
 Conversion Convert(std::vector<std::uint8_t> buffer, std::int32_t s, std::int32_t t) {
   Conversion out;
   auto write = [&](std::uint8_t b) { out.bytes.push_back(b); };
+  auto first = [&](std::size_t i) {
+    if (out.first_offset < 0) out.first_offset = static_cast<std::int64_t>(i);
+  };
+  auto left_out = [&](std::size_t i) { first(i), ++out.left_out; };
+  auto changed = [&](std::size_t i) { first(i), ++out.changed; };
+  const std::vector<std::uint8_t> original = buffer;
+  // A file declared UTF-8 BOM loses its first three bytes unless they are
+  // the byte order mark: each that does not belong to the one before it.
+  auto skip_head = [&] {
+    if (s != 6 || StartsWithBom(original)) return;
+    for (std::size_t i = 0; i < 3 && i < original.size(); ++i)
+      if (!Owned(original, i)) left_out(i);
+  };
   const std::size_t size = buffer.size();
   out.bytes.reserve(2 * size + 3);
 
@@ -76,8 +106,12 @@ Conversion Convert(std::vector<std::uint8_t> buffer, std::int32_t s, std::int32_
 
   if (Utf8(s) && SingleByte(t)) {  // decode path
     auto at = [&](std::size_t i) -> std::uint8_t { return i < size ? buffer[i] : 0; };
+    skip_head();
+    // A byte order mark that opens a file declared UTF-8 is no text.
+    const std::size_t counted_from = s == 7 && StartsWithBom(original) ? 3 : 0;
     for (std::size_t i = (s == 6 ? 3 : 0); i < size; ++i) {
       const std::uint8_t b0 = at(i), b1 = at(i + 1), b2 = at(i + 2);
+      const std::size_t before = out.bytes.size();
       if (b0 == 0x00) {
       } else if (b0 < 0x80) {
         write(b0);
@@ -94,18 +128,35 @@ Conversion Convert(std::vector<std::uint8_t> buffer, std::int32_t s, std::int32_
           out.replaced_letter_count += 1;
         }
       }
+      // Nothing written: a NUL, a character that is no letter or dash, a
+      // stray byte; the continuation bytes of a character count with it.
+      if (out.bytes.size() == before && i >= counted_from && !Owned(original, i)) left_out(i);
     }
   } else if (SingleByte(s) && SingleByte(t)) {  // recode path
+    // A high byte that is no letter of s stays, and means something else in t.
+    for (std::size_t i = 0; i < size; ++i)
+      if (original[i] >= 0x80 && ColumnOfByte(s, original[i]) < 0) changed(i);
     recode_in_place(s, t);
     out.bytes = buffer;           // one write of all InputSize bytes
   } else if (s == 6 && t == 7) {  // BOM strip path
+    skip_head();
     for (std::size_t i = 3; i < size; ++i)
       if (buffer[i] != 0) write(buffer[i]);
+      else left_out(i);
   } else if (s == 7 && t == 6) {  // BOM add path
     write(0xEF), write(0xBB), write(0xBF);
     for (std::size_t i = 0; i < size; ++i)
       if (buffer[i] != 0) write(buffer[i]);
+      else left_out(i);
   } else if (SingleByte(s) && Utf8(t)) {  // encode path
+    for (std::size_t i = 0; i < size; ++i) {
+      const std::uint8_t b = original[i];
+      const bool letter_of_s = b >= 0x80 && ColumnOfByte(s, b) >= 0;
+      if (b == 0x00 || (b >= 0x80 && !letter_of_s && ColumnOfByte(4, b) < 0))
+        left_out(i);  // written as nothing
+      else if (b >= 0x80 && !letter_of_s)
+        changed(i);  // no letter of s, yet written as a Windows-1257 letter
+    }
     if (s != 4) recode_in_place(s, 4);
     if (t == 6) write(0xEF), write(0xBB), write(0xBF);
     for (std::size_t i = 0; i < size; ++i) {

@@ -50,9 +50,14 @@ struct Detection {
 };
 Detection Detect(std::span<const std::uint8_t> buffer);
 
+/// What a conversion loses beyond the letter and dash rules: characters
+/// left out, kept bytes that change meaning, the input offset of the first.
 struct Conversion {
   std::vector<std::uint8_t> bytes;
   std::int64_t replaced_letter_count = 0;
+  std::int64_t left_out = 0;
+  std::int64_t changed = 0;
+  std::int64_t first_offset = -1;
 };
 /// Precondition: input and output in 0..7 and different.
 Conversion Convert(std::vector<std::uint8_t> buffer, std::int32_t input, std::int32_t output);

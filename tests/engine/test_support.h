@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -128,3 +129,10 @@ class RefusingSink final : public ByteSink {
 };
 
 }  // namespace trelvane::test
+
+namespace trelvane {
+inline void PrintTo(const LossReport& losses, std::ostream* os) {
+  *os << "{left out " << losses.left_out << ", changed " << losses.changed << ", first at "
+      << losses.first_offset << "}";
+}
+}  // namespace trelvane

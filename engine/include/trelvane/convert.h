@@ -156,6 +156,8 @@ class StreamConverter {
  private:
   struct Tables;
 
+  void TakeHead();
+  void FeedBody(const std::uint8_t* data, std::size_t size);
   void FeedBlock(const std::uint8_t* data, std::size_t size);
   void FeedDecode(const std::uint8_t* data, std::size_t size);
   void DecodePositions(const std::uint8_t* data, std::size_t positions);
@@ -173,7 +175,13 @@ class StreamConverter {
   bool finished_ = false;
   std::int64_t replaced_ = 0;
   LossReport losses_;
-  std::uint64_t skip_ = 0;  // leading bytes still to drop (the UTF-8 BOM paths)
+  std::int64_t offset_ = 0;  // input offset of the next byte (decode: position) counted
+  // The first three bytes of a UTF-8 input: skipped when declared UTF-8 BOM,
+  // and a byte order mark at the start of one declared UTF-8 is no text.
+  std::uint8_t head_[3] = {0, 0, 0};
+  std::size_t head_size_ = 0;
+  bool head_open_ = false;
+  unsigned cover_ = 0;  // decode: continuation bytes the last sequence may still own
   // Decode looks two bytes ahead: the last bytes of a chunk wait for the next.
   std::uint8_t pending_[2] = {0, 0};
   std::size_t pending_size_ = 0;
