@@ -1,5 +1,5 @@
 // Conversion: every kernel, whole and in random chunks, gives the plain
-// reference's bytes and letter count; a sink that refuses a write is
+// reference's bytes, letter count and losses; a sink that refuses a write is
 // reported, and what reached it before is a prefix of the right output.
 //
 // Input: input charset, output charset, chunking seed (2 bytes), sink limit
@@ -48,13 +48,19 @@ std::string Describe(CharsetIndex from, CharsetIndex to, std::string_view kernel
   return std::to_string(from) + " -> " + std::to_string(to) + " on " + std::string(kernel);
 }
 
-void CheckSame(const Bytes& got, std::int64_t got_count, const reference::Conversion& want,
-               const std::string& what) {
+void CheckSame(const Bytes& got, std::int64_t got_count, const LossReport& got_losses,
+               const reference::Conversion& want, const std::string& what) {
   FUZZ_CHECK(got == want.bytes, what + ": bytes differ\n got  " + Hex(got) + "\n want " +
                                     Hex(want.bytes));
   FUZZ_CHECK(got_count == want.replaced_letter_count,
              what + ": count " + std::to_string(got_count) + ", want " +
                  std::to_string(want.replaced_letter_count));
+  FUZZ_CHECK(got_losses == LossReport{want.left_out, want.changed, want.first_offset},
+             what + ": losses " + std::to_string(got_losses.left_out) + " left out, " +
+                 std::to_string(got_losses.changed) + " changed, first at " +
+                 std::to_string(got_losses.first_offset) + "; want " +
+                 std::to_string(want.left_out) + ", " + std::to_string(want.changed) + ", " +
+                 std::to_string(want.first_offset));
 }
 
 void FeedInChunks(StreamConverter& converter, std::span<const std::uint8_t> text, Rng& rng) {
@@ -104,13 +110,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     VectorSink whole;
     const ConvertResult result = ConvertBuffer(text, from, to, whole);
     FUZZ_CHECK(result.ok, what);
-    CheckSame(whole.bytes(), result.replaced_letter_count, want, what + ", whole buffer");
+    CheckSame(whole.bytes(), result.replaced_letter_count, result.losses, want, what + ", whole buffer");
 
     VectorSink chunked_sink;
     StreamConverter chunked(from, to, chunked_sink);
     FeedInChunks(chunked, text, rng);
     FUZZ_CHECK(chunked.Finish(), what);
-    CheckSame(chunked_sink.bytes(), chunked.replaced_letter_count(), want, what + ", in chunks");
+    CheckSame(chunked_sink.bytes(), chunked.replaced_letter_count(), chunked.losses(), want, what + ", in chunks");
     // More input after Finish, or a second Finish, adds nothing.
     chunked.Feed(text);
     FUZZ_CHECK(chunked.Finish() && chunked_sink.bytes() == want.bytes, what + ", after Finish");

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "trelvane/utf8_check.h"
 
 namespace trelvane {
 namespace {
@@ -56,35 +57,27 @@ class InputSource {
   const detail::InputFacts& facts() const { return facts_; }
   bool regular() const { return facts_.regular; }
 
-  // Reads the whole input into `detector`. With `keep`, a stream is kept so
-  // that ForEachBlock can read it once more.
-  bool Detect(CharsetDetector& detector, bool keep, Progress& progress, std::error_code& error) {
-    if (keep && !regular()) return KeepStream(detector, progress, error);
-    const bool read = ReadAll(
-        [&](std::span<const std::uint8_t> block) {
-          detector.Feed(block);
-          progress.Add(block.size());
-          return true;
-        },
-        error);
-    return read && (!keep || handle_.Rewind(error));
-  }
-
-  // Hands every block of the input to `consume`, which returns false to stop.
+  // Hands every block of the input to `consume` (which returns false to
+  // stop). With `again`, the input can be read once more afterwards: a
+  // regular file is rewound, a stream is kept by its first reading.
   template <typename Consume>
-  bool ForEachBlock(Consume&& consume, Progress& progress, std::error_code& error) {
+  bool ForEachBlock(Consume&& consume, Progress& progress, std::error_code& error,
+                    bool again = false) {
     if (from_kept_) {
       progress.Add(kept_.size());
       if (kept_.empty() || consume(std::span<const std::uint8_t>(kept_))) return true;
       stopped_ = true;
       return false;
     }
-    return ReadAll(
-        [&](std::span<const std::uint8_t> block) {
-          progress.Add(block.size());
-          return consume(block);
-        },
-        error);
+    auto counted = [&](std::span<const std::uint8_t> block) {
+      progress.Add(block.size());
+      return consume(block);
+    };
+    if (again && !regular() && !kept_once_) {
+      kept_once_ = true;
+      return KeepStream(counted, error);
+    }
+    return ReadAll(counted, error) && (!again || handle_.Rewind(error));
   }
 
   bool stopped_by_consumer() const { return stopped_; }
@@ -111,7 +104,10 @@ class InputSource {
     }
   }
 
-  bool KeepStream(CharsetDetector& detector, Progress& progress, std::error_code& error) {
+  // Reads a stream for the first time, keeping its bytes for the next
+  // reading: in memory up to a limit, past it in a scratch file.
+  template <typename Consume>
+  bool KeepStream(Consume&& consume, std::error_code& error) {
     kept_.clear();
     kept_.reserve(kStreamMemoryLimit);
     while (kept_.size() < kStreamMemoryLimit) {
@@ -121,13 +117,14 @@ class InputSource {
           handle_.Read(std::span<std::uint8_t>(kept_).subspan(old_size), error);
       if (got < 0) return false;
       kept_.resize(old_size + static_cast<std::size_t>(got));
-      const std::span<const std::uint8_t> fresh(kept_.data() + old_size,
-                                                static_cast<std::size_t>(got));
-      detector.Feed(fresh);
-      progress.Add(fresh.size());
       if (got == 0) {
         from_kept_ = true;
         return true;
+      }
+      if (!consume(std::span<const std::uint8_t>(kept_.data() + old_size,
+                                                 static_cast<std::size_t>(got)))) {
+        stopped_ = true;
+        return false;
       }
     }
     // Too much to hold: everything goes through a scratch file instead.
@@ -136,9 +133,7 @@ class InputSource {
     std::vector<std::uint8_t>().swap(kept_);
     const bool read = ReadAll(
         [&](std::span<const std::uint8_t> block) {
-          detector.Feed(block);
-          progress.Add(block.size());
-          return spill.WriteAll(block, error);
+          return consume(block) && spill.WriteAll(block, error);
         },
         error);
     if (!read || !spill.Rewind(error)) return false;
@@ -151,6 +146,7 @@ class InputSource {
   std::vector<std::uint8_t> block_;
   std::vector<std::uint8_t> kept_;
   bool from_kept_ = false;
+  bool kept_once_ = false;
   bool stopped_ = false;
 };
 
@@ -258,6 +254,87 @@ void CopyUnchanged(InputSource& source, const FileEndpoint& input, const FileEnd
     Fail(result, FileError::kCopyFailed, error);
 }
 
+// The charset the input more likely is, when the one used is plainly not
+// it: a single-byte charset for well-formed UTF-8 with characters beyond
+// ASCII, or UTF-8 for input that is not well-formed UTF-8 and has more
+// letters in a single-byte charset than UTF-8 letters. kAutodetect: none.
+CharsetIndex LikelyCharset(CharsetIndex used, const Utf8Check& utf8, bool starts_with_bom,
+                           const CharsetScores& scores) {
+  if (IsSingleByte(used)) {
+    if (!utf8.valid() || !utf8.non_ascii()) return kAutodetect;
+    return starts_with_bom ? kUtf8Bom : kUtf8;
+  }
+  if (utf8.valid()) return kAutodetect;
+  CharsetIndex likely = kAutodetect;
+  std::int64_t best = scores[kUtf8];
+  for (CharsetIndex charset = kCp775; charset <= kIso8859_4; ++charset)
+    if (scores[charset] > best) {
+      likely = charset;
+      best = scores[charset];
+    }
+  return likely;
+}
+
+// A conversion into `sink` that also looks at the input for a sign of
+// another charset than the one used.
+class Converting {
+ public:
+  Converting(const ConvertFileResult& result, const ConversionOptions& conversion, ByteSink& sink)
+      : converter_(result.input_charset, result.output_charset, sink, conversion),
+        // A detection has scored the input already.
+        score_(!result.detected && IsUtf8(result.input_charset)) {}
+
+  bool Feed(std::span<const std::uint8_t> block) {
+    for (std::size_t k = 0; head_size_ < sizeof head_ && k < block.size(); ++k)
+      head_[head_size_++] = block[k];
+    utf8_.Feed(block);
+    if (score_) detector_.Feed(block);
+    return converter_.Feed(block);
+  }
+  bool Finish() { return converter_.Finish(); }
+
+  void Report(ConvertFileResult& result) {
+    result.replaced_letter_count = converter_.replaced_letter_count();
+    result.losses = converter_.losses();
+    if (score_) detector_.Finish();
+    const bool bom = head_size_ == 3 && head_[0] == 0xEF && head_[1] == 0xBB && head_[2] == 0xBF;
+    result.likely_charset = LikelyCharset(result.input_charset, utf8_, bom,
+                                          score_ ? detector_.scores() : result.scores);
+  }
+
+ private:
+  StreamConverter converter_;
+  Utf8Check utf8_;
+  bool score_;
+  CharsetDetector detector_;
+  std::uint8_t head_[3] = {};
+  std::size_t head_size_ = 0;
+};
+
+class DiscardingSink final : public ByteSink {
+ public:
+  bool Write(std::span<const std::uint8_t>) override { return true; }
+};
+
+// Counts what the conversion would lose, writing nothing; `again`: the
+// input is read once more afterwards.
+bool CountFirst(InputSource& source, const ConversionOptions& conversion, Progress& progress,
+                bool again, ConvertFileResult& result) {
+  std::error_code error;
+  DiscardingSink nothing;
+  Converting counting(result, conversion, nothing);
+  const bool read = source.ForEachBlock(
+      [&](std::span<const std::uint8_t> block) { return counting.Feed(block); }, progress, error,
+      again);
+  if (!read) {
+    Fail(result, FileError::kInputUnreadable, error);
+    return false;
+  }
+  counting.Finish();
+  counting.Report(result);
+  return true;
+}
+
 void Convert(InputSource& source, const FileEndpoint& output,
              const ConversionOptions& conversion, Progress& progress, ConvertFileResult& result) {
   std::error_code error;
@@ -266,13 +343,12 @@ void Convert(InputSource& source, const FileEndpoint& output,
     return Fail(result, FileError::kOutputNotWritable, error);
 
   HandleSink sink(writer.handle());
-  StreamConverter converter(result.input_charset, result.output_charset, sink, conversion);
+  Converting converting(result, conversion, sink);
   const bool read = source.ForEachBlock(
-      [&](std::span<const std::uint8_t> block) { return converter.Feed(block); }, progress,
+      [&](std::span<const std::uint8_t> block) { return converting.Feed(block); }, progress,
       error);
-  const bool written = read && converter.Finish();
-  result.replaced_letter_count = converter.replaced_letter_count();
-  result.losses = converter.losses();
+  const bool written = read && converting.Finish();
+  converting.Report(result);
   if (!read && !source.stopped_by_consumer())
     return Fail(result, FileError::kInputUnreadable, error);
   if (!written) return Fail(result, FileError::kOutputNotWritable, sink.error());
@@ -301,11 +377,19 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
   }
 
   const bool detect = input_charset == kAutodetect;
-  const std::uint64_t total = source.regular() ? source.facts().size * (detect ? 2 : 1) : 0;
+  const bool count_first = options.dry_run || options.refuse_losses;
+  const int passes = (detect ? 1 : 0) + (count_first ? 1 : 0) + (options.dry_run ? 0 : 1);
+  const std::uint64_t total = source.regular() ? source.facts().size * passes : 0;
   Progress progress(options.progress, total);
   if (detect) {
     CharsetDetector detector;
-    if (!source.Detect(detector, /*keep=*/true, progress, error)) {
+    const bool read = source.ForEachBlock(
+        [&](std::span<const std::uint8_t> block) {
+          detector.Feed(block);
+          return true;
+        },
+        progress, error, /*again=*/true);
+    if (!read) {
       Fail(result, FileError::kInputUnreadable, error);
       return result;
     }
@@ -315,10 +399,21 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
   }
 
   result.path = SelectConversionPath(result.input_charset, output_charset, options.conversion);
-  if (result.path == ConversionPath::kNone)
-    CopyUnchanged(source, input, output, progress, result);
-  else
-    Convert(source, output, options.conversion, progress, result);
+  if (result.path == ConversionPath::kNone) {
+    if (!options.dry_run) CopyUnchanged(source, input, output, progress, result);
+    return result;
+  }
+  if (count_first) {
+    if (!CountFirst(source, options.conversion, progress, /*again=*/!options.dry_run, result) ||
+        options.dry_run)
+      return result;
+    // Refused before anything is written.
+    if (result.losses.any() || result.likely_charset != kAutodetect) {
+      Fail(result, FileError::kRefused, {});
+      return result;
+    }
+  }
+  Convert(source, output, options.conversion, progress, result);
   return result;
 }
 
@@ -332,7 +427,13 @@ DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& p
   }
   Progress progress(progress_callback, source.regular() ? source.facts().size : 0);
   CharsetDetector detector;
-  if (!source.Detect(detector, /*keep=*/false, progress, result.system_error)) {
+  const bool read = source.ForEachBlock(
+      [&](std::span<const std::uint8_t> block) {
+        detector.Feed(block);
+        return true;
+      },
+      progress, result.system_error);
+  if (!read) {
     result.error = FileError::kInputUnreadable;
     return result;
   }

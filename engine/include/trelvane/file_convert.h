@@ -34,6 +34,8 @@ enum class FileError {
   kOutputNotWritable,  // the converted output could not be created, written or put in place
   kCopyFailed,         // the unchanged copy (equal charsets) could not be made
   kInvalidCharset,     // input not -1..7 or output not 0..7; no file was touched
+  kRefused,            // refuse_losses: it would lose or change characters, or the
+                       // charset looks wrong (losses, likely_charset); nothing written
 };
 
 struct ConvertFileResult {
@@ -44,6 +46,13 @@ struct ConvertFileResult {
   ConversionPath path = ConversionPath::kNone;  // kNone: equal charsets, copied unchanged
   std::int64_t replaced_letter_count = 0;       // ReplacedLetterCount, also after a failure
   LossReport losses;  // of the conversion (none for an unchanged copy), also after a failure
+  // Another charset the input plainly is, when the one used looks wrong:
+  // UTF-8 (6 when it opens with a byte order mark) for well-formed UTF-8
+  // with characters beyond ASCII read as a single-byte charset; the
+  // single-byte charset with the most letters for input read as UTF-8 that
+  // is not well-formed UTF-8 and has fewer UTF-8 letters. kAutodetect: none
+  // (and after an unchanged copy). The conversion itself is as chosen.
+  CharsetIndex likely_charset = kAutodetect;
   FileError error = FileError::kNone;
   std::error_code system_error;  // the operating system's reason, when there is one
 
@@ -59,6 +68,14 @@ struct ConvertFileOptions {
   /// Whole-code-page conversion and the code pages meant. With it, equal
   /// charsets are copied unchanged only when their code pages are equal too.
   ConversionOptions conversion;
+  /// Counts first, writing nothing, and refuses (kRefused) a conversion that
+  /// would lose or change a character or whose charset looks wrong. The
+  /// input is read once more for that; a stream is kept meanwhile (in a
+  /// scratch file past a few MiB).
+  bool refuse_losses = false;
+  /// Only counts: detection, losses and the likely charset as a conversion
+  /// would give them; no output is opened or written.
+  bool dry_run = false;
 };
 
 /// Converts `input` from `input_charset` (kAutodetect: detect it) into

@@ -1,0 +1,29 @@
+// Whether a text is well-formed UTF-8, fed in chunks of any size; the
+// report's hint that the charset used is likely the wrong one rests on it.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace trelvane {
+
+class Utf8Check {
+ public:
+  void Feed(std::span<const std::uint8_t> chunk);
+
+  /// Well-formed so far (shortest forms, no surrogates, at most U+10FFFF);
+  /// a sequence cut short by the end makes it false.
+  bool valid() const { return valid_ && need_ == 0; }
+  /// Holds a character other than ASCII.
+  bool non_ascii() const { return non_ascii_; }
+
+ private:
+  bool valid_ = true;
+  bool non_ascii_ = false;
+  unsigned need_ = 0;  // continuation bytes still to come
+  // Range of the next continuation byte (narrower after E0, ED, F0, F4).
+  std::uint8_t lower_ = 0x80;
+  std::uint8_t upper_ = 0xBF;
+};
+
+}  // namespace trelvane

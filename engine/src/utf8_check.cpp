@@ -1,0 +1,50 @@
+#include "trelvane/utf8_check.h"
+
+#include <cstring>
+
+namespace trelvane {
+
+void Utf8Check::Feed(std::span<const std::uint8_t> chunk) {
+  const std::uint8_t* in = chunk.data();
+  const std::size_t n = chunk.size();
+  std::size_t i = 0;
+  while (i < n && valid_) {
+    // Runs of ASCII, eight bytes at a time.
+    if (need_ == 0 && i + 8 <= n) {
+      std::uint64_t word;
+      std::memcpy(&word, in + i, 8);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        i += 8;
+        continue;
+      }
+    }
+    const std::uint8_t b = in[i++];
+    if (need_ > 0) {
+      if (b < lower_ || b > upper_) {
+        valid_ = false;
+        break;
+      }
+      --need_;
+      lower_ = 0x80;
+      upper_ = 0xBF;
+      continue;
+    }
+    if (b < 0x80) continue;
+    non_ascii_ = true;
+    if (b >= 0xC2 && b <= 0xDF) {
+      need_ = 1;
+    } else if (b >= 0xE0 && b <= 0xEF) {
+      need_ = 2;
+      if (b == 0xE0) lower_ = 0xA0;  // no overlong forms
+      if (b == 0xED) upper_ = 0x9F;  // no surrogates
+    } else if (b >= 0xF0 && b <= 0xF4) {
+      need_ = 3;
+      if (b == 0xF0) lower_ = 0x90;
+      if (b == 0xF4) upper_ = 0x8F;  // at most U+10FFFF
+    } else {
+      valid_ = false;
+    }
+  }
+}
+
+}  // namespace trelvane
