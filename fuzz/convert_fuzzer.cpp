@@ -55,7 +55,7 @@ void CheckSame(const Bytes& got, std::int64_t got_count, const LossReport& got_l
   FUZZ_CHECK(got_count == want.replaced_letter_count,
              what + ": count " + std::to_string(got_count) + ", want " +
                  std::to_string(want.replaced_letter_count));
-  FUZZ_CHECK(got_losses == LossReport{want.left_out, want.changed, want.first_offset},
+  FUZZ_CHECK((got_losses == LossReport{want.left_out, want.changed, want.first_offset}),
              what + ": losses " + std::to_string(got_losses.left_out) + " left out, " +
                  std::to_string(got_losses.changed) + " changed, first at " +
                  std::to_string(got_losses.first_offset) + "; want " +

@@ -98,7 +98,7 @@ bool StreamConverter::Feed(std::span<const std::uint8_t> chunk) {
   std::size_t size = chunk.size();
   if (head_open_) {
     const std::size_t taken = std::min(size, sizeof head_ - head_size_);
-    std::memcpy(head_ + head_size_, data, taken);
+    if (taken > 0) std::memcpy(head_ + head_size_, data, taken);
     head_size_ += taken;
     data += taken;
     size -= taken;

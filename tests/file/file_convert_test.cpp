@@ -395,6 +395,88 @@ TEST(ConvertFile, FilesBeyondTwoGibibytesConvert) {
   ASSERT_TRUE(result.ok()) << result.system_error.message();
   EXPECT_EQ(result.replaced_letter_count, 4);
   EXPECT_EQ(ReadBytes(dir / "out"), "\xC4\x84\xC4\x85\xC5\xBE\xC5\xB3");
+  EXPECT_EQ(result.losses, (LossReport{static_cast<std::int64_t>(size) - 4, 0, 1}));
+}
+
+struct LikelyCase {
+  const char* name;
+  std::string input;
+  CharsetIndex from, to;
+  CharsetIndex likely;
+};
+
+void PrintTo(const LikelyCase& c, std::ostream* os) { *os << c.name; }
+
+class LikelyCharsets : public ::testing::TestWithParam<LikelyCase> {};
+
+// The conversion stays as chosen; the result only names the likely charset.
+TEST_P(LikelyCharsets, AreNamedWhenTheCharsetUsedIsPlainlyWrong) {
+  const LikelyCase& c = GetParam();
+  ConvertFileResult result;
+  const std::string output = Convert(c.input, c.from, c.to, &result);
+  EXPECT_EQ(result.likely_charset, c.likely);
+  if (c.from != kAutodetect) EXPECT_EQ(output, InMemory(c.input, c.from, c.to));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, LikelyCharsets,
+    ::testing::Values(
+        LikelyCase{"Utf8ReadAs1257", "\xC5\xA0iauliai \xE2\x80\x93 caf\xC3\xA9", kWindows1257, kUtf8,
+                   kUtf8},
+        LikelyCase{"Utf8WithBomReadAs775", "\xEF\xBB\xBF\xC5\xA0iauliai", kCp775, kKbl, kUtf8Bom},
+        LikelyCase{"Windows1257ReadAsUtf8", "\xD0iauli\xF8", kUtf8, kWindows1257, kWindows1257},
+        LikelyCase{"Iso8859_4ReadAsUtf8Bom", "\xA9iauli\xF9 \xA9", kUtf8Bom, kUtf8,
+                   kIso8859_4},
+        // One UTF-8 letter ties with 770 and loses the detection.
+        LikelyCase{"Utf8DetectedAs770", "\xC4\x85", kAutodetect, kUtf8, kUtf8},
+        LikelyCase{"PlainAscii", "Siauliai", kWindows1257, kUtf8, kAutodetect},
+        LikelyCase{"Utf8AsUtf8", "\xC5\xA0iauliai caf\xC3\xA9", kUtf8, kWindows1257, kAutodetect},
+        LikelyCase{"Windows1257As1257", "\xD0iauli\xF8", kWindows1257, kUtf8, kAutodetect},
+        // A stray byte in UTF-8 text: not plainly another charset.
+        LikelyCase{"Utf8WithOneStrayByte", "\xC5\xA0iauliai \xC5\xA0 \xB0", kUtf8, kWindows1257,
+                   kAutodetect}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConvertFile, RefusingLossesWritesNothingForALossyConversion) {
+  TempDir dir;
+  const std::string lossy = "caf\xC3\xA9 \xE2\x82\xAC" "5";  // é and € have no place in Windows-1257 here
+  WriteBytes(dir / "in", lossy);
+  WriteBytes(dir / "out", "old");
+  ConvertFileOptions options;
+  options.refuse_losses = true;
+  const ConvertFileResult result = ConvertFile(dir / "in", dir / "out", kUtf8, kWindows1257, options);
+  EXPECT_EQ(result.error, FileError::kRefused);
+  EXPECT_EQ(result.losses, (LossReport{2, 0, 3}));
+  EXPECT_EQ(ReadBytes(dir / "out"), "old");
+  EXPECT_EQ(ReadBytes(dir / "in"), lossy);
+  EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"in", "out"}));
+
+  // A charset that is plainly wrong is refused too, even when nothing is lost.
+  WriteBytes(dir / "utf8", "\xC5\xA0iauliai");
+  const ConvertFileResult wrong = ConvertFile(dir / "utf8", dir / "new", kCp775, kKbl, options);
+  EXPECT_EQ(wrong.error, FileError::kRefused);
+  EXPECT_EQ(wrong.likely_charset, kUtf8);
+  EXPECT_FALSE(fs::exists(dir / "new"));
+
+  // A clean conversion goes through, as without the option.
+  WriteBytes(dir / "clean", "\xC5\xA0iauli\xC5\xB3 \xE2\x80\x93");
+  const ConvertFileResult clean = ConvertFile(dir / "clean", dir / "out", kAutodetect, kWindows1257, options);
+  ASSERT_TRUE(clean.ok());
+  EXPECT_EQ(ReadBytes(dir / "out"), "\xD0iauli\xF8 -");
+  EXPECT_FALSE(clean.losses.any());
+}
+
+TEST(ConvertFile, DryRunCountsWithoutWriting) {
+  TempDir dir;
+  WriteBytes(dir / "in", "10\xF8" "C \xBE");  // a degree sign of code page 775, then Š
+  ConvertFileOptions options;
+  options.dry_run = true;
+  const ConvertFileResult result = ConvertFile(dir / "in", dir / "out", kCp775, kUtf8, options);
+  ASSERT_TRUE(result.ok());
+  EXPECT_EQ(result.path, ConversionPath::kEncode);
+  EXPECT_EQ(result.replaced_letter_count, 3);
+  EXPECT_EQ(result.losses, (LossReport{0, 1, 2}));
+  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
 }
 
 }  // namespace
