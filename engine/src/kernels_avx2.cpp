@@ -199,10 +199,11 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
   }
   const NibbleTable letters_by_pair = MakeNibbleTable(letter_codes);
 
+  using Masks = scalar::SequenceMasks<std::uint32_t>;
   std::uint8_t* const start = out;
   std::int64_t counted = 0;
   std::int64_t covered = 0;
-  unsigned cover = counts.cover;
+  Masks before = Masks::Before(counts.cover);
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i b0 = Load(in + i);
@@ -210,13 +211,20 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
     if (ascii == ~0U) {
       Store(out, b0);
       out += 32;
-      cover = 0;
+      before = {};
       continue;
     }
+    // Signed compares: continuation bytes lie below 0xC0 as signed bytes.
+    const std::uint32_t high = Mask(b0);
+    Masks masks;
+    masks.cont = Mask(_mm256_cmpgt_epi8(Splat(0xC0), b0));
+    masks.lead = high & ~masks.cont;
+    masks.e0 = high & Mask(_mm256_cmpgt_epi8(b0, Splat(0xDF)));
+    masks.f0 = high & Mask(_mm256_cmpgt_epi8(b0, Splat(0xEF)));
+    covered += _mm_popcnt_u32(scalar::CoveredMask(masks, before));
+    before = masks;
     if (_mm_popcnt_u32(~ascii) <= kFewHighBytes) {  // sparse text: byte by byte is cheaper
-      counts.cover = cover;
-      out += scalar::Decode(in + i, 32, out, table, counts);
-      cover = counts.cover;
+      out += scalar::Decode<false>(in + i, 32, out, table, counts);
       continue;
     }
     // Look-ahead: the kernel contract lets us read in[n] and in[n + 1].
@@ -251,19 +259,10 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
     value = _mm256_blendv_epi8(value, Splat('-'), dashes);
     out = StoreKept(out, value, ascii | Mask(letters) | Mask(dashes));
     counted += _mm_popcnt_u32(Mask(letters));
-
-    // Signed compares: continuation bytes are those below 0xC0 as a signed byte.
-    const std::uint32_t high = Mask(b0);
-    const std::uint32_t cont = Mask(_mm256_cmpgt_epi8(Splat(0xC0), b0));
-    const std::uint32_t lead = high & ~cont;
-    const std::uint32_t e0 = high & Mask(_mm256_cmpgt_epi8(b0, Splat(0xDF)));
-    const std::uint32_t f0 = high & Mask(_mm256_cmpgt_epi8(b0, Splat(0xEF)));
-    covered += _mm_popcnt_u32(scalar::CoveredMask(cont, lead, e0, f0, cover));
-    cover = scalar::CoverAfterBlock(cont, lead, e0, f0, 31);
   }
   counts.letters += counted;
   counts.covered += covered;
-  counts.cover = cover;
+  counts.cover = scalar::CoverAt(in, i, counts.cover);
   out += scalar::Decode(in + i, n - i, out, table, counts);
   return static_cast<std::size_t>(out - start);
 }

@@ -144,10 +144,11 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
   const __m512i lead_e0 = _mm512_set1_epi8(static_cast<char>(0xE0));
   const __m512i lead_f0 = _mm512_set1_epi8(static_cast<char>(0xF0));
 
+  using Masks = scalar::SequenceMasks<std::uint64_t>;
   std::uint8_t* const start = out;
   std::int64_t counted = 0;
   std::int64_t covered = 0;
-  unsigned cover = counts.cover;
+  Masks before = Masks::Before(counts.cover);
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     const __m512i b0 = _mm512_loadu_si512(in + i);
@@ -156,7 +157,7 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
     if (ascii == ~__mmask64{0}) {
       _mm512_storeu_si512(out, b0);
       out += 64;
-      cover = 0;
+      before = {};
       continue;
     }
     // Look-ahead: the kernel contract lets us read in[n] and in[n + 1].
@@ -194,16 +195,17 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
     out = StoreCompressed(out, ascii | letters | dashes, value);
     counted += static_cast<std::int64_t>(_mm_popcnt_u64(letters));
 
-    const std::uint64_t cont = _mm512_cmplt_epu8_mask(b0, top_two) & high;
-    const std::uint64_t lead = high & ~cont;
-    const std::uint64_t e0 = _mm512_cmpge_epu8_mask(b0, lead_e0);
-    const std::uint64_t f0 = _mm512_cmpge_epu8_mask(b0, lead_f0);
-    covered += static_cast<std::int64_t>(_mm_popcnt_u64(scalar::CoveredMask(cont, lead, e0, f0, cover)));
-    cover = scalar::CoverAfterBlock(cont, lead, e0, f0, 63);
+    Masks masks;
+    masks.cont = _mm512_cmplt_epu8_mask(b0, top_two) & high;
+    masks.lead = high & ~masks.cont;
+    masks.e0 = _mm512_cmpge_epu8_mask(b0, lead_e0);
+    masks.f0 = _mm512_cmpge_epu8_mask(b0, lead_f0);
+    covered += static_cast<std::int64_t>(_mm_popcnt_u64(scalar::CoveredMask(masks, before)));
+    before = masks;
   }
   counts.letters += counted;
   counts.covered += covered;
-  counts.cover = cover;
+  counts.cover = scalar::CoverAt(in, i, counts.cover);
   out += scalar::Decode(in + i, n - i, out, table, counts);
   return static_cast<std::size_t>(out - start);
 }

@@ -35,12 +35,11 @@ inline std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* 
   for (; i + 8 <= n; i += 8) {
     const std::uint64_t word = Load64(in + i);
     Store64(out + i, word);
-    const std::uint64_t high_bits = word & kHighBits;
-    highs += std::popcount(high_bits);
-    for (std::uint64_t high = high_bits; high != 0; high &= high - 1) {
+    for (std::uint64_t high = word & kHighBits; high != 0; high &= high - 1) {
       const std::size_t k = i + (static_cast<unsigned>(std::countr_zero(high)) >> 3);
       out[k] = table.map[in[k]];
       count += table.counts[in[k]];
+      ++highs;
     }
   }
   for (; i < n; ++i) {
@@ -69,20 +68,25 @@ inline std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* o
       }
     }
     const std::size_t end = i + 8 < n ? i + 8 : n;
+    unsigned tally = 0;  // at most 8 bytes: no field overflows into the next
     for (; i < end; ++i) {
       const EncodeEntry& entry = table[in[i]];
       out[0] = entry.bytes[0];
       out[1] = entry.bytes[1];
       out += entry.length;
-      counted += entry.count;
-      pairs += entry.length >> 1;
+      tally += entry.tally;
     }
+    counted += tally & EncodeEntry::kCountMask;
+    pairs += tally >> EncodeEntry::kPairShift;
   }
   counts.letters += counted;
   counts.pairs += pairs;
   return static_cast<std::size_t>(out - start);
 }
 
+// kCover: counts covered continuation bytes and keeps counts.cover (the
+// vector kernels count them themselves, for whole blocks).
+template <bool kCover = true>
 inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                           const DecodeTable& table, DecodeCounts& counts) {
   std::uint8_t* const start = out;
@@ -111,12 +115,14 @@ inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* o
         continue;
       }
       if (b0 < 0xC0) {  // a continuation byte produces nothing
-        const unsigned owned = cover != 0;
-        covered += owned;
-        cover -= owned;
+        if constexpr (kCover) {
+          const unsigned owned = cover != 0;
+          covered += owned;
+          cover -= owned;
+        }
         continue;
       }
-      cover = b0 < 0xE0 ? 1 : b0 < 0xF0 ? 2 : 3;
+      if constexpr (kCover) cover = 1 + (b0 >= 0xE0) + (b0 >= 0xF0);
       if (b0 == kUtf8Lead0 || b0 == kUtf8Lead1) {
         const std::uint8_t code = table.letter[b0 - kUtf8Lead0][in[i + 1]];
         if (code != 0) {
@@ -137,43 +143,43 @@ inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* o
     }
   }
   counts.letters += counted;
-  counts.covered += covered;
-  counts.cover = cover;
+  if constexpr (kCover) {
+    counts.covered += covered;
+    counts.cover = cover;
+  }
   return static_cast<std::size_t>(out - start);
 }
 
-// The vector kernels classify bytes by masks: continuation bytes, leads
-// (0xC0 and above), and leads of 0xE0 and of 0xF0 and above.
-// Covered: the continuation bytes that the sequence before them owns, with
-// `cover` what the bytes before the block leave (CoverAfter).
+// The vector kernels count covered continuation bytes a block at a time,
+// from masks of the block's continuation bytes, leads (0xC0 up) and leads of
+// 0xE0 and of 0xF0 up, and the same masks of the block before.
 template <typename Mask>
-inline Mask CoveredMask(Mask cont, Mask lead, Mask e0, Mask f0, unsigned cover) {
-  const Mask lead_before = (lead << 1) | Mask{cover >= 1};
-  const Mask e0_two_before = (e0 << 2) | (Mask{cover >= 2} << 1);
-  const Mask f0_three_before = (f0 << 3) | (Mask{cover >= 3} << 2);
-  return cont & (lead_before | ((cont << 1) & (e0_two_before | ((cont << 2) & f0_three_before))));
+struct SequenceMasks {
+  Mask cont = 0, lead = 0, e0 = 0, f0 = 0;
+
+  /// Masks of one byte before the first block that stand for `cover`
+  /// (a lead that owns that many continuation bytes).
+  static SequenceMasks Before(unsigned cover) {
+    constexpr int kTop = sizeof(Mask) * 8 - 1;
+    return {0, Mask{cover >= 1} << kTop, Mask{cover >= 2} << kTop, Mask{cover >= 3} << kTop};
+  }
+};
+
+template <typename Mask>
+inline Mask CoveredMask(const SequenceMasks<Mask>& m, const SequenceMasks<Mask>& before) {
+  constexpr int kBits = sizeof(Mask) * 8;
+  auto back = [](Mask now, Mask then, int k) { return (now << k) | (then >> (kBits - k)); };
+  const Mask lead1 = back(m.lead, before.lead, 1);
+  const Mask cont1 = back(m.cont, before.cont, 1);
+  const Mask cont2 = back(m.cont, before.cont, 2);
+  const Mask e0_2 = back(m.e0, before.e0, 2);
+  const Mask f0_3 = back(m.f0, before.f0, 3);
+  return m.cont & (lead1 | (cont1 & (e0_2 | (cont2 & f0_3))));
 }
 
-// CoverAfter the last three bytes of a block, from its masks, without branches.
-inline constexpr auto kCoverAfterClasses = [] {
-  // Classes: 0 ASCII, 1 continuation, 2, 3, 4 a lead of two, three, four bytes.
-  constexpr std::uint8_t kSample[5] = {0x00, 0x80, 0xC0, 0xE0, 0xF0};
-  std::array<std::uint8_t, 125> table{};
-  for (int a = 0; a < 5; ++a)
-    for (int b = 0; b < 5; ++b)
-      for (int c = 0; c < 5; ++c)
-        table[a * 25 + b * 5 + c] =
-            static_cast<std::uint8_t>(CoverAfter(kSample[a], kSample[b], kSample[c]));
-  return table;
-}();
-
-template <typename Mask>
-inline unsigned CoverAfterBlock(Mask cont, Mask lead, Mask e0, Mask f0, int last) {
-  auto byte_class = [&](int k) {
-    return static_cast<unsigned>(((cont >> k) & 1) + 2 * ((lead >> k) & 1) + ((e0 >> k) & 1) +
-                                 ((f0 >> k) & 1));
-  };
-  return kCoverAfterClasses[byte_class(last - 2) * 25 + byte_class(last - 1) * 5 + byte_class(last)];
+/// CoverAfter the byte before in[i], from memory (i >= 3) or `cover` at i = 0.
+inline unsigned CoverAt(const std::uint8_t* in, std::size_t i, unsigned cover) {
+  return i == 0 ? cover : CoverAfter(in[i - 3], in[i - 2], in[i - 1]);
 }
 
 inline std::size_t DropNul(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
@@ -215,7 +221,7 @@ inline std::size_t FirstEncodeLoss(const std::uint8_t* in, std::size_t n, const 
   std::size_t i = 0;
   for (; i < n; ++i) {
     const EncodeEntry& entry = table[in[i]];
-    if (entry.length == 0 || (first_pass && entry.length == 2 && entry.count == 1)) break;
+    if (entry.length == 0 || (first_pass && entry.length == 2 && entry.count() == 1)) break;
   }
   return i;
 }

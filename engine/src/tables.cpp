@@ -34,7 +34,7 @@ EncodeTable MakeEncodeTable(CharsetIndex source) {
     const int column = kByteColumn[kWindows1257][code];
     if (column >= 0) {
       entry = {{LetterCode(kUtf8LeadRow, column), LetterCode(kUtf8TrailRow, column)}, 2,
-               static_cast<std::uint8_t>(count + 1)};
+               static_cast<std::uint8_t>((count + 1) | 1u << EncodeEntry::kPairShift)};
     } else {
       entry = {{0, 0}, 0, count};
     }
@@ -44,7 +44,7 @@ EncodeTable MakeEncodeTable(CharsetIndex source) {
     const bool pair = entry.length == 2;
     table.high_leads[k] = pair ? entry.bytes[0] : 0;
     table.high_trails[k] =
-        pair ? static_cast<std::uint8_t>(entry.bytes[1] | (entry.count == 2 ? 0x40 : 0)) : 0;
+        pair ? static_cast<std::uint8_t>(entry.bytes[1] | (entry.count() == 2 ? 0x40 : 0)) : 0;
   }
   return table;
 }

@@ -50,7 +50,13 @@ RecodeTable MakeRecodeTable(CharsetIndex source, CharsetIndex target);
 struct EncodeEntry {
   std::uint8_t bytes[2];
   std::uint8_t length;
-  std::uint8_t count;
+  // How often the byte is counted (0..2), and from bit 5 whether it is
+  // written as a two-byte letter: eight tallies add up without overlap.
+  std::uint8_t tally;
+  static constexpr unsigned kCountMask = 0x1F;
+  static constexpr unsigned kPairShift = 5;
+
+  constexpr unsigned count() const { return tally & kCountMask; }
 };
 struct EncodeTable {
   std::array<EncodeEntry, 256> entries;
