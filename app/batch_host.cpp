@@ -1,6 +1,7 @@
 #include "batch_host.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -11,6 +12,7 @@
 #include "Trelvane_unit.h"
 #include "file_names.h"
 #include "memo.h"
+#include "trelvane/single_command.h"
 #include "ui_Trelvane_unit.h"
 #include "window_texts.h"
 
@@ -34,6 +36,13 @@ std::string WindowBatchHost::FileExtensionsText() {
 }
 
 bool WindowBatchHost::IncludeSubdirectories() { return form_.State().IncludeSubdirectories; }
+
+std::string WindowBatchHost::MissingChoice() {
+  const Ui::TTrelvaneForm& ui = form_.Controls();
+  return std::string(
+      MissingCharsetMessage(InputCharsetFromListPosition(ui.InputFileFormatComboBox->currentIndex()),
+                            OutputCharsetFromListPosition(ui.OutputFileFormatComboBox->currentIndex())));
+}
 
 void WindowBatchHost::EnterState(BatchState state) {
   Ui::TTrelvaneForm& ui = form_.Controls();

@@ -20,6 +20,7 @@ class WindowBatchHost final : public BatchHost {
   std::filesystem::path OutputDirectoryText() override;
   std::string FileExtensionsText() override;
   bool IncludeSubdirectories() override;
+  std::string MissingChoice() override;
   void EnterState(BatchState state) override;
   void ShowStopRequested() override;
   void ClearMemos() override;

@@ -172,12 +172,13 @@ void TTrelvaneForm::ConvertFile(const std::filesystem::path& input, const std::f
       InputCharsetFromListPosition(ui_->InputFileFormatComboBox->currentIndex());
   const CharsetIndex output_charset =
       OutputCharsetFromListPosition(ui_->OutputFileFormatComboBox->currentIndex());
-  if ((input_charset != kAutodetect && !IsCharset(input_charset)) || !IsCharset(output_charset)) {
+  const std::string_view missing_charset = MissingCharsetMessage(input_charset, output_charset);
+  if (!missing_charset.empty()) {
     state_.InputCharset = input_charset;
     state_.OutputCharset = output_charset;
     last_convert_file_ = {};
     last_convert_file_.error = FileError::kInvalidCharset;
-    message(WindowText(IsCharset(output_charset) ? kPleaseSelectInputCharset : kPleaseSelectOutputCharset));
+    message(WindowText(missing_charset));
     return;
   }
 

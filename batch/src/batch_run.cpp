@@ -55,6 +55,15 @@ void BatchRun::Run(BatchHost& host) {
     host.EnterState(BatchState::kIdle);
   };
 
+  // Without both charsets no file could be converted; ask once, not once
+  // per file.
+  const std::string missing_choice = host.MissingChoice();
+  if (!missing_choice.empty()) {
+    host.ShowMessage(missing_choice);
+    host.EnterState(BatchState::kIdle);
+    return;
+  }
+
   const fs::path input_text = host.InputDirectoryText();
   if (input_text.empty()) {
     host.ShowMessage("Please select input directory.");

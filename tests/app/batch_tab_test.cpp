@@ -2,6 +2,7 @@
 // real window offscreen, dialogs and event processing answered by the
 // scripted platform layer.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QComboBox>
 #include <QLineEdit>
@@ -157,6 +158,30 @@ TEST_F(BatchTabTest, ChecksOfTheDirectoriesEndTheRunWithTheirMessage) {
     Start().click();
     EXPECT_EQ(Messages(), c.messages);
     EXPECT_EQ(Results(), c.results);
+    EXPECT_TRUE(Idle());
+  }
+  EXPECT_EQ(platform_.process_events_calls, 0);
+  EXPECT_TRUE(QDir(Out()).isEmpty());
+}
+
+TEST_F(BatchTabTest, ACharsetListWithoutSelectionIsAskedForOnceAndNothingIsConverted) {
+  for (const char* name : {"/a.txt", "/b.txt"}) WriteFile(In() + QLatin1String(name), "abc");
+  Directories(In(), Out());
+  struct Case {
+    const char* list;
+    QString message;
+  };
+  for (const Case& c : {Case{"InputFileFormatComboBox", QStringLiteral("Please select input file charset.")},
+                        Case{"OutputFileFormatComboBox", QStringLiteral("Please select output file charset.")}}) {
+    SCOPED_TRACE(c.list);
+    platform_.messages.clear();
+    auto& list = Find<QComboBox>(*window_, c.list);
+    const int chosen = list.currentIndex();
+    list.setCurrentIndex(-1);
+    Start().click();
+    list.setCurrentIndex(chosen);
+    EXPECT_EQ(Messages(), QStringList{c.message});
+    EXPECT_TRUE(Results().isEmpty());
     EXPECT_TRUE(Idle());
   }
   EXPECT_EQ(platform_.process_events_calls, 0);

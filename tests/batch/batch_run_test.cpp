@@ -40,6 +40,7 @@ class FakeHost : public BatchHost {
   // One value per read; the last one repeats.
   std::vector<bool> include_subdirectories{false};
   bool copy_files = true;
+  std::string missing_choice;  // what MissingChoice answers
   std::function<void()> on_events;
   std::function<void()> on_convert;
 
@@ -58,6 +59,7 @@ class FakeHost : public BatchHost {
     calls.push_back("read extensions");
     return extensions;
   }
+  std::string MissingChoice() override { return missing_choice; }
   bool IncludeSubdirectories() override {
     calls.push_back("read subdirectories");
     const bool value = include_subdirectories[std::min(
@@ -143,6 +145,16 @@ TEST_F(BatchRunTest, EmptyInputEditEndsWithoutReport) {
   EXPECT_EQ(host_.calls,
             (Calls{"state checking", "clear", "read input",
                    "message Please select input directory.", "state idle"}));
+}
+
+TEST_F(BatchRunTest, AMissingChoiceIsAskedForOnceAndNothingRuns) {
+  In("a.txt");
+  In("b.txt");
+  host_.missing_choice = "Please select input file charset.";
+  run_.Start(host_);
+  EXPECT_EQ(host_.calls,
+            (Calls{"state checking", "clear",
+                   "message Please select input file charset.", "state idle"}));
 }
 
 TEST_F(BatchRunTest, MissingInputDirectoryReportsZero) {

@@ -27,6 +27,9 @@ class BatchHost {
   virtual std::filesystem::path OutputDirectoryText() = 0;
   virtual std::string FileExtensionsText() = 0;
   virtual bool IncludeSubdirectories() = 0;
+  /// Empty when the run can convert with the charsets chosen now; otherwise
+  /// the message that asks for the missing choice. Asked once, at the start.
+  virtual std::string MissingChoice() = 0;
 
   virtual void EnterState(BatchState state) = 0;
   /// Stop was clicked: disable Stop, enable Start; the cursor stays.

@@ -28,6 +28,14 @@ inline constexpr std::string_view kConversionCompleted =
 inline constexpr std::string_view kPleaseSelectInputCharset = "Please select input file charset.";
 inline constexpr std::string_view kPleaseSelectOutputCharset = "Please select output file charset.";
 
+/// The text that asks for a charset when a list has none selected (the
+/// output list first); empty when both have one.
+constexpr std::string_view MissingCharsetMessage(CharsetIndex input, CharsetIndex output) {
+  if (!IsCharset(output)) return kPleaseSelectOutputCharset;
+  if (input != kAutodetect && !IsCharset(input)) return kPleaseSelectInputCharset;
+  return {};
+}
+
 // File dialog filters: "Description|mask|Description|mask...", first entry
 // preselected.
 inline constexpr std::string_view kInputFileFilter =
