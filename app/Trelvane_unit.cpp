@@ -103,8 +103,8 @@ void TTrelvaneForm::ConnectHandlers() {
           &TTrelvaneForm::InputFileFormatComboBoxChange);
   connect(ui_->OutputFileFormatComboBox, &QComboBox::currentIndexChanged, this,
           &TTrelvaneForm::OutputFileFormatComboBoxChange);
-  connect(ui_->OutputFileComboBox, &QComboBox::currentIndexChanged, this,
-          &TTrelvaneForm::OutputFileComboBoxChange);
+  // Every choice proposes a name, also of the entry already selected.
+  connect(ui_->OutputFileComboBox, &QComboBox::activated, this, &TTrelvaneForm::OutputFileComboBoxChange);
   connect(ui_->OpenOutputFileCheckBox, &QCheckBox::toggled, this, &TTrelvaneForm::OpenOutputFileCheckBoxChange);
   connect(ui_->AllCharactersCheckBox, &QCheckBox::toggled, this, &TTrelvaneForm::AllCharactersCheckBoxChange);
   connect(ui_->IncludeSubdirectoriesCheckBox, &QCheckBox::toggled, this,

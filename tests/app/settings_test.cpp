@@ -123,7 +123,7 @@ TEST_F(SettingsTest, EverySavedValueIsReadBackOnTheNextStart) {
     QWidget& w = *window;
     Find<QComboBox>(w, "InputFileFormatComboBox").setCurrentIndex(3);
     SelectOutput(w, kAscii);
-    Find<QComboBox>(w, "OutputFileComboBox").setCurrentIndex(1);
+    Choose(Find<QComboBox>(w, "OutputFileComboBox"), 1);
     Find<QCheckBox>(w, "OpenOutputFileCheckBox").setChecked(true);
     Find<QCheckBox>(w, "IncludeSubdirectoriesCheckBox").setChecked(true);
     Find<QCheckBox>(w, "AllCharactersCheckBox").setChecked(true);

@@ -156,16 +156,21 @@ TEST_F(StartupTest, NamingListProposesWithoutTouchingTheCharsetOutsideEFormFille
   Find<QLineEdit>(w, "InputFileNameEdit").setText(QStringLiteral("/home/a/letter.txt"));
   EXPECT_TRUE(output_name.text().isEmpty());
 
-  naming_list.setCurrentIndex(1);
+  Choose(naming_list, 1);
   EXPECT_EQ(output_name.text(), QStringLiteral("/home/a/letter_out.txt"));
   EXPECT_EQ(window->State().AutoNamingMode, 1);
   EXPECT_EQ(window->State().OutputCharset, kUtf8);
 
   // A name the user typed is replaced by the next proposal.
   output_name.setText(QStringLiteral("/tmp/mine.txt"));
-  naming_list.setCurrentIndex(0);
+  Choose(naming_list, 0);
   EXPECT_EQ(output_name.text(), QStringLiteral("/home/a/letter_out.txt"));
   EXPECT_EQ(window->State().OutputCharset, kUtf8);
+
+  // So is a name typed after it, when the entry already selected is chosen again.
+  output_name.setText(QStringLiteral("/tmp/mine.txt"));
+  Choose(naming_list, 0);
+  EXPECT_EQ(output_name.text(), QStringLiteral("/home/a/letter_out.txt"));
 }
 
 TEST_F(StartupTest, EFormFillerNamingModeMovesTheOutputCharset) {
@@ -178,13 +183,13 @@ TEST_F(StartupTest, EFormFillerNamingModeMovesTheOutputCharset) {
   const TrelvaneFormState& state = window->State();
 
   // Empty input name: no name, but the charset still follows the mode.
-  naming_list.setCurrentIndex(0);
+  Choose(naming_list, 0);
   EXPECT_TRUE(output_name.text().isEmpty());
   EXPECT_EQ(state.OutputCharset, kUtf8Bom);
   EXPECT_EQ(output_list.currentIndex(), kUtf8Bom);
 
   Find<QLineEdit>(w, "InputFileNameEdit").setText(QStringLiteral("/srv/forms/a.xml"));
-  naming_list.setCurrentIndex(2);
+  Choose(naming_list, 2);
   EXPECT_EQ(output_name.text(), QStringLiteral("/srv/forms/a.ffdata"));
   EXPECT_EQ(state.OutputCharset, kUtf8);
   EXPECT_EQ(output_list.currentIndex(), kUtf8);
@@ -196,7 +201,7 @@ TEST_F(StartupTest, EFormFillerNamingModeMovesTheOutputCharset) {
   EXPECT_EQ(output_list.currentIndex(), kUtf8);
 
   output_list.setCurrentIndex(kKbl);
-  naming_list.setCurrentIndex(1);
+  Choose(naming_list, 1);
   EXPECT_EQ(output_name.text(), QStringLiteral("/srv/forms/a_out.txt"));
   EXPECT_EQ(state.OutputCharset, kKbl);
   EXPECT_EQ(output_list.currentIndex(), kKbl);

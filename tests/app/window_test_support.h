@@ -2,6 +2,7 @@
 // own and every dialog answered by the scripted platform layer.
 #pragma once
 
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -27,6 +28,13 @@ class WindowTest : public ::testing::Test {
     auto* control = window.findChild<Control*>(QString::fromLatin1(name));
     if (control == nullptr) throw std::runtime_error(std::string("no control ") + name);
     return *control;
+  }
+
+  /// Chooses an entry of a list as a user does: the selection moves (when it
+  /// changes), then the list tells that an entry was chosen.
+  static void Choose(QComboBox& list, int position) {
+    list.setCurrentIndex(position);
+    Q_EMIT list.activated(position);
   }
 
  protected:
