@@ -1,10 +1,10 @@
 // The "Batch convert" tab driven as a user would: real directory trees, the
 // real window offscreen, dialogs and event processing answered by the
 // scripted platform layer.
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
-#include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QProgressBar>
@@ -120,6 +120,32 @@ TEST_F(BatchTabTest, AllCharactersBoxAppliesToEveryFileOfARun) {
   EXPECT_EQ(Results(), Report(2));
   EXPECT_EQ(ReadFile(Out() + QStringLiteral("/a.txt")), QByteArray("\xEF\xBB\xBF\xE2\x82\xAC \xC5\xA0"));
   EXPECT_EQ(ReadFile(Out() + QStringLiteral("/sub/b.txt")), QByteArray("\xEF\xBB\xBF\xC2\xB0"));
+}
+
+TEST_F(BatchTabTest, AfterTheReportTheFocusIsOnTheInputDirectoryButton) {
+  WriteFile(In() + QStringLiteral("/a.txt"), "abc");
+  window_->show();
+  window_->activateWindow();
+  QCoreApplication::processEvents();
+  ASSERT_TRUE(window_->isActiveWindow());
+  Start().setFocus();
+  // The results box has the focus in between, as the report is written.
+  bool results_had_focus = false;
+  auto& results = Find<QPlainTextEdit>(*window_, "ResultsMemo");
+  QObject::connect(qApp, &QApplication::focusChanged, window_.get(),
+                   [&](QWidget*, QWidget* now) { results_had_focus = results_had_focus || now == &results; });
+
+  Directories(In(), Out());
+  Start().click();
+  EXPECT_EQ(Results(), Report(1));
+  EXPECT_TRUE(results_had_focus);
+  EXPECT_EQ(QApplication::focusWidget(), &Button("OpenInputDirectoryButton"));
+
+  // A way out without a report leaves the focus where it was.
+  Button("OpenOutputDirectoryButton").setFocus();
+  Directories(QString(), Out());
+  Start().click();
+  EXPECT_EQ(QApplication::focusWidget(), &Button("OpenOutputDirectoryButton"));
 }
 
 TEST_F(BatchTabTest, ChecksOfTheDirectoriesEndTheRunWithTheirMessage) {
