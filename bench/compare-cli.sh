@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Times trelvane-cli against iconv (and uconv, when installed) converting one
 # Windows-1257 text file to UTF-8: whole process, warm cache, output written
-# to a file in each case. Then measures the peak memory of each.
+# to a file in each case. Then measures the peak memory of each. Last, the
+# whole-code-page mode (--all-characters) against iconv on text with
+# characters beyond the letters, both ways.
 #
 #   bench/compare-cli.sh [path/to/trelvane-cli]
 #
@@ -80,3 +82,43 @@ for i in "${!commands[@]}"; do
   /usr/bin/time -f "%M" -o rss.txt sh -c "exec ${commands[$i]}"
   printf '%8d KiB  %s\n' "$(cat rss.txt)" "${names[$i]}"
 done
+
+# --all-characters does what iconv does: text with quotes, dashes, the euro
+# and degree signs and accented Latin letters, where both must give the
+# same bytes, in Windows-1257 and in UTF-8.
+cat > whole-sample.txt <<'TEXT'
+„Ąžuolas“ – taip vadinosi kavinė (café) prie Šiaulių kelio; kava kainavo €2,50.
+Žiemą buvo −5 °C, vasarą 25 °C; „Naujienos“ rašė apie tai — ir ne kartą.
+Müller, Łukasz ir Åsa užsuko į Čiurlionio gatvę; jų ūkis – 12 ha, ąžuolų 40 %.
+TEXT
+sed -i 's/−/-/g' whole-sample.txt  # U+2212 has no place in Windows-1257
+iconv -f UTF-8 -t CP1257 whole-sample.txt > block.txt
+while (( $(stat -c %s block.txt) < size_mib * 1024 * 1024 )); do
+  cat block.txt block.txt > next.txt && mv next.txt block.txt
+done
+head -c $((size_mib * 1024 * 1024)) block.txt > whole-1257.txt
+rm -f block.txt next.txt
+iconv -f CP1257 -t UTF-8 whole-1257.txt > whole-utf8.txt
+
+"$cli" convert -q --all-characters --from 1257 --to utf-8 whole-1257.txt cli.txt
+cmp whole-utf8.txt cli.txt
+"$cli" convert -q --all-characters --from utf-8 --to 1257 whole-utf8.txt cli.txt
+cmp whole-1257.txt cli.txt
+rm -f cli.txt
+cat whole-1257.txt whole-utf8.txt > /dev/null  # warm the cache
+
+echo
+echo "== ${size_mib} MiB, --all-characters, both ways, warm cache, ${runs} runs each"
+hyperfine --warmup 2 --runs "$runs" --export-markdown whole-times.md \
+  --command-name "iconv 1257 to UTF-8 (stdout to file)" "iconv -f CP1257 -t UTF-8 whole-1257.txt > out.txt" \
+  --command-name "trelvane-cli -a 1257 to UTF-8 (stdout to file)" \
+    "$cli convert -q -a --from 1257 --to utf-8 whole-1257.txt - > out.txt" \
+  --command-name "trelvane-cli -a 1257 to UTF-8 (named output)" \
+    "$cli convert -q -a --from 1257 --to utf-8 whole-1257.txt out.txt" \
+  --command-name "iconv UTF-8 to 1257 (stdout to file)" "iconv -f UTF-8 -t CP1257 whole-utf8.txt > out.txt" \
+  --command-name "trelvane-cli -a UTF-8 to 1257 (stdout to file)" \
+    "$cli convert -q -a --from utf-8 --to 1257 whole-utf8.txt - > out.txt" \
+  --command-name "trelvane-cli -a UTF-8 to 1257 (named output)" \
+    "$cli convert -q -a --from utf-8 --to 1257 whole-utf8.txt out.txt"
+echo
+cat whole-times.md
