@@ -479,5 +479,35 @@ TEST(ConvertFile, DryRunCountsWithoutWriting) {
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
 }
 
+// Whole-code-page conversion keeps what the letter path loses; what still
+// has no place ('?') is a loss like any other, so refusing catches it; and
+// 772 and 775 are different code pages there, so they convert, not copy.
+TEST(ConvertFile, AllCharactersKeepsMoreAndRefusesWhatItCannotKeep) {
+  TempDir dir;
+  WriteBytes(dir / "in", "10\xF8" "C \xBE");  // 775: a degree sign, then Š
+  ConvertFileOptions options;
+  options.conversion.all_characters = true;
+  options.refuse_losses = true;
+  const ConvertFileResult kept = ConvertFile(dir / "in", dir / "out", kCp775, kUtf8, options);
+  ASSERT_TRUE(kept.ok());
+  EXPECT_EQ(ReadBytes(dir / "out"), "10\xC2\xB0" "C \xC5\xA0");
+  EXPECT_FALSE(kept.losses.any());
+
+  WriteBytes(dir / "euro", "5 \xE2\x82\xAC");  // no euro sign in 775
+  const ConvertFileResult refused = ConvertFile(dir / "euro", dir / "new", kUtf8, kCp775, options);
+  EXPECT_EQ(refused.error, FileError::kRefused);
+  EXPECT_EQ(refused.losses, (LossReport{1, 0, 2}));
+  EXPECT_FALSE(fs::exists(dir / "new"));
+
+  options.refuse_losses = false;
+  options.conversion.input_code_page = CodePage::kCp772;
+  WriteBytes(dir / "cyrillic", "\x80\xB5");  // 772: Cyrillic A, then Ą
+  const ConvertFileResult recoded = ConvertFile(dir / "cyrillic", dir / "new", kCp775, kCp775, options);
+  ASSERT_TRUE(recoded.ok());
+  EXPECT_EQ(recoded.path, ConversionPath::kRecode);
+  EXPECT_EQ(ReadBytes(dir / "new"), "?\xB5");
+  EXPECT_EQ(recoded.losses, (LossReport{1, 0, 0}));
+}
+
 }  // namespace
 }  // namespace trelvane
