@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "about_page.h"
-#include "anchors.h"
 #include "captions.h"
 #include "centring.h"
 #include "memo.h"
@@ -25,10 +24,6 @@
 
 namespace trelvane {
 namespace {
-
-// Sizes the layout was designed for, at 96 dpi.
-constexpr QSize kDesignedClientSize(948, 608);
-constexpr QSize kDesignedPageSize(940, 255);
 
 constexpr std::string_view kNamingEntries[] = {
     "filename + _out + original file extention",
@@ -47,15 +42,6 @@ void SetListEntries(QComboBox& list, const QStringList& entries) {
 
 QString ItemText(CharsetIndex charset) { return WindowText(CharsetItemText(charset)); }
 
-// Labels and check boxes size themselves to their text, as in the original
-// toolkit; the designed width is the least they get.
-void FitCaptionsToText(QWidget& window) {
-  for (QLabel* label : window.findChildren<QLabel*>())
-    label->resize(qMax(label->width(), label->sizeHint().width()), label->height());
-  for (QCheckBox* box : window.findChildren<QCheckBox*>())
-    box->resize(qMax(box->width(), box->sizeHint().width()), box->height());
-}
-
 }  // namespace
 
 void SelectListPosition(QComboBox& list, std::int64_t position) {
@@ -71,32 +57,14 @@ TTrelvaneForm::TTrelvaneForm(Platform& platform, const SettingsLocation& setting
       ui_(std::make_unique<Ui::TTrelvaneForm>()) {
   ui_->setupUi(this);
   NameControlsAfterCaptions(*this);
-  FitCaptionsToText(*this);
-  AnchorControls();
+  LayOutControls();
   ConnectHandlers();
+  ConnectKeys();
   AcceptFileDrops();
   FormCreate();
 }
 
 TTrelvaneForm::~TTrelvaneForm() = default;
-
-void TTrelvaneForm::AnchorControls() {
-  auto* window = new EdgeAnchors(this, kDesignedClientSize);
-  window->Anchor(ui_->TrelvanePageControl, true, false);
-  window->Anchor(ui_->InputFileFormatComboBox, true, false);
-  window->Anchor(ui_->OutputFileFormatComboBox, true, false);
-  window->Anchor(ui_->ResultsMemo, true, false);
-  window->Anchor(ui_->OutputMemo, true, true);
-
-  auto* single = new EdgeAnchors(ui_->TabSheetSingle, kDesignedPageSize);
-  single->Anchor(ui_->InputFileNameEdit, true, false);
-  single->Anchor(ui_->OutputFileNameEdit, true, false);
-
-  auto* batch = new EdgeAnchors(ui_->TabSheetBatchConvert, kDesignedPageSize);
-  batch->Anchor(ui_->InputDirectoryNameEdit, true, false);
-  batch->Anchor(ui_->OutputDirectoryNameEdit, true, false);
-  batch->Anchor(ui_->ConvertProgressBar, true, false);
-}
 
 void TTrelvaneForm::ConnectHandlers() {
   connect(ui_->InputFileFormatComboBox, &QComboBox::currentIndexChanged, this,

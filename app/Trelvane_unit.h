@@ -23,8 +23,6 @@ class TTrelvaneForm;
 
 namespace trelvane {
 
-class EdgeAnchors;
-
 /// Values shared by the window's handlers; only the GUI thread touches them.
 struct TrelvaneFormState {
   CharsetIndex InputCharset = kAutodetect;  // input list position - 1
@@ -105,7 +103,8 @@ class TTrelvaneForm final : public QWidget {
 
  private:
   void ConnectHandlers();
-  void AnchorControls();
+  void LayOutControls();
+  void ConnectKeys();
   void FillAboutPage();
   void AcceptFileDrops();
 

@@ -1,7 +1,8 @@
 // Renders each tab of the real window, as it looks right after start-up
 // with no settings file, into <folder>/single.png, batch.png and about.png,
 // and then the "Single file" tab after converting a Windows-1257 text into
-// converted.png.
+// converted.png. The locale chooses the language as in the program; a
+// second argument sets the font's point size.
 #include <QApplication>
 #include <QFile>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 
 #include "Trelvane_unit.h"
 #include "scripted_platform.h"
+#include "translations.h"
 #include "trelvane/charsets.h"
 
 namespace {
@@ -44,10 +46,16 @@ void Settle() {
 
 int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: trelvane_screenshot <folder>\n");
+  if (argc != 2 && argc != 3) {
+    std::fprintf(stderr, "usage: trelvane_screenshot <folder> [font point size]\n");
     return 2;
   }
+  if (argc == 3) {
+    QFont font = QApplication::font();
+    font.setPointSizeF(QString::fromLocal8Bit(argv[2]).toDouble());
+    QApplication::setFont(font);
+  }
+  if (trelvane::SystemAsksForLithuanian() && !trelvane::InstallLithuanian()) return 1;
   const QString folder = QString::fromLocal8Bit(argv[1]);
   QTemporaryDir settings;
   if (!settings.isValid()) return 1;

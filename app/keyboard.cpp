@@ -1,0 +1,32 @@
+// The window without a mouse: Enter in a file name converts, Ctrl+O opens
+// the input file dialog, Escape stops a running batch. Captions carry their
+// own Alt-key mnemonics.
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTabWidget>
+
+#include "Trelvane_unit.h"
+#include "ui_Trelvane_unit.h"
+
+namespace trelvane {
+
+void TTrelvaneForm::ConnectKeys() {
+  Ui::TTrelvaneForm& ui = *ui_;
+  for (QLineEdit* name : {ui.InputFileNameEdit, ui.OutputFileNameEdit}) {
+    connect(name, &QLineEdit::returnPressed, this, [this] {
+      if (ui_->ConvertSingleFileButton->isEnabled()) ConvertSingleFileButtonClick();
+    });
+  }
+  connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, [this] {
+    if (!ui_->OpenInputFileButton->isEnabled()) return;
+    // The chosen file goes to the "Single file" tab: show it.
+    ui_->TrelvanePageControl->setCurrentWidget(ui_->TabSheetSingle);
+    OpenInputFileButtonClick();
+  });
+  connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+    if (batch_run_.running()) StopBatchConversionButtonClick();
+  });
+}
+
+}  // namespace trelvane
