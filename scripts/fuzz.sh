@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[[ ${#targets[@]} -gt 0 ]] || targets=(convert lossless detect settings extension_mask output_naming)
+[[ ${#targets[@]} -gt 0 ]] || targets=(convert lossless whole_code_page detect settings extension_mask output_naming)
 build=${TRELVANE_FUZZ_BUILD:-build-fuzz}
 jobs=${JOBS:-$(nproc)}
 
