@@ -26,6 +26,7 @@
 
 #include "trelvane/charsets.h"
 #include "trelvane/convert.h"
+#include "trelvane/careful_detect.h"
 #include "trelvane/detect.h"
 #include "trelvane/kernels.h"
 
@@ -261,6 +262,28 @@ void RunDetectChunks(benchmark::State& state, const Bytes& input, const std::str
   state.SetLabel("found " + Tag(found));
 }
 
+// Careful detection has one loop of its own (SSE2 where the CPU has it),
+// whatever kernel set is chosen.
+#if defined(__SSE2__) || defined(_M_X64)
+constexpr const char* kCarefulLoop = "sse2";
+#else
+constexpr const char* kCarefulLoop = "portable";
+#endif
+
+void RunCareful(benchmark::State& state, const Bytes& input, std::size_t chunk_size) {
+  CarefulDetector detector;
+  CharsetIndex found = kAutodetect;
+  for (auto _ : state) {
+    detector.Reset();
+    for (std::size_t offset = 0; offset < input.size(); offset += chunk_size)
+      detector.Feed({input.data() + offset, std::min(chunk_size, input.size() - offset)});
+    found = detector.Finish().charset;
+    benchmark::DoNotOptimize(found);
+  }
+  SetBytes(state, input.size());
+  state.SetLabel("found " + Tag(found));
+}
+
 void RunConvert(benchmark::State& state, const Bytes& input, CharsetIndex from, CharsetIndex to,
                 const std::string& kernel) {
   if (!Select(state, kernel)) return;
@@ -441,6 +464,19 @@ void RegisterAll(Corpus& corpus) {
       {kWindows1257, Text::kDense}, {kUtf8, Text::kDense},       {kAscii, Text::kAscii},
       {kAscii, Text::kRandom},      {kWindows1257, Text::kSample}};
 
+  for (const auto& [charset, text] : detect_inputs) {
+    const Bytes& input = corpus.Get(charset, text);
+    const std::string what =
+        (text == Text::kRandom ? std::string("any") : Tag(charset)) + "/" + TextName(text);
+    Add("careful/" + what + "/" + kCarefulLoop,
+        [&input](benchmark::State& s) { RunCareful(s, input, input.size() + 1); });
+  }
+  for (CharsetIndex charset : {kWindows1257, kUtf8}) {
+    const Bytes& input = corpus.Get(charset, Text::kProse);
+    Add("careful-chunks/" + Tag(charset) + "/prose/" + kCarefulLoop,
+        [&input](benchmark::State& s) { RunCareful(s, input, kChunkSize); });
+  }
+
   for (std::string_view kernel_name : AvailableKernelNames()) {
     const std::string kernel(kernel_name);
     for (const auto& [charset, text] : detect_inputs) {
@@ -572,7 +608,7 @@ double TargetOf(const std::string& path) {
   if (path == "whole-encode" || path == "whole-decode") return 1000;
   const std::string kind = path.substr(0, path.find('-'));
   if (kind == "detect" || kind == "recode") return 2500;
-  if (kind == "encode" || kind == "decode") return 1000;
+  if (kind == "encode" || kind == "decode" || kind == "careful") return 1000;
   return 0;
 }
 
@@ -594,7 +630,7 @@ void SummaryReporter::PrintSummary() const {
   std::printf("\nSummary: MB/s = 10^6 input bytes per second; memcpy = %s in this run.\n",
               BaselineName().c_str());
   std::printf("Targets: detect, recode >= 2500 MB/s; encode, decode, whole-encode, "
-              "whole-decode >= 1000 MB/s; >= %gx iconv on the same bytes (whole-*: %gx).\n\n",
+              "whole-decode, careful >= 1000 MB/s; >= %gx iconv on the same bytes (whole-*: %gx).\n\n",
               kIconvFactor, kWholeIconvFactor);
   std::printf("| benchmark | MB/s | x memcpy | target MB/s | x iconv | meets |\n");
   std::printf("|---|---:|---:|---:|---:|---|\n");

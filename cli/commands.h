@@ -27,6 +27,7 @@ struct DetectOptions {
   std::vector<std::string> files;
   bool scores = false;
   bool json = false;
+  bool careful = false;
 };
 CLI::App* AddDetectCommand(CLI::App& app, DetectOptions& options);
 int RunDetect(const DetectOptions& options);

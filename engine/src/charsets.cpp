@@ -8,8 +8,8 @@ struct CatalogueEntry {
   std::string_view item_text;
 };
 
-// Indexed by CharsetIndex + 1, so that autodetect comes first as in the input list.
-constexpr std::array<CatalogueEntry, kCharsetCount + 1> kCatalogue = {{
+// Indexed by CharsetIndex + 1, in the order of the input list.
+constexpr std::array<CatalogueEntry, kCharsetCount + 2> kCatalogue = {{
     {"autodetect", "Autodetect Lithuanian charset"},
     {"ASCII", "ASCII"},
     {"772/774/775",
@@ -24,10 +24,11 @@ constexpr std::array<CatalogueEntry, kCharsetCount + 1> kCatalogue = {{
     {"ISO-8859-4", "Latin-4 / ISO-8859-4 ; Latin-6 / ISO-8859-10"},
     {"UTF-8 BOM", "UTF-8 BOM (byte order mark)"},
     {"UTF-8", "UTF-8"},
+    {"careful autodetect", "Autodetect Lithuanian charset (careful)"},
 }};
 
 const CatalogueEntry* Find(CharsetIndex charset) {
-  if (charset < kAutodetect || charset >= kCharsetCount) return nullptr;
+  if (charset < kAutodetect || charset > kCarefulAutodetect) return nullptr;
   return &kCatalogue[static_cast<std::size_t>(charset + 1)];
 }
 

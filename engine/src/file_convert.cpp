@@ -1,6 +1,7 @@
 #include "trelvane/file_convert.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include "file_system.h"
@@ -281,8 +282,8 @@ class Converting {
  public:
   Converting(const ConvertFileResult& result, const ConversionOptions& conversion, ByteSink& sink)
       : converter_(result.input_charset, result.output_charset, sink, conversion),
-        // A detection has scored the input already.
-        score_(!result.detected && IsUtf8(result.input_charset)) {}
+        // A detection by the vote has scored the input already.
+        score_((!result.detected || result.careful) && IsUtf8(result.input_charset)) {}
 
   bool Feed(std::span<const std::uint8_t> block) {
     for (std::size_t k = 0; head_size_ < sizeof head_ && k < block.size(); ++k)
@@ -364,7 +365,7 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
   ConvertFileResult result;
   result.input_charset = input_charset;
   result.output_charset = output_charset;
-  if ((input_charset != kAutodetect && !IsCharset(input_charset)) || !IsCharset(output_charset)) {
+  if ((!IsAutodetect(input_charset) && !IsCharset(input_charset)) || !IsCharset(output_charset)) {
     Fail(result, FileError::kInvalidCharset, std::make_error_code(std::errc::invalid_argument));
     return result;
   }
@@ -376,12 +377,12 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
     return result;
   }
 
-  const bool detect = input_charset == kAutodetect;
+  const bool detect = IsAutodetect(input_charset);
   const bool count_first = options.dry_run || options.refuse_losses;
   const int passes = (detect ? 1 : 0) + (count_first ? 1 : 0) + (options.dry_run ? 0 : 1);
   const std::uint64_t total = source.regular() ? source.facts().size * passes : 0;
   Progress progress(options.progress, total);
-  if (detect) {
+  if (input_charset == kAutodetect) {
     CharsetDetector detector;
     const bool read = source.ForEachBlock(
         [&](std::span<const std::uint8_t> block) {
@@ -396,6 +397,23 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
     result.input_charset = detector.Finish();
     result.scores = detector.scores();
     result.detected = true;
+  } else if (input_charset == kCarefulAutodetect) {
+    CarefulDetector detector;
+    const bool read = source.ForEachBlock(
+        [&](std::span<const std::uint8_t> block) {
+          detector.Feed(block);
+          return true;
+        },
+        progress, error, /*again=*/true);
+    if (!read) {
+      Fail(result, FileError::kInputUnreadable, error);
+      return result;
+    }
+    const CarefulDetection careful = detector.Finish();
+    result.input_charset = careful.charset;
+    result.scores = careful.scores;
+    result.detected = true;
+    result.careful = true;
   }
 
   result.path = SelectConversionPath(result.input_charset, output_charset, options.conversion);
@@ -417,7 +435,8 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
   return result;
 }
 
-DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& progress_callback) {
+DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& progress_callback,
+                            bool careful) {
   DetectFileResult result;
   InputSource source;
   if (const FileError opened = source.Open(input, result.system_error);
@@ -426,10 +445,14 @@ DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& p
     return result;
   }
   Progress progress(progress_callback, source.regular() ? source.facts().size : 0);
-  CharsetDetector detector;
+  // Careful detection is shown beside the vote, so both read the same blocks.
+  CharsetDetector vote;
+  std::optional<CarefulDetector> careful_detector;
+  if (careful) careful_detector.emplace();
   const bool read = source.ForEachBlock(
       [&](std::span<const std::uint8_t> block) {
-        detector.Feed(block);
+        vote.Feed(block);
+        if (careful_detector) careful_detector->Feed(block);
         return true;
       },
       progress, result.system_error);
@@ -437,8 +460,9 @@ DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& p
     result.error = FileError::kInputUnreadable;
     return result;
   }
-  result.charset = detector.Finish();
-  result.scores = detector.scores();
+  result.charset = vote.Finish();
+  result.scores = vote.scores();
+  if (careful_detector) result.careful = careful_detector->Finish();
   return result;
 }
 

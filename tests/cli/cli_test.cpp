@@ -7,6 +7,7 @@
 #include <chrono>
 #include <csignal>
 #include <random>
+#include <sstream>
 #include <thread>
 
 #include "test_support.h"
@@ -317,6 +318,37 @@ TEST(Cli, DetectPrintsOneLinePerFile) {
                          "\",\"index\":6,\"short_name\":\"UTF-8 BOM\","
                          "\"item_text\":\"UTF-8 BOM (byte order mark)\","
                          "\"scores\":[0,0,0,0,0,0,0,0]}\n");
+}
+
+TEST(Cli, DetectCarefullyShowsTheVoteBeside) {
+  TempDir dir;
+  WriteBytes(dir / "a", "M\xFBs\xF8 namai");  // Windows-1257, which the vote takes for KBL
+  WriteBytes(dir / "b", "namai");
+  const std::string a = (dir / "a").string(), b = (dir / "b").string();
+  ProgramResult run = Cli({"detect", "--careful", a, b});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "4\tWindows-1257\t" + a + "\n0\tASCII\t" + b + "\n");
+
+  run = Cli({"detect", "--careful", "--scores", a, b, "-"}, "\xC4\x85");
+  EXPECT_EQ(run.exit_code, 0);
+  std::vector<std::string> lines;
+  std::istringstream out(run.out);
+  for (std::string line; std::getline(out, line);) lines.push_back(line);
+  ASSERT_EQ(lines.size(), 3u) << run.out;
+  EXPECT_EQ(lines[0].rfind("4\tWindows-1257\t" + a + "\t0\t-", 0), 0u) << lines[0];
+  EXPECT_TRUE(lines[0].ends_with("\t0\t0\t3\t771/773/KBL\tdiffers")) << lines[0];
+  EXPECT_EQ(lines[1], "0\tASCII\t" + b + "\t0\t0\t0\t0\t0\t0\t0\t0\t0\tASCII\tsame");
+  EXPECT_EQ(lines[2], "7\tUTF-8\t-\t0\t0\t0\t0\t0\t0\t0\t0\t2\t770\tdiffers");
+
+  run = Cli({"detect", "--careful", "--json", a});
+  EXPECT_EQ(run.out.rfind("{\"file\":\"" + a + "\",\"index\":4,\"short_name\":\"Windows-1257\",", 0),
+            0u)
+      << run.out;
+  EXPECT_NE(run.out.find("\"reason\":\"letter-pairs\",\"vote\":{\"index\":3,"
+                         "\"short_name\":\"771/773/KBL\",\"scores\":[0,0,0,2,2,0,0,0]},"
+                         "\"differs\":true}\n"),
+            std::string::npos)
+      << run.out;
 }
 
 TEST(Cli, ListsCharsetsAndTellsItsVersion) {

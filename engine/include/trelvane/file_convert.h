@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <system_error>
 #include <utility>
 
+#include "trelvane/careful_detect.h"
 #include "trelvane/charsets.h"
 #include "trelvane/convert.h"
 #include "trelvane/detect.h"
@@ -41,6 +43,7 @@ enum class FileError {
 struct ConvertFileResult {
   CharsetIndex input_charset = kAutodetect;  // the one used: detected, or as given
   bool detected = false;                     // detection ran and chose input_charset
+  bool careful = false;                      // that detection was careful
   CharsetScores scores{};                    // of that detection (all 0 when a BOM decided)
   CharsetIndex output_charset = kAscii;
   ConversionPath path = ConversionPath::kNone;  // kNone: equal charsets, copied unchanged
@@ -78,7 +81,8 @@ struct ConvertFileOptions {
   bool dry_run = false;
 };
 
-/// Converts `input` from `input_charset` (kAutodetect: detect it) into
+/// Converts `input` from `input_charset` (kAutodetect: detect it;
+/// kCarefulAutodetect: detect it carefully, and `scores` are the careful ones) into
 /// `output` in `output_charset`. Equal charsets copy the file unchanged:
 /// the output's missing directory is created and the modification time
 /// kept; a file is never copied onto itself (it is then left alone, and that
@@ -99,16 +103,19 @@ inline ConvertFileResult ConvertFile(const std::filesystem::path& input,
 }
 
 struct DetectFileResult {
-  CharsetIndex charset = kAscii;
+  CharsetIndex charset = kAscii;  // the vote of DetectCharset
   CharsetScores scores{};
+  std::optional<CarefulDetection> careful;  // when asked for
   FileError error = FileError::kNone;  // kNone, kInputMissing or kInputUnreadable
   std::error_code system_error;
 
   bool ok() const { return error == FileError::kNone; }
 };
 
-/// Detects the charset of a whole file, reading it once.
-DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& progress = {});
+/// Detects the charset of a whole file, reading it once; with `careful`,
+/// also carefully.
+DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& progress = {},
+                            bool careful = false);
 
 /// Removes the temporary files of outputs still being written. Safe to call
 /// from a signal handler, so that an interrupted program leaves none behind.
