@@ -211,10 +211,21 @@ TEST(ConvertFile, MissingInputOrDirectoryTouchesNothing) {
 TEST(ConvertFile, UnknownCharsetTouchesNothing) {
   TempDir dir;
   WriteBytes(dir / "in", "a");
-  EXPECT_EQ(ConvertFile(dir / "in", dir / "out", 8, kUtf8).error, FileError::kInvalidCharset);
+  EXPECT_EQ(ConvertFile(dir / "in", dir / "out", 9, kUtf8).error, FileError::kInvalidCharset);
   EXPECT_EQ(ConvertFile(dir / "in", dir / "out", kAscii, kAutodetect).error,
             FileError::kInvalidCharset);
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
+}
+
+TEST(ConvertFile, CarefulAutodetectDetectsCarefully) {
+  TempDir dir;
+  WriteBytes(dir / "in", "M\xFBs\xF8 namai");  // Windows-1257, which the vote takes for KBL
+  const ConvertFileResult careful = ConvertFile(dir / "in", dir / "out", kCarefulAutodetect, kUtf8);
+  EXPECT_TRUE(careful.ok());
+  EXPECT_TRUE(careful.detected);
+  EXPECT_EQ(careful.input_charset, kWindows1257);
+  EXPECT_EQ(ReadBytes(dir / "out"), "M\xC5\xAB" "s\xC5\xB3 namai");
+  EXPECT_EQ(ConvertFile(dir / "in", dir / "out", kAutodetect, kUtf8).input_charset, kKbl);
 }
 
 TEST(ConvertFile, UnreadableInputIsReportedAsSuch) {
