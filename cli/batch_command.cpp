@@ -264,6 +264,7 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
       "file listed by two items is converted, and counted, twice.\n"
       "\nA dry run prints one line per file to standard output: charset index, short\n"
       "name, input file and output file, separated by tabs.\n"
+      "\n" + std::string(kCodePageHelp) +
       "\nExit code 1 when any file could not be converted; each one is named.\n"
       "\nExamples:\n"
       "  trelvane-cli batch --from 1257 --to utf-8 --recursive letters letters_out\n"
