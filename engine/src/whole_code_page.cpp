@@ -252,7 +252,21 @@ std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
     letters += entry.letters;
     if (entry.lost) NoteLoss(counts, at);
   };
-  while (CopyAscii(in, n, i, out)) one(i++);
+  while (i + 8 <= n) {
+    const std::uint64_t word = Load64(in + i);
+    const std::uint64_t high = word & kHighBits;
+    if ((high & (high - 1)) == 0) {
+      // ASCII, or one high byte: the ASCII bytes up to it in one store.
+      Store64(out, word);
+      const std::size_t ascii = high == 0 ? 8 : static_cast<unsigned>(std::countr_zero(high)) >> 3;
+      out += ascii;
+      i += ascii;
+      if (high != 0) one(i++);
+      continue;
+    }
+    // Several high bytes: all eight through the table.
+    for (const std::size_t end = i + 8; i < end; ++i) one(i);
+  }
   for (; i < n; ++i) one(i);
   counts.letters += letters;
   return static_cast<std::size_t>(out - start);
