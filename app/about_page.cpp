@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include "trelvane_build_info.h"
+#include "trelvane_build_time.h"
 
 namespace trelvane {
 namespace {
