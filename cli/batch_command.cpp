@@ -139,8 +139,9 @@ Outcome BatchCommand::Work(const BatchJob& job) const {
   Outcome outcome;
   if (job.skipped != SkipReason::kNone) return outcome;
   if (options_.dry_run) {
-    if (from_ == kAutodetect) {
-      outcome.detected = DetectFile(FileEndpoint::Named(job.input));
+    if (IsAutodetect(from_)) {
+      outcome.detected = DetectFile(FileEndpoint::Named(job.input), {}, from_ == kCarefulAutodetect);
+      if (outcome.detected.careful) outcome.detected.charset = outcome.detected.careful->charset;
     } else {
       outcome.detected.charset = from_;
       if (!fs::is_regular_file(job.input)) outcome.detected.error = FileError::kInputMissing;
@@ -248,6 +249,9 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
   command->add_flag("-a,--all-characters", options.all_characters,
                     "Convert every character, not only the Lithuanian letters: through\n"
                     "Unicode, '?' where the output charset has no place for one (counted)");
+  command->add_flag("--careful", options.careful,
+                    "Detect each file's charset carefully: by how Lithuanian the text reads\n"
+                    "in each charset (see \"trelvane-cli detect --help\")");
   command->add_option("-j,--jobs", options.jobs, "Convert on N threads (default: 1)")
       ->type_name("N");
   command->add_option("INPUT_DIR", options.input, "Directory whose files are converted")
@@ -274,7 +278,8 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
 }
 
 int RunBatch(const BatchOptions& options) {
-  const std::optional<CharsetIndex> from = CharsetArgument(options.from, "--from", true, kBatchHint);
+  std::optional<CharsetIndex> from = CharsetArgument(options.from, "--from", true, kBatchHint);
+  if (from) from = CarefulInput(*from, options.careful, kBatchHint);
   if (!from) return kExitUsage;
   const std::optional<CharsetIndex> to = CharsetArgument(options.to, "--to", false, kBatchHint);
   if (!to) return kExitUsage;

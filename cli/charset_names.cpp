@@ -133,4 +133,11 @@ std::optional<CharsetIndex> CharsetArgument(const std::string& text, const char*
   return std::nullopt;
 }
 
+std::optional<CharsetIndex> CarefulInput(CharsetIndex from, bool careful, std::string_view hint) {
+  if (!careful) return from;
+  if (from == kAutodetect) return kCarefulAutodetect;
+  UsageError("--careful is for a detected input charset; leave out --from", hint);
+  return std::nullopt;
+}
+
 }  // namespace trelvane::cli

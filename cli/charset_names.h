@@ -41,6 +41,11 @@ std::string_view RefusedCharsetReason(std::string_view text);
 std::optional<CharsetIndex> CharsetArgument(const std::string& text, const char* option,
                                             bool input_side, std::string_view hint);
 
+/// The input charset of --from with --careful: careful autodetect when the
+/// charset is to be detected; nothing after printing the usage error when
+/// --from names a charset.
+std::optional<CharsetIndex> CarefulInput(CharsetIndex from, bool careful, std::string_view hint);
+
 /// The names the help lists (and shell completion offers), "auto" first.
 std::vector<std::string_view> CharsetNames();
 

@@ -19,6 +19,7 @@ struct ConvertOptions {
   std::optional<std::string> backup_suffix;
   bool quiet = false;
   bool all_characters = false;
+  bool careful = false;
 };
 CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options);
 int RunConvert(const ConvertOptions& options);
@@ -43,6 +44,7 @@ struct BatchOptions {
   bool dry_run = false;
   unsigned jobs = 1;
   bool all_characters = false;
+  bool careful = false;
   std::string input;
   std::string output;
 };

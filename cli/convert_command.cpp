@@ -130,6 +130,9 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
                     "With --in-place, keep the old bytes of each FILE in FILE followed by "
                     "SUFFIX (default ~)");
   command->add_flag("-q,--quiet", options.quiet, "Report errors only");
+  command->add_flag("--careful", options.careful,
+                    "Detect the charset carefully: by how Lithuanian the text reads in each\n"
+                    "charset (see \"trelvane-cli detect --help\")");
   command->add_flag("-a,--all-characters", options.all_characters,
                     "Convert every character, not only the Lithuanian letters: through\n"
                     "Unicode, '?' where OUTPUT's charset has no place for one (counted)");
@@ -151,7 +154,8 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
 }
 
 int RunConvert(const ConvertOptions& options) {
-  const std::optional<CharsetIndex> from = CharsetArgument(options.from, "--from", true, kConvertHint);
+  std::optional<CharsetIndex> from = CharsetArgument(options.from, "--from", true, kConvertHint);
+  if (from) from = CarefulInput(*from, options.careful, kConvertHint);
   if (!from) return kExitUsage;
   const std::optional<CharsetIndex> to = CharsetArgument(options.to, "--to", false, kConvertHint);
   if (!to) return kExitUsage;

@@ -110,6 +110,22 @@ TEST(BatchCli, DryRunListsEveryFileAndWritesNothing) {
   EXPECT_EQ(testing::DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
 }
 
+TEST(BatchCli, CarefulDetectsEachFileCarefully) {
+  TempDir dir;
+  const fs::path in = fs::canonical(dir.path()) / "in";
+  Write(in / "a.txt", "M\xFBs\xF8 namai");  // Windows-1257, which the vote takes for KBL
+  const fs::path out = fs::canonical(dir.path()) / "out";
+
+  ProgramResult run = Batch({"--to", "utf-8", "--careful", "--dry-run", in.string(), out.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + out.string() + "/a.txt\n");
+  run = Batch({"--to", "utf-8", "--careful", in.string(), out.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(out / "a.txt"), "M\xC5\xAB" "s\xC5\xB3 namai");
+  run = Batch({"--to", "utf-8", "--careful", "--from", "1257", in.string(), out.string()});
+  EXPECT_EQ(run.exit_code, 2);
+}
+
 TEST(BatchCli, TwoJobsGiveTheSameFilesReportsAndCount) {
   TempDir dir;
   const fs::path in = dir / "in";

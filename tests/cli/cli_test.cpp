@@ -351,6 +351,20 @@ TEST(Cli, DetectCarefullyShowsTheVoteBeside) {
       << run.out;
 }
 
+TEST(Cli, ConvertCarefully) {
+  TempDir dir;
+  WriteBytes(dir / "a", "M\xFBs\xF8 namai");  // Windows-1257, which the vote takes for KBL
+  const std::string a = (dir / "a").string(), b = (dir / "b").string();
+  ProgramResult run = Cli({"convert", "--careful", "--to", "utf-8", a, b});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err.rfind(kAutodetected1257, 0), 0u) << run.err;
+  EXPECT_EQ(ReadBytes(dir / "b"), "M\xC5\xAB" "s\xC5\xB3 namai");
+  // The careful way is for a detected charset only.
+  run = Cli({"convert", "--careful", "--from", "kbl", "--to", "utf-8", a, b});
+  EXPECT_EQ(run.exit_code, 2);
+  EXPECT_NE(run.err.find("--careful"), std::string::npos) << run.err;
+}
+
 TEST(Cli, ListsCharsetsAndTellsItsVersion) {
   ProgramResult run = Cli({"charsets"});
   EXPECT_EQ(run.exit_code, 0);
