@@ -128,7 +128,7 @@ void TTrelvaneForm::FormCreate() {
   QStringList naming_entries{WindowText(kNamingEntries[0]), WindowText(kNamingEntries[1])};
   if (state_.EFormFillerMode) naming_entries << WindowText(kNamingEntries[2]);
   SetListEntries(*ui_->OutputFileComboBox, naming_entries);
-  SelectListPosition(*ui_->OutputFileComboBox, state_.EFormFillerMode ? kNamingFfdata : state_.AutoNamingMode);
+  SelectListPosition(*ui_->OutputFileComboBox, state_.EFormFillerMode ? static_cast<int>(NamingMode::kFfdata) : state_.AutoNamingMode);
   OutputFileComboBoxChange();
 
   ui_->OpenOutputFileCheckBox->setChecked(state_.OpenAfterConversion);
@@ -199,7 +199,8 @@ void TTrelvaneForm::AllCharactersCheckBoxChange() {
 }
 
 void TTrelvaneForm::OutputFileComboBoxChange() {
-  const int naming_mode = ui_->OutputFileComboBox->currentIndex();
+  const int position = ui_->OutputFileComboBox->currentIndex();
+  const std::optional<NamingMode> naming_mode = NamingModeAt(position);
   const std::optional<std::string> proposal =
       ProposeOutputFileName(ui_->InputFileNameEdit->text().toStdString(), naming_mode, NativePathStyle());
   if (proposal) ui_->OutputFileNameEdit->setText(QString::fromStdString(*proposal));
@@ -210,7 +211,7 @@ void TTrelvaneForm::OutputFileComboBoxChange() {
     state_.OutputCharset = EFormFillerOutputCharset(naming_mode, state_.OutputCharset);
     SelectListPosition(*ui_->OutputFileFormatComboBox, state_.OutputCharset);
   }
-  state_.AutoNamingMode = naming_mode;
+  state_.AutoNamingMode = position;
 }
 
 }  // namespace trelvane

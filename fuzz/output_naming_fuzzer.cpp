@@ -61,21 +61,22 @@ void CheckStyle(std::string_view input, PathStyle style) {
 
   const std::string_view without_extension = input.substr(0, input.size() - want.extension.size());
   for (int mode = -2; mode <= 4; ++mode) {
-    const std::optional<std::string> proposal = ProposeOutputFileName(input, mode, style);
+    const std::optional<NamingMode> naming = NamingModeAt(mode);
+    const std::optional<std::string> proposal = ProposeOutputFileName(input, naming, style);
     const std::string mode_what = what + " mode " + std::to_string(mode);
     if (input.empty()) {
       FUZZ_CHECK(proposal == std::string(), mode_what + ": an empty input proposes an empty name");
       continue;
     }
-    if (mode < kNamingOutSuffix || mode > kNamingFfdata) {
+    if (!naming) {
       FUZZ_CHECK(!proposal, mode_what + ": no entry selected proposes nothing");
       continue;
     }
     FUZZ_CHECK(proposal.has_value(), mode_what);
-    const std::string ending = mode == kNamingOutSuffix ? "_out" + want.extension
-                               : mode == kNamingOutTxt  ? "_out.txt"
-                                                        : ".ffdata";
-    if (mode == kNamingFfdata) {
+    const std::string ending = *naming == NamingMode::kOutSuffix ? "_out" + want.extension
+                               : *naming == NamingMode::kOutTxt  ? "_out.txt"
+                                                                 : ".ffdata";
+    if (*naming == NamingMode::kFfdata) {
       FUZZ_CHECK(*proposal == std::string(without_extension) + ending, mode_what + ": " + *proposal);
       continue;
     }

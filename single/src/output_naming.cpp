@@ -46,14 +46,14 @@ std::string Stem(std::string_view name, PathStyle style) {
   return stem;
 }
 
-std::optional<std::string> ProposeOutputFileName(std::string_view input_name, int naming_mode,
-                                                 PathStyle style) {
+std::optional<std::string> ProposeOutputFileName(std::string_view input_name,
+                                                 std::optional<NamingMode> naming_mode, PathStyle style) {
   if (input_name.empty()) return std::string();
-  if (naming_mode == kNamingFfdata) {
+  if (!naming_mode) return std::nullopt;
+  if (*naming_mode == NamingMode::kFfdata) {
     std::string proposal(input_name.substr(0, input_name.size() - Extension(input_name, style).size()));
     return proposal + ".ffdata";
   }
-  if (naming_mode != kNamingOutSuffix && naming_mode != kNamingOutTxt) return std::nullopt;
 
   std::string proposal = DirectoryPart(input_name, style);
   if (style == PathStyle::kWindows) {
@@ -66,7 +66,7 @@ std::optional<std::string> ProposeOutputFileName(std::string_view input_name, in
     proposal += '/';
   }
   proposal += Stem(input_name, style);
-  proposal += naming_mode == kNamingOutSuffix ? "_out" + Extension(input_name, style) : "_out.txt";
+  proposal += *naming_mode == NamingMode::kOutSuffix ? "_out" + Extension(input_name, style) : "_out.txt";
   return proposal;
 }
 

@@ -52,9 +52,9 @@ const WorkedRow kPosixTable[] = {
 void ExpectTable(PathStyle style, const WorkedRow* begin, const WorkedRow* end) {
   for (const WorkedRow* row = begin; row != end; ++row) {
     SCOPED_TRACE(row->input);
-    EXPECT_EQ(ProposeOutputFileName(row->input, kNamingOutSuffix, style), row->mode0);
-    EXPECT_EQ(ProposeOutputFileName(row->input, kNamingOutTxt, style), row->mode1);
-    EXPECT_EQ(ProposeOutputFileName(row->input, kNamingFfdata, style), row->mode2);
+    EXPECT_EQ(ProposeOutputFileName(row->input, NamingMode::kOutSuffix, style), row->mode0);
+    EXPECT_EQ(ProposeOutputFileName(row->input, NamingMode::kOutTxt, style), row->mode1);
+    EXPECT_EQ(ProposeOutputFileName(row->input, NamingMode::kFfdata, style), row->mode2);
   }
 }
 
@@ -68,12 +68,12 @@ TEST(OutputNaming, PosixNames) {
 
 TEST(OutputNaming, EmptyInputEmptiesTheOutputInEveryMode) {
   for (PathStyle style : {PathStyle::kWindows, PathStyle::kPosix})
-    for (int mode : {-1, 0, 1, 2, 3}) EXPECT_EQ(ProposeOutputFileName("", mode, style), "");
+    for (int mode : {-1, 0, 1, 2, 3}) EXPECT_EQ(ProposeOutputFileName("", NamingModeAt(mode), style), "");
 }
 
 TEST(OutputNaming, NoSelectionProposesNothing) {
   for (int mode : {-1, 3, -2})
-    EXPECT_EQ(ProposeOutputFileName(R"(C:\a.txt)", mode, PathStyle::kWindows), std::nullopt);
+    EXPECT_EQ(ProposeOutputFileName(R"(C:\a.txt)", NamingModeAt(mode), PathStyle::kWindows), std::nullopt);
 }
 
 TEST(OutputNaming, NamePieces) {
@@ -118,7 +118,7 @@ TEST(OutputNaming, EFormFillerCharsetCoupling) {
       {2, kUtf8Bom, kUtf8}, {2, kAscii, kUtf8},   {2, 20, kUtf8},   {-1, kUtf8, kUtf8},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(EFormFillerOutputCharset(row.mode, row.before), row.after)
+    EXPECT_EQ(EFormFillerOutputCharset(NamingModeAt(row.mode), row.before), row.after)
         << "mode " << row.mode << " from " << row.before;
 }
 

@@ -11,10 +11,19 @@
 
 namespace trelvane {
 
-/// Entries of the naming list, by position.
-inline constexpr int kNamingOutSuffix = 0;  // filename + _out + original extension
-inline constexpr int kNamingOutTxt = 1;     // filename + _out.txt
-inline constexpr int kNamingFfdata = 2;     // filename + .ffdata (eFormFiller only)
+/// The entries of the naming list, by position.
+enum class NamingMode {
+  kOutSuffix = 0,  // filename + _out + original extension
+  kOutTxt = 1,     // filename + _out.txt
+  kFfdata = 2,     // filename + .ffdata (eFormFiller only)
+};
+
+/// The mode at a naming list position; none for -1 (no entry selected) and
+/// for a position past the entries.
+constexpr std::optional<NamingMode> NamingModeAt(int position) {
+  if (position < 0 || position > static_cast<int>(NamingMode::kFfdata)) return std::nullopt;
+  return static_cast<NamingMode>(position);
+}
 
 /// The directory holding the name, without its trailing separator except
 /// where dropping it would change the meaning ("C:\", "\\", "/").
@@ -30,20 +39,19 @@ std::string Extension(std::string_view name, PathStyle style);
 /// The name part without its extension.
 std::string Stem(std::string_view name, PathStyle style);
 
-/// The output name that naming mode `naming_mode` proposes for `input_name`.
-/// An empty input proposes an empty output in every mode; a mode outside
-/// 0..2 (no entry selected) proposes nothing, so the output name stays.
-std::optional<std::string> ProposeOutputFileName(std::string_view input_name, int naming_mode,
-                                                 PathStyle style);
+/// The output name that `naming_mode` proposes for `input_name`. An empty
+/// input proposes an empty output in every mode; no mode (no entry
+/// selected) proposes nothing, so the output name stays.
+std::optional<std::string> ProposeOutputFileName(std::string_view input_name,
+                                                 std::optional<NamingMode> naming_mode, PathStyle style);
 
 /// The output charset that goes with a naming mode in eFormFiller mode:
 /// .ffdata files are plain UTF-8, the other modes turn plain UTF-8 into
 /// UTF-8 with a byte order mark and keep any other charset.
-constexpr CharsetIndex EFormFillerOutputCharset(int naming_mode, CharsetIndex current) {
-  if (naming_mode == kNamingFfdata) return kUtf8;
-  if ((naming_mode == kNamingOutSuffix || naming_mode == kNamingOutTxt) && current == kUtf8)
-    return kUtf8Bom;
-  return current;
+constexpr CharsetIndex EFormFillerOutputCharset(std::optional<NamingMode> naming_mode, CharsetIndex current) {
+  if (!naming_mode) return current;
+  if (*naming_mode == NamingMode::kFfdata) return kUtf8;
+  return current == kUtf8 ? kUtf8Bom : current;
 }
 
 }  // namespace trelvane
