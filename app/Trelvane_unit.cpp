@@ -116,6 +116,8 @@ void TTrelvaneForm::FormCreate() {
     input_entries << ItemText(charset);
     output_entries << ItemText(charset);
   }
+  // Last, so that every designed entry keeps its place.
+  input_entries << ItemText(kCarefulAutodetect);
 
   SetListEntries(*ui_->InputFileFormatComboBox, input_entries);
   if (state_.EFormFillerMode) state_.InputCharset = kKbl;

@@ -30,6 +30,7 @@ constexpr const char* kSources[] = {
     QT_TRANSLATE_NOOP("WindowText", "Latin-4 / ISO-8859-4 ; Latin-6 / ISO-8859-10"),
     QT_TRANSLATE_NOOP("WindowText", "UTF-8 BOM (byte order mark)"),
     QT_TRANSLATE_NOOP("WindowText", "UTF-8"),
+    QT_TRANSLATE_NOOP("WindowText", "Autodetect Lithuanian charset (careful)"),
     QT_TRANSLATE_NOOP("WindowText", "filename + _out + original file extention"),
     QT_TRANSLATE_NOOP("WindowText", "filename + _out.txt"),
     QT_TRANSLATE_NOOP("WindowText", "filename + .ffdata (ABBYY eFormFiller format)"),

@@ -236,6 +236,10 @@
         <translation>UTF-8</translation>
     </message>
     <message>
+        <source>Autodetect Lithuanian charset (careful)</source>
+        <translation>Automatiškai atpažinti lietuvišką koduotę (kruopščiai)</translation>
+    </message>
+    <message>
         <source>filename + _out + original file extention</source>
         <translation>failo vardas + _out + pradinis failo plėtinys</translation>
     </message>

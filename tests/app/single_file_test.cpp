@@ -363,6 +363,24 @@ TEST_F(SingleFileTest, DetectionLinesAndOutputsAtTheEdges) {
   }
 }
 
+TEST_F(SingleFileTest, CarefulAutodetectIsStoredAndDetectsCarefully) {
+  // A stored 8 is the last entry of the input list.
+  window_.reset();
+  WriteFile(ExecutableIni(), QByteArray("[Trelvane]\ninput_charset_select=8\n"));
+  window_ = OpenWindow();
+  auto& input_list = Get<QComboBox>("InputFileFormatComboBox");
+  EXPECT_EQ(input_list.currentIndex(), 9);
+  EXPECT_EQ(input_list.currentText(), QStringLiteral("Autodetect Lithuanian charset (careful)"));
+
+  // Windows-1257, which the vote takes for KBL.
+  WriteFile(PathOf("in.txt"), Bytes({0x4D, 0xFB, 0x73, 0xF8, 0x20, 0x6E, 0x61, 0x6D, 0x61, 0x69}));
+  Convert(PathOf("in.txt"), PathOf("out.txt"), In(kCarefulAutodetect), kUtf8);
+  EXPECT_TRUE(platform_.messages.empty());
+  EXPECT_EQ(ReadFile(PathOf("out.txt")), QByteArray("Mūsų namai"));
+  EXPECT_EQ(Results().value(0),
+            QStringLiteral("Autodetected charset: Windows-1257 / IBM Baltic RIM ; Latin-7 / ISO-8859-13"));
+}
+
 TEST_F(SingleFileTest, BatchTabActiveLeavesTheMemosAlone) {
   WriteFile(PathOf("in.txt"), Bytes({0x41, 0xE0}));
   auto& results = Get<QPlainTextEdit>("ResultsMemo");

@@ -26,8 +26,9 @@ TEST_F(StartupTest, WithoutSettingsFileOpensOnDefaults) {
   auto& input_list = Find<QComboBox>(w, "InputFileFormatComboBox");
   auto& output_list = Find<QComboBox>(w, "OutputFileFormatComboBox");
   auto& naming_list = Find<QComboBox>(w, "OutputFileComboBox");
-  EXPECT_EQ(input_list.count(), 9);
+  EXPECT_EQ(input_list.count(), 10);
   EXPECT_EQ(input_list.currentText(), QStringLiteral("Autodetect Lithuanian charset"));
+  EXPECT_EQ(input_list.itemText(9), QStringLiteral("Autodetect Lithuanian charset (careful)"));
   EXPECT_EQ(output_list.count(), 8);
   EXPECT_EQ(output_list.currentText(), QStringLiteral("UTF-8 BOM (byte order mark)"));
   EXPECT_EQ(naming_list.count(), 2);

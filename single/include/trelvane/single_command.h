@@ -32,7 +32,7 @@ inline constexpr std::string_view kPleaseSelectOutputCharset = "Please select ou
 /// output list first); empty when both have one.
 constexpr std::string_view MissingCharsetMessage(CharsetIndex input, CharsetIndex output) {
   if (!IsCharset(output)) return kPleaseSelectOutputCharset;
-  if (input != kAutodetect && !IsCharset(input)) return kPleaseSelectInputCharset;
+  if (!IsAutodetect(input) && !IsCharset(input)) return kPleaseSelectInputCharset;
   return {};
 }
 
