@@ -50,24 +50,41 @@ cmp expected.txt cli.txt
 cmp expected.txt named.txt
 rm -f cli.txt named.txt
 
+# A new output is renamed into place unsynced; replacing an existing one
+# (or converting in place) syncs it first, which should cost no more than
+# writing and syncing the same bytes with dd. Each command runs after its
+# preparation: "fresh" removes the output, "keep" leaves the last one there.
 commands=(
   "iconv -f CP1257 -t UTF-8 input.txt > out.txt"
   "$cli convert -q --from 1257 --to utf-8 input.txt - > out.txt"
   "$cli convert -q --from 1257 --to utf-8 input.txt out.txt"
+  "$cli convert -q --from 1257 --to utf-8 input.txt out.txt"
+  "dd if=expected.txt of=out.txt bs=1M conv=fsync status=none"
   "$cli convert -q --to utf-8 input.txt out.txt"
 )
 names=(
   "iconv (stdout to file)"
   "trelvane-cli (stdout to file)"
-  "trelvane-cli (named output: temporary file, fsync, rename)"
-  "trelvane-cli (autodetect: two passes, named output)"
+  "trelvane-cli (new named output: temporary file, rename)"
+  "trelvane-cli (replacing an output: temporary file, fsync, rename)"
+  "dd conv=fsync (writing and syncing the converted bytes)"
+  "trelvane-cli (autodetect: two passes, replacing an output)"
 )
+preparations=(fresh fresh fresh keep fresh keep)
 if command -v uconv >/dev/null; then
   commands+=("uconv -f windows-1257 -t UTF-8 input.txt > out.txt")
   names+=("uconv (stdout to file)")
+  preparations+=(fresh)
 fi
 
 hyperfine_arguments=(--warmup 2 --runs "$runs" --export-markdown times.md)
+for i in "${!commands[@]}"; do
+  if [[ "${preparations[$i]}" == fresh ]]; then
+    hyperfine_arguments+=(--prepare "rm -f out.txt")
+  else
+    hyperfine_arguments+=(--prepare "test -f out.txt || cp expected.txt out.txt")
+  fi
+done
 for i in "${!commands[@]}"; do
   hyperfine_arguments+=(--command-name "${names[$i]}" "${commands[$i]}")
 done

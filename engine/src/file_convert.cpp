@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "file_system.h"
@@ -56,6 +57,7 @@ class InputSource {
   }
 
   const detail::InputFacts& facts() const { return facts_; }
+  detail::FileIdentity identity() const { return detail::IdentityOf(handle_); }
   bool regular() const { return facts_.regular; }
 
   // Hands every block of the input to `consume` (which returns false to
@@ -151,15 +153,42 @@ class InputSource {
   bool stopped_ = false;
 };
 
-// Where the bytes go: standard output, an existing device or pipe written in
-// place, or a regular file replaced only once it is complete.
+// Where the bytes go: standard output, a descriptor or an existing device or
+// pipe written in place, or a regular file replaced only once it is complete.
 class OutputWriter {
  public:
-  bool Open(const FileEndpoint& output, bool create_directory, unsigned new_file_mode,
-            std::error_code& error) {
+  // Outputs written in place are opened first, before the input is read, so
+  // that one which is the input file itself can be refused in time.
+  void OpenInPlace(const FileEndpoint& output) {
     if (output.standard_stream) {
       direct_ = detail::FileHandle::StandardOutput();
-      return true;
+      in_place_ = true;
+      return;
+    }
+    if (output.path.empty()) return;
+    direct_ = detail::OpenDescriptorName(output.path);
+    if (direct_.is_open()) {
+      in_place_ = true;
+      return;
+    }
+    std::error_code error;
+    const detail::OutputTarget target = detail::ResolveOutput(output.path, error);
+    if (!error && target.kind == detail::OutputKind::kOther) {
+      // Renaming over /dev/null or a pipe would replace it with a file.
+      direct_ = detail::OpenExistingForWriting(target.path, in_place_error_);
+      in_place_ = true;
+    }
+  }
+
+  detail::FileIdentity in_place_identity() const {
+    return direct_.is_open() ? detail::IdentityOf(direct_) : detail::FileIdentity{};
+  }
+
+  bool Open(const FileEndpoint& output, bool create_directory, unsigned new_file_mode,
+            std::error_code& error) {
+    if (in_place_) {
+      error = in_place_error_;
+      return direct_.is_open();
     }
     if (output.path.empty()) {
       error = std::make_error_code(std::errc::no_such_file_or_directory);
@@ -172,7 +201,7 @@ class OutputWriter {
         error = std::make_error_code(std::errc::is_a_directory);
         return false;
       case detail::OutputKind::kOther:
-        // Renaming over /dev/null or a pipe would replace it with a file.
+        // It appeared after OpenInPlace looked; written in place all the same.
         direct_ = detail::OpenExistingForWriting(target.path, error);
         return direct_.is_open();
       case detail::OutputKind::kRegular:
@@ -203,6 +232,8 @@ class OutputWriter {
   detail::FileHandle direct_;
   detail::ReplacingFile replacing_;
   bool replace_ = false;
+  bool in_place_ = false;
+  std::error_code in_place_error_;
 };
 
 class HandleSink final : public ByteSink {
@@ -230,10 +261,9 @@ void Fail(ConvertFileResult& result, FileError error, std::error_code system_err
 }
 
 void CopyUnchanged(InputSource& source, const FileEndpoint& input, const FileEndpoint& output,
-                   Progress& progress, ConvertFileResult& result) {
+                   OutputWriter& writer, Progress& progress, ConvertFileResult& result) {
   if (SameFile(input, output)) return;  // left as it is, and that is no failure
   std::error_code error;
-  OutputWriter writer;
   const bool named = !input.standard_stream;
   const unsigned mode = named ? (source.facts().permissions & 0777) : kNewFileMode;
   if (!writer.Open(output, /*create_directory=*/true, mode, error))
@@ -336,10 +366,9 @@ bool CountFirst(InputSource& source, const ConversionOptions& conversion, Progre
   return true;
 }
 
-void Convert(InputSource& source, const FileEndpoint& output,
+void Convert(InputSource& source, const FileEndpoint& output, OutputWriter& writer,
              const ConversionOptions& conversion, Progress& progress, ConvertFileResult& result) {
   std::error_code error;
-  OutputWriter writer;
   if (!writer.Open(output, /*create_directory=*/false, kNewFileMode, error))
     return Fail(result, FileError::kOutputNotWritable, error);
 
@@ -357,7 +386,18 @@ void Convert(InputSource& source, const FileEndpoint& output,
   if (!writer.Commit(nullptr, error)) Fail(result, FileError::kOutputNotWritable, error);
 }
 
+class FileCoreCategory final : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "trelvane"; }
+  std::string message(int) const override { return "input file is output file"; }
+};
+
 }  // namespace
+
+std::error_code OutputIsInputError() {
+  static const FileCoreCategory category;
+  return {1, category};
+}
 
 ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& output,
                               CharsetIndex input_charset, CharsetIndex output_charset,
@@ -374,6 +414,13 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
   InputSource source;
   if (const FileError opened = source.Open(input, error); opened != FileError::kNone) {
     Fail(result, opened, error);
+    return result;
+  }
+  OutputWriter writer;
+  if (!options.dry_run) writer.OpenInPlace(output);
+  // Written in place, it would be read while it grows (convert f - >> f).
+  if (detail::SameRegularFile(writer.in_place_identity(), source.identity())) {
+    Fail(result, FileError::kOutputNotWritable, OutputIsInputError());
     return result;
   }
 
@@ -418,7 +465,7 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
 
   result.path = SelectConversionPath(result.input_charset, output_charset, options.conversion);
   if (result.path == ConversionPath::kNone) {
-    if (!options.dry_run) CopyUnchanged(source, input, output, progress, result);
+    if (!options.dry_run) CopyUnchanged(source, input, output, writer, progress, result);
     return result;
   }
   if (count_first) {
@@ -431,7 +478,7 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
       return result;
     }
   }
-  Convert(source, output, options.conversion, progress, result);
+  Convert(source, output, writer, options.conversion, progress, result);
   return result;
 }
 

@@ -10,6 +10,16 @@ fs::path DirectoryOf(const fs::path& target) {
 
 OutputTarget ResolveOutput(const fs::path& name, std::error_code& error) {
   error.clear();
+  std::error_code followed_error;
+  switch (fs::status(name, followed_error).type()) {
+    case fs::file_type::none:
+    case fs::file_type::not_found:
+    case fs::file_type::regular:
+    case fs::file_type::directory:
+      break;
+    default:
+      return {name, OutputKind::kOther};
+  }
   fs::path current = name;
   // The kernel's own limit on links in a row.
   for (int hops = 0; hops < 40; ++hops) {

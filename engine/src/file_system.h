@@ -35,6 +35,21 @@ struct InputFacts {
   ModificationTime modified;
 };
 
+/// Which file an open handle stands for, where the platform tells (device
+/// and inode on POSIX).
+struct FileIdentity {
+  bool known = false;
+  bool regular = false;
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+};
+
+/// Whether both are known to be one and the same regular file.
+inline bool SameRegularFile(const FileIdentity& a, const FileIdentity& b) {
+  return a.known && b.known && a.regular && b.regular && a.device == b.device &&
+         a.inode == b.inode;
+}
+
 /// An open file; closed when destroyed. The standard streams are borrowed
 /// and never closed.
 class FileHandle {
@@ -63,12 +78,18 @@ class FileHandle {
   friend FileHandle OpenStandardInput(InputFacts&);
   friend FileHandle OpenExistingForWriting(const std::filesystem::path&, std::error_code&);
   friend FileHandle OpenAnonymousTemporary(std::error_code&);
+  friend FileHandle OpenDescriptorName(const std::filesystem::path&);
+  friend FileIdentity IdentityOf(const FileHandle&);
   friend class ReplacingFile;
 
 #ifdef TRELVANE_POSIX_FILES
   FileHandle(int fd, bool owned) : fd_(fd), owned_(owned) {}
   int fd_ = -1;
   std::int64_t start_ = 0;
+  // Write-back started while writing, so that a final fsync has less to wait for.
+  bool write_back_ = false;
+  std::int64_t written_ = 0;
+  std::int64_t flushed_ = 0;
 #else
   FileHandle(std::FILE* file, bool owned) : file_(file), owned_(owned) {}
   std::FILE* file_ = nullptr;
@@ -89,13 +110,23 @@ FileHandle OpenStandardInput(InputFacts& facts);
 /// writing in place: such a file cannot be replaced by renaming.
 FileHandle OpenExistingForWriting(const std::filesystem::path& path, std::error_code& error);
 
+/// An output name that stands for a descriptor this process holds open
+/// (/dev/stdout, /dev/stderr, /dev/fd/N, /proc/self/fd/N): that descriptor,
+/// borrowed, so a pipe, a terminal or a file opened for appending is written
+/// just as the shell set it up. Not open for any other name.
+FileHandle OpenDescriptorName(const std::filesystem::path& name);
+
+FileIdentity IdentityOf(const FileHandle& handle);
+
 /// A nameless scratch file in the temporary directory; it disappears when closed.
 FileHandle OpenAnonymousTemporary(std::error_code& error);
 
 enum class OutputKind { kMissing, kRegular, kDirectory, kOther };
 
 /// The file an output name finally stands for: symbolic links are followed
-/// (also a dangling one, which names the file to create).
+/// (also a dangling one, which names the file to create). A name that the
+/// kernel resolves to a pipe or device where no link shows the way
+/// (/proc/PID/fd/N reads "pipe:[N]") is kOther, kept as given.
 struct OutputTarget {
   std::filesystem::path path;
   OutputKind kind = OutputKind::kMissing;

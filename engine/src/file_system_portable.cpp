@@ -147,6 +147,11 @@ FileHandle OpenExistingForWriting(const fs::path& path, std::error_code& error) 
   return FileHandle(file, true);
 }
 
+// No names for open descriptors here, and no file identities to compare.
+FileHandle OpenDescriptorName(const fs::path&) { return {}; }
+
+FileIdentity IdentityOf(const FileHandle&) { return {}; }
+
 FileHandle OpenAnonymousTemporary(std::error_code& error) {
   errno = 0;
   std::FILE* file = std::tmpfile();

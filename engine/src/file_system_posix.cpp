@@ -6,7 +6,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <charconv>
 #include <string>
+#include <string_view>
 #include <utility>
 
 #include "file_system.h"
@@ -27,6 +29,27 @@ constexpr int kDirectoryAccess = O_PATH;
 constexpr int kDirectoryAccess = O_RDONLY;
 #endif
 
+// How often write-back is started on a file that will be synced: large enough
+// for the disk to write long runs, small enough that the final fsync finds
+// little left to do.
+constexpr std::int64_t kWriteBackStep = std::int64_t{8} << 20;
+
+// The descriptor number a name like /dev/fd/N stands for, or -1.
+int DescriptorNumber(std::string_view name) {
+  if (name == "/dev/stdout") return STDOUT_FILENO;
+  if (name == "/dev/stderr") return STDERR_FILENO;
+  for (const std::string_view prefix : {"/dev/fd/", "/proc/self/fd/"}) {
+    if (name.substr(0, prefix.size()) != prefix) continue;
+    const std::string_view digits = name.substr(prefix.size());
+    int number = -1;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (error == std::errc() && end == digits.data() + digits.size() && !digits.empty() &&
+        digits[0] != '+')
+      return number;
+  }
+  return -1;
+}
+
 }  // namespace
 
 void RemovePendingTemporaryFiles() noexcept {
@@ -42,6 +65,9 @@ FileHandle::~FileHandle() {
 FileHandle::FileHandle(FileHandle&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       start_(std::exchange(other.start_, 0)),
+      write_back_(std::exchange(other.write_back_, false)),
+      written_(std::exchange(other.written_, 0)),
+      flushed_(std::exchange(other.flushed_, 0)),
       owned_(std::exchange(other.owned_, false)) {}
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
@@ -49,6 +75,9 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
     if (owned_ && fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     start_ = std::exchange(other.start_, 0);
+    write_back_ = std::exchange(other.write_back_, false);
+    written_ = std::exchange(other.written_, 0);
+    flushed_ = std::exchange(other.flushed_, 0);
     owned_ = std::exchange(other.owned_, false);
   }
   return *this;
@@ -97,7 +126,21 @@ bool FileHandle::WriteAll(std::span<const std::uint8_t> bytes, std::error_code& 
     }
     data += put;
     left -= static_cast<std::size_t>(put);
+    written_ += put;
   }
+#ifdef SYNC_FILE_RANGE_WRITE
+  // Hands each finished step to the disk now, and waits for the step before
+  // it, so that dirty pages never pile up and the fsync at the end waits for
+  // one step at most. Elsewhere that fsync simply does all the work.
+  if (write_back_ && written_ - flushed_ >= kWriteBackStep) {
+    (void)::sync_file_range(fd_, flushed_, written_ - flushed_, SYNC_FILE_RANGE_WRITE);
+    if (flushed_ > 0)
+      (void)::sync_file_range(fd_, 0, flushed_,
+                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
+                                  SYNC_FILE_RANGE_WAIT_AFTER);
+    flushed_ = written_;
+  }
+#endif
   return true;
 }
 
@@ -153,6 +196,19 @@ FileHandle OpenExistingForWriting(const fs::path& path, std::error_code& error) 
     return {};
   }
   return FileHandle(fd, true);
+}
+
+FileHandle OpenDescriptorName(const fs::path& name) {
+  const int fd = DescriptorNumber(name.native());
+  if (fd < 0 || ::fcntl(fd, F_GETFD) < 0) return {};
+  return FileHandle(fd, false);
+}
+
+FileIdentity IdentityOf(const FileHandle& handle) {
+  struct stat info {};
+  if (handle.fd_ < 0 || ::fstat(handle.fd_, &info) != 0) return {};
+  return {true, S_ISREG(info.st_mode), static_cast<std::uint64_t>(info.st_dev),
+          static_cast<std::uint64_t>(info.st_ino)};
 }
 
 FileHandle OpenAnonymousTemporary(std::error_code& error) {
@@ -217,6 +273,8 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode, std::
         ::openat(directory_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
     if (fd >= 0) {
       handle_ = FileHandle(fd, true);
+      // Only a replacement is synced before its rename (see Commit).
+      handle_.write_back_ = target_existed_;
       temporary_ = directory / name;
       registry_slot_ = slot;
       return true;

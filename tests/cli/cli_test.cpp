@@ -298,6 +298,47 @@ TEST(Cli, StandardStreams) {
   EXPECT_EQ(run.out, "\xD0\xD0");
 }
 
+ProgramResult Shell(const std::string& script) {
+  return testing::RunProgram({"/bin/bash", "-c", "cli=" TRELVANE_CLI_PATH "; " + script});
+}
+
+// Names of open descriptors are written in place, as "-" is: a pipe, a
+// process substitution, a file opened for appending keeps what it had.
+TEST(Cli, DescriptorNamesAreWrittenInPlace) {
+  TempDir dir;
+  WriteBytes(dir / "in", "\xD0iauli\xF8");
+  const std::string converted = "\xC5\xA0iauli\xC5\xB3";
+  const std::string head = "cd " + dir.path().string() + " && $cli convert -q --from 1257 --to utf8 in ";
+  for (const std::string output : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/dev/fd/3 3>&1",
+                                   ">(cat)"}) {
+    const ProgramResult run = Shell(head + output);
+    EXPECT_EQ(run.exit_code, 0) << output << ": " << run.err;
+    EXPECT_EQ(run.out, converted) << output;
+  }
+  WriteBytes(dir / "log", "kept\n");
+  EXPECT_EQ(Shell(head + "/dev/stdout >> log").exit_code, 0);
+  EXPECT_EQ(ReadBytes(dir / "log"), "kept\n" + converted);
+  EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"in", "log"}));
+}
+
+// Standard output that is the input file would be read while it grows, until
+// the disk is full: refused before anything is read.
+TEST(Cli, StandardOutputThatIsTheInputIsRefused) {
+  TempDir dir;
+  const std::string text = "\xD0iauli\xF8\n";
+  for (const std::string command :
+       {"$cli convert --from 1257 --to 1257 f - >> f", "$cli convert --to utf8 f /dev/stdout >> f",
+        "$cli convert -q --from 1257 --to utf8 - - < f >> f", "$cli convert --to utf8 f 1<> f"}) {
+    WriteBytes(dir / "f", text);
+    // The limit stops a program that would grow the file forever.
+    const ProgramResult run = Shell("ulimit -f 1024; cd " + dir.path().string() + " && " + command);
+    EXPECT_EQ(run.exit_code, 1) << command;
+    EXPECT_NE(run.err.find("Error: Unable to write output file.\n"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\nReason: input file is output file\n"), std::string::npos) << run.err;
+    EXPECT_EQ(ReadBytes(dir / "f"), text) << command;
+  }
+}
+
 TEST(Cli, DetectPrintsOneLinePerFile) {
   TempDir dir;
   WriteBytes(dir / "a", "\xC0\xFEuolas");

@@ -81,6 +81,11 @@ struct ConvertFileOptions {
   bool dry_run = false;
 };
 
+/// The reason given when an output written in place (standard output, a
+/// descriptor name such as /dev/stdout) is the input file itself: it is
+/// refused before anything is read, as kOutputNotWritable.
+std::error_code OutputIsInputError();
+
 /// Converts `input` from `input_charset` (kAutodetect: detect it;
 /// kCarefulAutodetect: detect it carefully, and `scores` are the careful ones) into
 /// `output` in `output_charset`. Equal charsets copy the file unchanged:
@@ -89,7 +94,9 @@ struct ConvertFileOptions {
 /// counts as done). A conversion does not create missing directories. An
 /// existing output without write permission bits is refused. An output name
 /// that is a symbolic link is written through to its target; a replaced
-/// output keeps its permission bits. Never throws.
+/// output keeps its permission bits and reaches the disk before the rename.
+/// Standard output, a name for an open descriptor (/dev/stdout, /dev/fd/N)
+/// and an existing pipe or device are written in place. Never throws.
 ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& output,
                               CharsetIndex input_charset, CharsetIndex output_charset,
                               const ConvertFileOptions& options = {});
