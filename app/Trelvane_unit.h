@@ -80,6 +80,10 @@ class TTrelvaneForm final : public QWidget {
   void OutputFileComboBoxChange();
   void IncludeSubdirectoriesCheckBoxChange();
   void OpenInputFileButtonClick();
+  /// Takes `path` as "Open input file" takes a chosen file: the name goes
+  /// into the input edit and an output name is proposed. For a file dropped
+  /// on the window or named on the command line.
+  void OpenInputFile(const QString& path);
   void ConvertSingleFileButtonClick();
   void OpenOutputFileButtonClick();
 
@@ -93,6 +97,10 @@ class TTrelvaneForm final : public QWidget {
   void StartBatchConversionButtonClick();
   void StopBatchConversionButtonClick();
   void OpenInputDirectoryButtonClick();
+  /// Takes `directory` as the input directory picker takes a chosen one, and
+  /// proposes the output directory beside it. For a folder dropped on the
+  /// "Batch convert" tab.
+  void OpenInputDirectory(const QString& directory);
   void OpenOutputDirectoryButtonClick();
   /// Stop was clicked, and no batch run has started since.
   bool BatchStopRequested() const { return batch_run_.stop_requested(); }

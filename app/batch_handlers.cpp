@@ -25,8 +25,11 @@ void TTrelvaneForm::StopBatchConversionButtonClick() {
 }
 
 void TTrelvaneForm::OpenInputDirectoryButtonClick() {
-  const QString chosen =
-      platform_.ChooseDirectory(this, tr("Select input directory"), state_.InputDialogDirectory);
+  OpenInputDirectory(
+      platform_.ChooseDirectory(this, tr("Select input directory"), state_.InputDialogDirectory));
+}
+
+void TTrelvaneForm::OpenInputDirectory(const QString& chosen) {
   const std::optional<InputDirectoryPick> pick = PickInputDirectory(chosen.toStdString(), NativePathStyle());
   if (!pick) return;
   state_.InputDialogDirectory = QString::fromStdString(pick->input_directory);

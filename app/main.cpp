@@ -1,6 +1,11 @@
 // Trelvane: the desktop window.
 #include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFileInfo>
 #include <QIcon>
+
+#include <cstdio>
 
 #include "Trelvane_unit.h"
 #include "qt_platform.h"
@@ -16,6 +21,21 @@ int main(int argc, char* argv[]) {
   QGuiApplication::setDesktopFileName(QStringLiteral("trelvane"));
   if (trelvane::SystemAsksForLithuanian()) trelvane::InstallLithuanian();
 
+  // One optional file, as a file manager's "Open with" passes it.
+  QCommandLineParser parser;
+  parser.setApplicationDescription(
+      QStringLiteral("Converts Lithuanian text files between legacy 8-bit charsets and UTF-8."));
+  parser.addHelpOption();
+  parser.addVersionOption();
+  parser.addPositionalArgument(QStringLiteral("FILE"),
+                               QStringLiteral("Input file, taken as \"Open input file\" takes it."),
+                               QStringLiteral("[FILE]"));
+  parser.process(application);
+  if (parser.positionalArguments().size() > 1) {
+    std::fputs("trelvane: one FILE at most\n", stderr);
+    return 2;
+  }
+
   QIcon icon;
   for (int size : {16, 32, 48, 256})
     icon.addFile(QStringLiteral(":/icons/trelvane-%1.png").arg(size), QSize(size, size));
@@ -23,6 +43,12 @@ int main(int argc, char* argv[]) {
 
   trelvane::QtPlatform platform;
   trelvane::TTrelvaneForm TrelvaneForm(platform, trelvane::DefaultSettingsLocation());
+  if (!parser.positionalArguments().isEmpty()) {
+    // The full path, as the file dialog gives it, so that the proposed
+    // output name is one too.
+    TrelvaneForm.OpenInputFile(
+        QDir::toNativeSeparators(QFileInfo(parser.positionalArguments().front()).absoluteFilePath()));
+  }
   TrelvaneForm.show();
   return QApplication::exec();
 }

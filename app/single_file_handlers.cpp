@@ -78,21 +78,20 @@ void ShowOutputPreview(QPlainTextEdit& memo, const std::filesystem::path& output
   memo.setPlainText(text);
 }
 
-// Puts a file chosen or dropped as the input and proposes its output name.
-void TakeInputFile(TTrelvaneForm& form, const QString& path) {
-  form.Controls().InputFileNameEdit->setText(path);
-  form.OutputFileComboBoxChange();
-}
+struct DraggedPath {
+  QString path;
+  bool directory = false;
+};
 
-// The one local file a drag carries; none for several files, a directory,
-// or anything that is not on this machine.
-std::optional<QString> DraggedFile(const QMimeData* data) {
+// The one local file or folder a drag carries; none for several, or for
+// anything that is not on this machine.
+std::optional<DraggedPath> DraggedLocalPath(const QMimeData* data) {
   if (data == nullptr || !data->hasUrls()) return std::nullopt;
   const QList<QUrl> urls = data->urls();
   if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
   const QString path = urls.front().toLocalFile();
-  if (path.isEmpty() || QFileInfo(path).isDir()) return std::nullopt;
-  return QDir::toNativeSeparators(path);
+  if (path.isEmpty()) return std::nullopt;
+  return DraggedPath{QDir::toNativeSeparators(path), QFileInfo(path).isDir()};
 }
 
 // Never a move: the file manager would take that as leave to delete the
@@ -103,8 +102,9 @@ std::optional<Qt::DropAction> TakingAction(Qt::DropActions possible) {
   return std::nullopt;
 }
 
-// Takes a file dropped anywhere on the window as the input file. The input
-// name's edit would otherwise paste the file's URL as text.
+// Takes a file dropped anywhere on the window as the input file, and a
+// folder dropped while the "Batch convert" tab shows as the input directory.
+// The edits would otherwise paste its URL as text.
 class FileDropFilter final : public QObject {
  public:
   explicit FileDropFilter(TTrelvaneForm& form) : QObject(&form), form_(form) {}
@@ -116,12 +116,20 @@ class FileDropFilter final : public QObject {
       case QEvent::DragMove:
       case QEvent::Drop: {
         auto* drop = static_cast<QDropEvent*>(event);
-        const std::optional<QString> file = DraggedFile(drop->mimeData());
+        const std::optional<DraggedPath> dragged = DraggedLocalPath(drop->mimeData());
         const std::optional<Qt::DropAction> action = TakingAction(drop->possibleActions());
-        if (!file || !action) return QObject::eventFilter(watched, event);
+        const bool batch_tab =
+            form_.Controls().TrelvanePageControl->currentWidget() == form_.Controls().TabSheetBatchConvert;
+        if (!dragged || !action || (dragged->directory && !batch_tab))
+          return QObject::eventFilter(watched, event);
         drop->setDropAction(*action);
         drop->accept();
-        if (event->type() == QEvent::Drop) TakeInputFile(form_, *file);
+        if (event->type() == QEvent::Drop) {
+          if (dragged->directory)
+            form_.OpenInputDirectory(dragged->path);
+          else
+            form_.OpenInputFile(dragged->path);
+        }
         return true;
       }
       default:
@@ -139,7 +147,9 @@ void TTrelvaneForm::AcceptFileDrops() {
   setAcceptDrops(true);
   auto* filter = new FileDropFilter(*this);
   installEventFilter(filter);
-  ui_->InputFileNameEdit->installEventFilter(filter);
+  for (QLineEdit* edit : {ui_->InputFileNameEdit, ui_->InputDirectoryNameEdit,
+                          ui_->OutputDirectoryNameEdit, ui_->FileExtensionsEdit})
+    edit->installEventFilter(filter);
   // A read-only memo refuses drops itself instead of leaving them to the
   // window.
   for (QPlainTextEdit* memo : {ui_->ResultsMemo, ui_->OutputMemo, ui_->AboutMemo}) {
@@ -289,7 +299,12 @@ void TTrelvaneForm::ConvertSingleFileButtonClick() {
 
 void TTrelvaneForm::OpenInputFileButtonClick() {
   const std::optional<QString> chosen = platform_.ChooseFileToOpen(this, WindowFilter(kInputFileFilter));
-  if (chosen) TakeInputFile(*this, *chosen);
+  if (chosen) OpenInputFile(*chosen);
+}
+
+void TTrelvaneForm::OpenInputFile(const QString& path) {
+  ui_->InputFileNameEdit->setText(path);
+  OutputFileComboBoxChange();
 }
 
 void TTrelvaneForm::OpenOutputFileButtonClick() {

@@ -432,6 +432,34 @@ TEST_F(BatchTabTest, PickersProposeTheOutputAndEndEveryTextWithADelimiter) {
   EXPECT_TRUE(platform_.messages.empty());
 }
 
+// A folder dropped on the tab is taken as the input picker takes a chosen
+// one; the drop is never a move, and a file or two folders change nothing here.
+TEST_F(BatchTabTest, ADroppedFolderIsTakenAsTheInputDirectory) {
+  ASSERT_TRUE(QDir().mkpath(In()));
+  WriteFile(In() + QStringLiteral("/a.txt"), "x");
+  auto& input = Edit("InputDirectoryNameEdit");
+  auto& output = Edit("OutputDirectoryNameEdit");
+  const QUrl folder = QUrl::fromLocalFile(In());
+  for (QWidget* target : {static_cast<QWidget*>(window_.get()), static_cast<QWidget*>(&input),
+                          static_cast<QWidget*>(&output)}) {
+    SCOPED_TRACE(target->objectName().toStdString());
+    input.setText(QStringLiteral("before"));
+    output.setText(QStringLiteral("before"));
+    const DropOutcome outcome = DragAndDrop(*target, {folder}, Qt::CopyAction | Qt::MoveAction);
+    EXPECT_TRUE(outcome.accepted);
+    EXPECT_EQ(outcome.action, Qt::CopyAction);
+    EXPECT_EQ(input.text(), In() + QStringLiteral("/"));
+    EXPECT_EQ(output.text(), In() + QStringLiteral("_out/"));
+    EXPECT_EQ(window_->State().InputDialogDirectory, In() + QStringLiteral("/"));
+    EXPECT_EQ(window_->State().OutputDialogDirectory, In() + QStringLiteral("_out/"));
+  }
+  input.setText(QStringLiteral("before"));
+  EXPECT_FALSE(DragAndDrop(*window_, {folder, QUrl::fromLocalFile(Out())}, Qt::CopyAction).accepted);
+  DragAndDrop(*window_, {QUrl::fromLocalFile(In() + QStringLiteral("/a.txt"))}, Qt::CopyAction);
+  EXPECT_EQ(input.text(), QStringLiteral("before"));
+  EXPECT_TRUE(platform_.directory_dialogs.empty());
+}
+
 TEST_F(BatchTabTest, TheBoxDecidesWhetherTheNextRunDescends) {
   WriteFile(In() + QStringLiteral("/a.txt"), "abc");
   WriteFile(In() + QStringLiteral("/sub/b.txt"), "abc");

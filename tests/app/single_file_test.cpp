@@ -618,21 +618,12 @@ TEST_F(SingleFileTest, SaveDialogOffersTheFfdataFilterFirstOnlyInEFormFillerMode
   EXPECT_EQ(window_->State().OutputCharset, output_charset);
 }
 
-// A drag from a file manager, offering `actions`, ended by a drop on `target`.
-struct DropOutcome {
-  bool accepted;
-  Qt::DropAction action;
-};
-DropOutcome DragAndDrop(QWidget& target, const QList<QUrl>& urls, Qt::DropActions actions) {
-  QMimeData data;
-  data.setUrls(urls);
-  data.setText(urls.isEmpty() ? QString() : urls.front().toString());
-  QDragEnterEvent enter(QPoint(5, 5), actions, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&target, &enter);
-  if (!enter.isAccepted()) return {false, Qt::IgnoreAction};
-  QDropEvent drop(QPointF(5, 5), actions, &data, Qt::LeftButton, Qt::NoModifier);
-  QApplication::sendEvent(&target, &drop);
-  return {drop.isAccepted(), drop.dropAction()};
+// As a file manager's "Open with" starts the program with a file.
+TEST_F(SingleFileTest, AFileGivenToTheWindowIsTakenAsOpenInputFileTakesIt) {
+  window_->OpenInputFile(PathOf("letter.txt"));
+  EXPECT_EQ(Get<QLineEdit>("InputFileNameEdit").text(), PathOf("letter.txt"));
+  EXPECT_EQ(Get<QLineEdit>("OutputFileNameEdit").text(), PathOf("letter_out.txt"));
+  EXPECT_TRUE(platform_.open_file_dialogs.empty());
 }
 
 TEST_F(SingleFileTest, ADroppedFileIsTakenAsTheInputFile) {

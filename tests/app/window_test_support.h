@@ -2,9 +2,13 @@
 // own and every dialog answered by the scripted platform layer.
 #pragma once
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QUrl>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -70,5 +74,22 @@ class WindowTest : public ::testing::Test {
   QTemporaryDir root_;
   ScriptedPlatform platform_;
 };
+
+/// A drag from a file manager, offering `actions`, ended by a drop on `target`.
+struct DropOutcome {
+  bool accepted;
+  Qt::DropAction action;
+};
+inline DropOutcome DragAndDrop(QWidget& target, const QList<QUrl>& urls, Qt::DropActions actions) {
+  QMimeData data;
+  data.setUrls(urls);
+  data.setText(urls.isEmpty() ? QString() : urls.front().toString());
+  QDragEnterEvent enter(QPoint(5, 5), actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&target, &enter);
+  if (!enter.isAccepted()) return {false, Qt::IgnoreAction};
+  QDropEvent drop(QPointF(5, 5), actions, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(&target, &drop);
+  return {drop.isAccepted(), drop.dropAction()};
+}
 
 }  // namespace trelvane
