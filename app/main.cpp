@@ -18,7 +18,7 @@ int main(int argc, char* argv[]) {
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Trelvane"));
   QApplication::setApplicationVersion(QStringLiteral(TRELVANE_VERSION));
-  QGuiApplication::setDesktopFileName(QStringLiteral("trelvane"));
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.example.mirolta.trelvane"));
   if (trelvane::SystemAsksForLithuanian()) trelvane::InstallLithuanian();
 
   // One optional file, as a file manager's "Open with" passes it.

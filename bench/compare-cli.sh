@@ -67,10 +67,10 @@ names=(
   "trelvane-cli (stdout to file)"
   "trelvane-cli (new named output: temporary file, rename)"
   "trelvane-cli (replacing an output: temporary file, fsync, rename)"
-  "dd conv=fsync (writing and syncing the converted bytes)"
+  "dd conv=fsync (writing and syncing the converted bytes over an output)"
   "trelvane-cli (autodetect: two passes, replacing an output)"
 )
-preparations=(fresh fresh fresh keep fresh keep)
+preparations=(fresh fresh fresh keep keep keep)
 if command -v uconv >/dev/null; then
   commands+=("uconv -f windows-1257 -t UTF-8 input.txt > out.txt")
   names+=("uconv (stdout to file)")

@@ -10,7 +10,7 @@ namespace {
 struct NamedCharset {
   std::string_view name;
   CharsetIndex charset;
-  bool listed;  // shown in the help; the others are iconv's other spellings
+  bool listed;  // shown in the help (and offered by shell completion)
   std::optional<CodePage> code_page;  // the one the name means, for --all-characters
 };
 
@@ -109,13 +109,6 @@ std::string CharsetNamesHelp() {
     help += line + "\n";
   }
   return help;
-}
-
-std::vector<std::string_view> CharsetNames() {
-  std::vector<std::string_view> names;
-  for (const NamedCharset& named : kNames)
-    if (named.listed) names.push_back(named.name);
-  return names;
 }
 
 std::optional<CharsetIndex> CharsetArgument(const std::string& text, const char* option,

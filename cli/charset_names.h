@@ -4,7 +4,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "trelvane/charsets.h"
 #include "trelvane/code_pages.h"
@@ -45,9 +44,6 @@ std::optional<CharsetIndex> CharsetArgument(const std::string& text, const char*
 /// charset is to be detected; nothing after printing the usage error when
 /// --from names a charset.
 std::optional<CharsetIndex> CarefulInput(CharsetIndex from, bool careful, std::string_view hint);
-
-/// The names the help lists (and shell completion offers), "auto" first.
-std::vector<std::string_view> CharsetNames();
 
 /// One line per charset: its index and the names accepted for it.
 std::string CharsetNamesHelp();

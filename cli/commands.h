@@ -10,6 +10,19 @@
 
 namespace trelvane::cli {
 
+/// CLI11's help with the option names as GNU tools write them ("-h, --help"),
+/// which is also what help2man reads into the manual page.
+class HelpFormatter : public CLI::Formatter {
+ public:
+  std::string make_option_name(const CLI::Option* option, bool positional) const override {
+    std::string names = CLI::Formatter::make_option_name(option, positional);
+    if (positional) return names;
+    for (std::size_t at = names.find(','); at != std::string::npos; at = names.find(',', at + 2))
+      names.insert(at + 1, " ");
+    return names;
+  }
+};
+
 struct ConvertOptions {
   std::string from = "auto";
   std::string to;

@@ -22,19 +22,19 @@ FileEndpoint Endpoint(const std::string& argument) {
 
 // The two forms of the command, in place of CLI11's one-line usage, and
 // the usual spelling of an option with an optional value.
-class ConvertFormatter : public CLI::Formatter {
+class ConvertFormatter : public HelpFormatter {
  public:
   std::string make_usage(const CLI::App*, std::string name) const override {
-    return "Usage: " + name + " [OPTIONS] INPUT [OUTPUT]\n       " + name +
+    return "Usage: " + name + " [OPTIONS] INPUT [OUTPUT]\n  or:  " + name +
            " [OPTIONS] --in-place FILE...\n";
   }
   std::string make_option_name(const CLI::Option* option, bool positional) const override {
     if (option->check_lname("backup")) return "--backup[=SUFFIX]";
-    return CLI::Formatter::make_option_name(option, positional);
+    return HelpFormatter::make_option_name(option, positional);
   }
   std::string make_option_opts(const CLI::Option* option) const override {
     if (option->get_name() == "OUTPUT") return {};  // it takes more files only with --in-place
-    return CLI::Formatter::make_option_opts(option);
+    return HelpFormatter::make_option_opts(option);
   }
 };
 

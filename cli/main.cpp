@@ -73,6 +73,7 @@ int main(int argc, char** argv) {
 
   CLI::App app{"Converts Lithuanian text files between the legacy 8-bit charsets and UTF-8.",
                "trelvane-cli"};
+  app.formatter(std::make_shared<HelpFormatter>());  // subcommands take it over
   app.set_version_flag("--version", VersionText, "Print the version and the engine kernel in use");
   app.require_subcommand(1);
   app.footer(

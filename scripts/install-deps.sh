@@ -10,6 +10,9 @@ packages=(
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libcli11-dev
   clang libclang-rt-14-dev
+  help2man man-db bash-completion
+  desktop-file-utils appstream
+  dpkg-dev file
 )
 packages+=("$@")
 

@@ -24,7 +24,7 @@ cmake -S . -B "$build" \
   -DCMAKE_CXX_FLAGS="$sanitize" \
   -DCMAKE_EXE_LINKER_FLAGS="$sanitize" \
   -DCMAKE_SHARED_LINKER_FLAGS="$sanitize" \
-  -DTRELVANE_BUILD_BENCH=OFF
+  -DTRELVANE_BUILD_TESTS=ON -DTRELVANE_BUILD_APP=ON -DTRELVANE_BUILD_BENCH=OFF
 cmake --build "$build" -j "$jobs"
 
 # Some fault tests preload a library into trelvane-cli; with gcc's shared
@@ -34,4 +34,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1${UBSAN_OPTIONS:+:$UBSAN
 # fontconfig's caches live until exit by design; nothing of ours is suppressed.
 export LSAN_OPTIONS="suppressions=$root/scripts/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$build" --output-on-failure -j "$jobs" --timeout 900
+ctest --test-dir "$build" --output-on-failure --no-tests=error -j "$jobs" --timeout 900

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
-# Builds Trelvane and runs every test: the Release build, then the whole
-# project again under AddressSanitizer and UndefinedBehaviorSanitizer, then
-# each fuzz target for a short while (FUZZ_SECONDS, default 30).
+# Builds Trelvane and runs every test: the Release build, its Debian package
+# installed into a scratch folder, then the whole project again under
+# AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for
+# a short while (FUZZ_SECONDS, default 30).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=Release
+# Every part on, whatever an earlier configure of build/ (scripts/run.sh)
+# left in its cache; ctest fails when it finds no test at all.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=Release \
+  -DTRELVANE_BUILD_TESTS=ON -DTRELVANE_BUILD_BENCH=ON -DTRELVANE_BUILD_APP=ON
 cmake --build build -j "$(nproc)"
-ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
+ctest --test-dir build --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600
+scripts/package-test.sh build
 scripts/sanitize.sh
 scripts/fuzz.sh "${FUZZ_SECONDS:-30}"

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Makes the Debian package from a build folder (default build/), lists it,
+# unpacks it into a scratch root and converts a file with the trelvane-cli
+# found there; checks that the window, the manual pages, the completion,
+# the desktop entry, the icon and the metainfo are in it and that its
+# dependencies name the libraries the programs link.
+set -euo pipefail
+build=$(realpath "${1:-build}")
+root=$(mktemp -d "${TMPDIR:-/tmp}/trelvane-package.XXXXXX")
+trap 'rm -rf "$root"' EXIT
+
+(cd "$build" && cpack -G DEB -B "$root/out" >/dev/null)
+deb=$(ls "$root"/out/trelvane_*.deb)
+echo "== $(basename "$deb")"
+dpkg-deb --info "$deb" | sed -n 's/^ *\(Package\|Version\|Depends\|Architecture\):/&/p'
+dpkg-deb --contents "$deb" | awk '{ print $NF }' > "$root/contents.txt"
+cat "$root/contents.txt"
+
+failures=0
+for file in ./usr/bin/trelvane ./usr/bin/trelvane-cli \
+            ./usr/share/man/man1/trelvane.1.gz ./usr/share/man/man1/trelvane-cli.1.gz \
+            ./usr/share/bash-completion/completions/trelvane-cli \
+            ./usr/share/applications/com.example.mirolta.trelvane.desktop \
+            ./usr/share/icons/hicolor/scalable/apps/trelvane.svg \
+            ./usr/share/icons/hicolor/48x48/apps/trelvane.png \
+            ./usr/share/metainfo/com.example.mirolta.trelvane.metainfo.xml; do
+  grep -qxF "$file" "$root/contents.txt" || { echo "missing from the package: $file"; failures=$((failures + 1)); }
+done
+depends=$(dpkg-deb --field "$deb" Depends)
+for library in libc6 libstdc++6 libqt6widgets6 qt6-qpa-plugins; do
+  [[ $depends == *"$library"* ]] || { echo "Depends names no $library: $depends"; failures=$((failures + 1)); }
+done
+
+dpkg -x "$deb" "$root/root"
+printf '\xd0iauli\xf8 \xc0\xfeuolas\n' > "$root/laiskas.txt"
+"$root/root/usr/bin/trelvane-cli" convert -q --to utf-8 "$root/laiskas.txt" "$root/laiskas-utf8.txt"
+if [[ "$(cat "$root/laiskas-utf8.txt")" != "Šiaulių Ąžuolas" ]]; then
+  echo "the packaged trelvane-cli converted wrongly: $(cat "$root/laiskas-utf8.txt")"
+  failures=$((failures + 1))
+fi
+"$root/root/usr/bin/trelvane-cli" --version | head -1
+QT_QPA_PLATFORM=offscreen "$root/root/usr/bin/trelvane" --version
+
+[[ $failures -eq 0 ]] && echo "package: complete, installs and converts"
+exit $((failures > 0))
