@@ -310,7 +310,7 @@ TEST(Cli, DescriptorNamesAreWrittenInPlace) {
   const std::string converted = "\xC5\xA0iauli\xC5\xB3";
   const std::string head = "cd " + dir.path().string() + " && $cli convert -q --from 1257 --to utf8 in ";
   for (const std::string output : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/dev/fd/3 3>&1",
-                                   ">(cat)"}) {
+                                   ">(cat); wait $!"}) {
     const ProgramResult run = Shell(head + output);
     EXPECT_EQ(run.exit_code, 0) << output << ": " << run.err;
     EXPECT_EQ(run.out, converted) << output;
