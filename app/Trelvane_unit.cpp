@@ -14,6 +14,7 @@
 
 #include <string_view>
 
+#include "about_links.h"
 #include "about_page.h"
 #include "captions.h"
 #include "centring.h"
@@ -140,7 +141,10 @@ void TTrelvaneForm::FormCreate() {
 }
 
 void TTrelvaneForm::FillAboutPage() {
-  SetMemoLines(*ui_->AboutMemo, AboutLines(ThisBuildAboutFacts(state_.IniFileName)));
+  const AboutFacts facts = ThisBuildAboutFacts(state_.IniFileName);
+  SetMemoLines(*ui_->AboutMemo, AboutLines(facts));
+  MakeWebAddressesClickable(*ui_->AboutMemo, {facts.maker_url, facts.online_url},
+                            [this](const QString& address) { platform_.OpenWebAddress(address); });
 }
 
 void TTrelvaneForm::FormShow() {

@@ -39,6 +39,9 @@ class Platform {
   /// Opens a document with the application the desktop associates with it.
   virtual bool OpenDocument(const QString& path) = 0;
 
+  /// Opens a web address in the user's browser.
+  virtual bool OpenWebAddress(const QString& address) = 0;
+
   /// Lets the window handle pending input and repaint during a long run.
   virtual void ProcessPendingEvents() = 0;
 };

@@ -109,6 +109,10 @@ bool QtPlatform::OpenDocument(const QString& path) {
   return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
 
+bool QtPlatform::OpenWebAddress(const QString& address) {
+  return QDesktopServices::openUrl(QUrl(address, QUrl::StrictMode));
+}
+
 void QtPlatform::ProcessPendingEvents() { QCoreApplication::processEvents(); }
 
 }  // namespace trelvane

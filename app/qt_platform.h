@@ -14,6 +14,7 @@ class QtPlatform final : public Platform {
   std::optional<QString> ChooseFileToSave(QWidget* parent, const QString& filter) override;
   QString ChooseDirectory(QWidget* parent, const QString& title, const QString& initial_directory) override;
   bool OpenDocument(const QString& path) override;
+  bool OpenWebAddress(const QString& address) override;
   void ProcessPendingEvents() override;
 };
 

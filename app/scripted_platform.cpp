@@ -49,6 +49,11 @@ bool ScriptedPlatform::OpenDocument(const QString& path) {
   return open_document_succeeds;
 }
 
+bool ScriptedPlatform::OpenWebAddress(const QString& address) {
+  opened_web_addresses.push_back(address);
+  return true;
+}
+
 void ScriptedPlatform::ProcessPendingEvents() {
   ++process_events_calls;
   if (on_process_events) on_process_events();

@@ -40,6 +40,7 @@ class ScriptedPlatform final : public Platform {
   std::vector<FileDialog> save_file_dialogs;
   std::vector<DirectoryDialog> directory_dialogs;
   std::vector<QString> opened_documents;
+  std::vector<QString> opened_web_addresses;
   int process_events_calls = 0;
 
   int ShowMessage(const QString& text, MessageType type, QMessageBox::StandardButtons buttons,
@@ -48,6 +49,7 @@ class ScriptedPlatform final : public Platform {
   std::optional<QString> ChooseFileToSave(QWidget* parent, const QString& filter) override;
   QString ChooseDirectory(QWidget* parent, const QString& title, const QString& initial_directory) override;
   bool OpenDocument(const QString& path) override;
+  bool OpenWebAddress(const QString& address) override;
   void ProcessPendingEvents() override;
 };
 
