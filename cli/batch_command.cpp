@@ -19,6 +19,7 @@
 #include "trelvane/extension_list.h"
 #include "trelvane/file_convert.h"
 #include "trelvane/file_mask.h"
+#include "trelvane/single_command.h"
 
 namespace trelvane::cli {
 namespace {
@@ -76,8 +77,7 @@ void RunInOrder(std::size_t n, unsigned threads, const std::function<Outcome(std
 }
 
 struct Outcome {
-  ConvertFileResult converted;  // a real run
-  DetectFileResult detected;    // a dry run
+  ConvertFileResult converted;  // a dry run counts, writing nothing
 };
 
 class BatchCommand {
@@ -114,6 +114,8 @@ class BatchCommand {
   std::vector<fs::path> skipped_files_;
   std::int64_t converted_file_count_ = 0;
   std::int64_t failed_file_count_ = 0;
+  std::int64_t lossy_file_count_ = 0;
+  std::int64_t refused_file_count_ = 0;
   std::int64_t failures_ = 0;
 };
 
@@ -138,21 +140,13 @@ std::optional<BatchPlan> BatchCommand::PrepareDirectories() {
 Outcome BatchCommand::Work(const BatchJob& job) const {
   Outcome outcome;
   if (job.skipped != SkipReason::kNone) return outcome;
-  if (options_.dry_run) {
-    if (IsAutodetect(from_)) {
-      outcome.detected = DetectFile(FileEndpoint::Named(job.input), {}, from_ == kCarefulAutodetect);
-      if (outcome.detected.careful) outcome.detected.charset = outcome.detected.careful->charset;
-    } else {
-      outcome.detected.charset = from_;
-      if (!fs::is_regular_file(job.input)) outcome.detected.error = FileError::kInputMissing;
-    }
-    return outcome;
-  }
-  // A directory that cannot be made shows up as the conversion's failure to
-  // write the file.
-  (void)EnsureParentDirectory(job.output);
   ConvertFileOptions convert_options;
   convert_options.conversion = ConversionOf(options_.all_characters, options_.from, options_.to);
+  convert_options.refuse_losses = options_.strict;
+  convert_options.dry_run = options_.dry_run;
+  // A directory that cannot be made shows up as the conversion's failure to
+  // write the file.
+  if (!options_.dry_run) (void)EnsureParentDirectory(job.output);
   outcome.converted = ConvertFile(job.input, job.output, from_, to_, convert_options);
   return outcome;
 }
@@ -163,24 +157,46 @@ void BatchCommand::Report(const BatchJob& job, const Outcome& outcome) {
     skipped_files_.push_back(job.input);
     return;
   }
+  const ConvertFileResult& result = outcome.converted;
+  if (result.losses.any() || result.likely_charset != kAutodetect) ++lossy_file_count_;
   if (options_.dry_run) {
-    const DetectFileResult& detected = outcome.detected;
-    if (!detected.ok()) {
+    if (!result.ok()) {
       progress_.Clear();
       std::fflush(stdout);
-      ReportInputError(detected.error, detected.system_error, FileEndpoint::Named(job.input), stderr);
+      ReportInputError(result.error, result.system_error, FileEndpoint::Named(job.input), stderr);
       ++failures_;
       ++failed_file_count_;
       return;
     }
     ++converted_file_count_;
     progress_.Clear();
-    Print(stdout, std::to_string(detected.charset) + '\t' + std::string(CharsetShortName(detected.charset)) +
-                      '\t' + job.input.string() + '\t' + job.output.string() + '\n');
+    const CharsetIndex charset = result.input_charset;
+    Print(stdout, std::to_string(charset) + '\t' + std::string(CharsetShortName(charset)) + '\t' +
+                      job.input.string() + '\t' + job.output.string() + '\t' +
+                      std::to_string(result.losses.total()) + '\n');
+    return;
+  }
+  if (result.error == FileError::kRefused) {
+    // --strict: the file is skipped and named.
+    progress_.Clear();
+    std::fflush(stdout);
+    Print(stderr, job.input.string() + ": " + RefusalLines(result));
+    ++failures_;
+    ++refused_file_count_;
     return;
   }
   // As in the window, every file handed to the conversion counts.
   ++converted_file_count_;
+  if (result.ok() && result.path != ConversionPath::kNone) {
+    const std::string lost = LossLines(result);
+    if (!lost.empty()) {
+      progress_.Clear();
+      for (std::size_t at = 0, end; at < lost.size(); at = end + 1) {
+        end = lost.find('\n', at);
+        Print(stderr, job.input.string() + ": " + lost.substr(at, end - at + 1));
+      }
+    }
+  }
   if (!outcome.converted.ok()) {
     progress_.Clear();
     ReportConversion(outcome.converted, FileEndpoint::Named(job.input), FileEndpoint::Named(job.output),
@@ -225,6 +241,10 @@ int BatchCommand::Run() {
   } else {
     Print(stderr, TerminalLines(CompletionReport(converted_file_count_, skipped_files_)));
   }
+  if (lossy_file_count_ > 0)
+    Print(stderr, std::string(kFilesWithCharactersLeftOut) + std::to_string(lossy_file_count_) + '\n');
+  if (refused_file_count_ > 0)
+    Print(stderr, "Number of refused files: " + std::to_string(refused_file_count_) + '\n');
   if (failed_file_count_ > 0)
     Print(stderr, "Number of failed files: " + std::to_string(failed_file_count_) + '\n');
   return failures_ > 0 || !skipped_files_.empty() ? kExitFailure : kExitDone;
@@ -252,6 +272,9 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
   command->add_flag("--careful", options.careful,
                     "Detect each file's charset carefully: by how Lithuanian the text reads\n"
                     "in each charset (see \"trelvane-cli detect --help\")");
+  command->add_flag("-s,--strict", options.strict,
+                    "Skip each file whose conversion would leave out or change a character,\n"
+                    "or whose charset looks wrong, writing nothing for it; name it");
   command->add_option("-j,--jobs", options.jobs, "Convert on N threads (default: 1)")
       ->type_name("N");
   command->add_option("INPUT_DIR", options.input, "Directory whose files are converted")
@@ -267,9 +290,13 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
       "(\"txt;\") the files without an extension. Each item walks the tree anew, so a\n"
       "file listed by two items is converted, and counted, twice.\n"
       "\nA dry run prints one line per file to standard output: charset index, short\n"
-      "name, input file and output file, separated by tabs.\n"
+      "name, input file, output file and the number of characters the conversion\n"
+      "would leave out or change, separated by tabs.\n"
+      "\nA file whose conversion leaves out or changes characters is named with the\n"
+      "count; the report ends with the number of such files.\n"
       "\n" + std::string(kCodePageHelp) +
-      "\nExit code 1 when any file could not be converted; each one is named.\n"
+      "\nExit code 1 when any file could not be converted (or, with --strict, was\n"
+      "refused); each one is named.\n"
       "\nExamples:\n"
       "  trelvane-cli batch --from 1257 --to utf-8 --recursive letters letters_out\n"
       "  trelvane-cli batch --to utf-8 --extensions \"txt;csv\" --jobs 4 in out\n"

@@ -33,6 +33,8 @@ struct ConvertOptions {
   bool quiet = false;
   bool all_characters = false;
   bool careful = false;
+  bool strict = false;
+  bool json = false;
 };
 CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options);
 int RunConvert(const ConvertOptions& options);
@@ -58,6 +60,7 @@ struct BatchOptions {
   unsigned jobs = 1;
   bool all_characters = false;
   bool careful = false;
+  bool strict = false;
   std::string input;
   std::string output;
 };

@@ -62,10 +62,14 @@ std::string FailureReason(const ConvertFileResult& result) {
   }
 }
 
+void Print(const std::string& text) {
+  if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stderr);
+}
+
 // One file converted in place; returns whether it went well.
 bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
                     const ConvertFileOptions& convert_options,
-                    const std::optional<std::string>& backup_suffix, bool quiet) {
+                    const std::optional<std::string>& backup_suffix, bool quiet, bool json) {
   const std::string name = file.string();
   std::error_code error;
   const fs::file_status status = fs::status(file, error);
@@ -83,10 +87,16 @@ bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
     return false;
   }
   const ConvertFileResult result = ConvertFile(file, file, from, to, convert_options);
-  if (!result.ok()) {
-    Line(name + ": " + FailureReason(result));
+  if (json) Print(JsonReport(result, FileEndpoint::Named(file), FileEndpoint::Named(file)));
+  if (result.error == FileError::kRefused) {
+    if (!json) Line(name + ": " + RefusalLines(result).substr(0, RefusalLines(result).size() - 1));
     return false;
   }
+  if (!result.ok()) {
+    if (!json) Line(name + ": " + FailureReason(result));
+    return false;
+  }
+  if (json) quiet = true;
   const std::string detected = result.detected ? " (detected)" : "";
   if (result.path == ConversionPath::kNone) {
     // Nothing was replaced, so there are no old bytes to keep.
@@ -105,6 +115,13 @@ bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
          std::string(CharsetShortName(result.output_charset)) + ", replaced letters: " +
          std::to_string(ReportedLetterCount(result.input_charset, result.output_charset,
                                             result.replaced_letter_count)));
+  if (!json) {
+    std::string lost = LossLines(result);
+    for (std::size_t at = 0, end; at < lost.size(); at = end + 1) {
+      end = lost.find('\n', at);
+      Line(name + ": " + lost.substr(at, end - at));
+    }
+  }
   return true;
 }
 
@@ -136,6 +153,11 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
   command->add_flag("-a,--all-characters", options.all_characters,
                     "Convert every character, not only the Lithuanian letters: through\n"
                     "Unicode, '?' where OUTPUT's charset has no place for one (counted)");
+  command->add_flag("-s,--strict", options.strict,
+                    "Refuse a conversion that would leave out or change a character, or\n"
+                    "whose charset looks wrong; it is counted first and nothing is written");
+  command->add_flag("--json", options.json,
+                    "Report each conversion as one JSON object per line on standard error");
   command->footer(
       "CHARSET is an index 0-7 or a name (case, '-' and '_' do not matter; iconv's\n"
       "spellings such as utf8, cp1257, latin7 and iso8859-4 work too), or the short\n"
@@ -145,6 +167,10 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
       "leaves it (and an INPUT converted in place) as it was. With --in-place, each\n"
       "failure is one line \"trelvane-cli: FILE: reason\"; the exit code is 1 when\n"
       "any file failed.\n"
+      "\nBeyond the letters (and, out of UTF-8, the dashes), the default conversion\n"
+      "leaves some characters out or lets bytes change meaning; the report then adds\n"
+      "\"N characters left out or changed (first at byte K)\", and a line when the\n"
+      "input looks like another charset than the one used.\n"
       "\nExamples:\n"
       "  trelvane-cli convert --from 1257 --to utf-8 letter.txt letter-utf8.txt\n"
       "  trelvane-cli convert --to utf8 letter.txt | less\n"
@@ -175,11 +201,12 @@ int RunConvert(const ConvertOptions& options) {
 
   ConvertFileOptions convert_options;
   convert_options.conversion = ConversionOf(options.all_characters, options.from, options.to);
+  convert_options.refuse_losses = options.strict;
   if (options.in_place) {
     bool all_done = true;
     for (const std::string& file : files)
       all_done &= ConvertInPlace(file, *from, *to, convert_options, options.backup_suffix,
-                                 options.quiet);
+                                 options.quiet, options.json);
     return all_done ? kExitDone : kExitFailure;
   }
 
@@ -189,6 +216,10 @@ int RunConvert(const ConvertOptions& options) {
   convert_options.progress = progress.Callback();
   const ConvertFileResult result = ConvertFile(input, output, *from, *to, convert_options);
   progress.Clear();
+  if (options.json) {
+    Print(JsonReport(result, input, output));
+    return result.ok() ? kExitDone : kExitFailure;
+  }
   const int exit_code = ReportConversion(result, input, output, options.quiet, stderr);
   // The window's "Conversion skipped." does not say what became of OUTPUT.
   if (exit_code == kExitDone && result.path == ConversionPath::kNone && !options.quiet)

@@ -1,5 +1,7 @@
 #include "report.h"
 
+#include <cstdio>
+
 #ifdef _WIN32
 #include <io.h>
 #else
@@ -50,6 +52,151 @@ bool IsTerminal(StandardStream stream) {
 #endif
 }
 
+namespace {
+
+// Length of the valid UTF-8 sequence at the start of `text`, or 0.
+std::size_t Utf8SequenceLength(std::string_view text) {
+  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+  const unsigned char lead = byte(0);
+  std::size_t length = 0;
+  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
+  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
+  else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;  // no surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  }
+  if (length == 0 || text.size() < length) return 0;
+  if (byte(1) < low || byte(1) > high) return 0;
+  for (std::size_t i = 2; i < length; ++i)
+    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
+  return length;
+}
+
+// File names are bytes; JSON is UTF-8, so a byte that is no part of valid
+// UTF-8 becomes U+FFFD.
+}  // namespace
+
+void AppendJsonString(std::string& out, std::string_view text) {
+  out += '"';
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x80) {
+      const std::size_t length = Utf8SequenceLength(text.substr(i));
+      if (length == 0) {
+        out += "\\ufffd";
+        ++i;
+      } else {
+        out.append(text.substr(i, length));
+        i += length;
+      }
+      continue;
+    }
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escaped[8];
+      std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+      out += escaped;
+    } else {
+      out += static_cast<char>(c);
+    }
+    ++i;
+  }
+  out += '"';
+}
+
+
+namespace {
+
+void JsonField(std::string& line, std::string_view name, std::string_view text) {
+  line += ",\"";
+  line += name;
+  line += "\":";
+  AppendJsonString(line, text);
+}
+
+void JsonField(std::string& line, std::string_view name, std::int64_t number) {
+  line += ",\"";
+  line += name;
+  line += "\":" + std::to_string(number);
+}
+
+std::string_view Status(const ConvertFileResult& result) {
+  switch (result.error) {
+    case FileError::kNone:
+      return result.path == ConversionPath::kNone ? "copied" : "converted";
+    case FileError::kRefused:
+      return "refused";
+    case FileError::kInputMissing:
+    case FileError::kInputUnreadable:
+    case FileError::kInvalidCharset:
+      return "input failed";
+    default:
+      return "output failed";
+  }
+}
+
+}  // namespace
+
+std::string JsonReport(const ConvertFileResult& result, const FileEndpoint& input,
+                       const FileEndpoint& output) {
+  std::string line = "{\"input\":";
+  AppendJsonString(line, DisplayName(input, true));
+  JsonField(line, "output", DisplayName(output, false));
+  JsonField(line, "status", Status(result));
+  const bool read = result.error != FileError::kInputMissing &&
+                    result.error != FileError::kInputUnreadable &&
+                    result.error != FileError::kInvalidCharset;
+  if (read) {
+    JsonField(line, "charset", CharsetShortName(result.input_charset));
+    line += std::string(",\"detected\":") + (result.detected ? "true" : "false");
+    JsonField(line, "output_charset", CharsetShortName(result.output_charset));
+    JsonField(line, "replaced_letters",
+              ReportedLetterCount(result.input_charset, result.output_charset,
+                                  result.replaced_letter_count));
+    JsonField(line, "left_out", result.losses.left_out);
+    JsonField(line, "changed", result.losses.changed);
+    if (result.losses.first_offset >= 0)
+      JsonField(line, "first_offset", result.losses.first_offset);
+    else
+      line += ",\"first_offset\":null";
+    if (result.likely_charset != kAutodetect)
+      JsonField(line, "likely_charset", CharsetShortName(result.likely_charset));
+    else
+      line += ",\"likely_charset\":null";
+  }
+  if (result.system_error) JsonField(line, "reason", result.system_error.message());
+  return line + "}\n";
+}
+
+std::string LossLines(const ConvertFileResult& result) {
+  std::string lines;
+  if (result.likely_charset != kAutodetect)
+    lines += LikelyCharsetLine(result.input_charset, result.likely_charset) + '\n';
+  if (result.losses.any()) lines += LossLine(result.losses) + '\n';
+  return lines;
+}
+
+std::string RefusalLines(const ConvertFileResult& result) {
+  std::string lines = "Refused, nothing was written:";
+  if (result.losses.any())
+    lines += ' ' + std::to_string(result.losses.total()) +
+             " characters would be left out or changed (first at byte " +
+             std::to_string(result.losses.first_offset) + ")";
+  if (result.likely_charset != kAutodetect)
+    lines += std::string(result.losses.any() ? ". " : " ") +
+             LikelyCharsetLine(result.input_charset, result.likely_charset);
+  else
+    lines += '.';
+  return lines + '\n';
+}
+
 std::string DisplayName(const FileEndpoint& endpoint, bool input_side) {
   if (endpoint.standard_stream) return input_side ? "(standard input)" : "(standard output)";
   return endpoint.path.string();
@@ -86,6 +233,10 @@ int ReportConversion(const ConvertFileResult& result, const FileEndpoint& input,
     else if (result.detected)
       WindowText(out, kAutodetectedCharset, CharsetItemText(result.input_charset));
   }
+  if (result.error == FileError::kRefused) {
+    Write(out, RefusalLines(result));
+    return kExitFailure;
+  }
   if (!result.ok()) {
     WindowText(out, kUnableToWriteOutputFile);
     Line(out, DisplayName(output, false));
@@ -97,6 +248,8 @@ int ReportConversion(const ConvertFileResult& result, const FileEndpoint& input,
                std::to_string(ReportedLetterCount(result.input_charset, result.output_charset,
                                                   result.replaced_letter_count)));
   }
+  // Said even with --quiet: nothing is lost without a word.
+  if (!copied) Write(out, LossLines(result));
   return kExitDone;
 }
 

@@ -24,6 +24,22 @@ std::string DisplayName(const FileEndpoint& endpoint, bool input_side);
 int ReportConversion(const ConvertFileResult& result, const FileEndpoint& input,
                      const FileEndpoint& output, bool quiet, std::FILE* out);
 
+/// One JSON object, on one line, for a ConvertFile call: the charset used,
+/// whether it was detected, the letters replaced, the characters left out
+/// and changed, the first offset, the likely charset, the status.
+std::string JsonReport(const ConvertFileResult& result, const FileEndpoint& input,
+                       const FileEndpoint& output);
+
+/// The lines that say what a finished conversion lost, and that its charset
+/// looks wrong: empty when neither.
+std::string LossLines(const ConvertFileResult& result);
+
+/// The line of a conversion refused for its losses or its charset.
+std::string RefusalLines(const ConvertFileResult& result);
+
+/// `text` as a JSON string; bytes that are no valid UTF-8 become U+FFFD.
+void AppendJsonString(std::string& out, std::string_view text);
+
 /// Prints why an input could not be read (missing or unreadable).
 void ReportInputError(FileError error, const std::error_code& reason, const FileEndpoint& input,
                       std::FILE* out);

@@ -114,15 +114,15 @@ inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* o
         cover = 0;
         continue;
       }
-      if (b0 < 0xC0) {  // a continuation byte produces nothing
-        if constexpr (kCover) {
-          const unsigned owned = cover != 0;
-          covered += owned;
-          cover -= owned;
-        }
-        continue;
+      if constexpr (kCover) {
+        // Without a branch: on mixed text, continuation bytes and leads
+        // alternate unpredictably. Continuation bytes match none of the
+        // leads below and produce nothing.
+        const unsigned continuation = b0 < 0xC0;
+        const unsigned owned = continuation & (cover != 0);
+        covered += owned;
+        cover = continuation ? cover - owned : 1 + (b0 >= 0xE0) + (b0 >= 0xF0);
       }
-      if constexpr (kCover) cover = 1 + (b0 >= 0xE0) + (b0 >= 0xF0);
       if (b0 == kUtf8Lead0 || b0 == kUtf8Lead1) {
         const std::uint8_t code = table.letter[b0 - kUtf8Lead0][in[i + 1]];
         if (code != 0) {
@@ -170,6 +170,9 @@ inline Mask CoveredMask(const SequenceMasks<Mask>& m, const SequenceMasks<Mask>&
   constexpr int kBits = sizeof(Mask) * 8;
   auto back = [](Mask now, Mask then, int k) { return (now << k) | (then >> (kBits - k)); };
   const Mask lead1 = back(m.lead, before.lead, 1);
+  // Without leads of three or four bytes (Lithuanian letters are two) a
+  // continuation byte is covered only by the lead right before it.
+  if ((m.e0 | before.e0) == 0) return m.cont & lead1;
   const Mask cont1 = back(m.cont, before.cont, 1);
   const Mask cont2 = back(m.cont, before.cont, 2);
   const Mask e0_2 = back(m.e0, before.e0, 2);

@@ -15,6 +15,16 @@ std::size_t SequenceLength(std::uint8_t lead) {
 
 }  // namespace
 
+std::string LossLine(const LossReport& losses) {
+  return std::to_string(losses.total()) + " characters left out or changed (first at byte " +
+         std::to_string(losses.first_offset) + ")";
+}
+
+std::string LikelyCharsetLine(CharsetIndex used, CharsetIndex likely) {
+  return "The input looks like " + std::string(CharsetShortName(likely)) + ", not " +
+         std::string(CharsetShortName(used)) + ".";
+}
+
 SingleFileReport SingleFileCommandReport(CharsetIndex input, CharsetIndex output,
                                          std::int64_t replaced_letter_count, SingleFileOutcome outcome,
                                          bool open_after_conversion) {

@@ -104,8 +104,17 @@ TEST(BatchCli, DryRunListsEveryFileAndWritesNothing) {
   const ProgramResult run = Batch({"--to", "utf-8", "--dry-run", "--recursive", in.string(), out});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "Number of files to convert: 2\n");
-  EXPECT_EQ(run.out, "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + out + "/a.txt\n" +
-                         "0\tASCII\t" + (in / "sub" / "b.txt").string() + '\t' + out + "/sub/b.txt\n");
+  EXPECT_EQ(run.out, "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + out + "/a.txt\t0\n" +
+                         "0\tASCII\t" + (in / "sub" / "b.txt").string() + '\t' + out + "/sub/b.txt\t0\n");
+  EXPECT_FALSE(fs::exists(out));
+
+  // The count of characters a conversion would leave out or change.
+  Write(in / "c.txt", std::string("\xD0iauli\xF8 \x80\x00", 10));
+  const ProgramResult lossy = Batch({"--to", "utf-8", "--dry-run", in.string(), out});
+  EXPECT_EQ(lossy.exit_code, 0) << lossy.err;
+  EXPECT_NE(lossy.out.find((in / "c.txt").string() + '\t' + out + "/c.txt\t2\n"), std::string::npos)
+      << lossy.out;
+  EXPECT_EQ(lossy.err, "Number of files to convert: 2\nFiles with characters left out or changed: 1\n");
   EXPECT_FALSE(fs::exists(out));
   EXPECT_EQ(testing::DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
 }
@@ -118,12 +127,40 @@ TEST(BatchCli, CarefulDetectsEachFileCarefully) {
 
   ProgramResult run = Batch({"--to", "utf-8", "--careful", "--dry-run", in.string(), out.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + out.string() + "/a.txt\n");
+  EXPECT_EQ(run.out, "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + out.string() + "/a.txt\t0\n");
   run = Batch({"--to", "utf-8", "--careful", in.string(), out.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadBytes(out / "a.txt"), "M\xC5\xAB" "s\xC5\xB3 namai");
   run = Batch({"--to", "utf-8", "--careful", "--from", "1257", in.string(), out.string()});
   EXPECT_EQ(run.exit_code, 2);
+}
+
+TEST(BatchCli, LossesAreNamedAndStrictSkipsThoseFiles) {
+  TempDir dir;
+  const fs::path in = fs::canonical(dir.path()) / "in";
+  const fs::path out = fs::canonical(dir.path()) / "out";
+  Write(in / "clean.txt", "\xC5\xA0iauli\xC5\xB3 \xE2\x80\x93");
+  Write(in / "lossy.txt", "caf\xC3\xA9 \xC5\xA0");
+
+  ProgramResult run = Batch({"--from", "utf-8", "--to", "1257", in.string(), out.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_NE(run.err.find((in / "lossy.txt").string() +
+                         ": 1 characters left out or changed (first at byte 3)\n"),
+            std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("Files with characters left out or changed: 1\n"), std::string::npos);
+  EXPECT_EQ(ReadBytes(out / "lossy.txt"), "caf \xD0");
+
+  fs::remove_all(out);
+  for (const char* jobs : {"1", "2"}) {
+    run = Batch({"--strict", "--jobs", jobs, "--from", "utf-8", "--to", "1257", in.string(), out.string()});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.err.find((in / "lossy.txt").string() + ": Refused, nothing was written: 1 characters"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("Number of refused files: 1\n"), std::string::npos) << run.err;
+    EXPECT_EQ(Tree(out), (std::map<std::string, std::string>{{"clean.txt", "\xD0iauli\xF8 -"}}));
+  }
 }
 
 TEST(BatchCli, TwoJobsGiveTheSameFilesReportsAndCount) {

@@ -87,8 +87,80 @@ INSTANTIATE_TEST_SUITE_P(
         ReportCase{"Quiet", {"--quiet", "--from", "1257", "--to", "utf-8"}, "\xD0", "\xC5\xA0", ""},
         ReportCase{"EmptyFile", {"--to", "utf-8-bom"}, "", "\xEF\xBB\xBF",
                    "Autodetected charset: ASCII\nConversion completed.\n"
-                   "Number of replaced letters: 0\n"}),
+                   "Number of replaced letters: 0\n"},
+        ReportCase{"LossesCounted", {"--from", "utf-8", "--to", "1257"},
+                   "\xE2\x80\x9ELabas\xE2\x80\x9C \xE2\x80\x93 \xE2\x82\xAC" "5, caf\xC3\xA9",
+                   "Labas - 5, caf",
+                   "Conversion completed.\nNumber of replaced letters: 0\n"
+                   "4 characters left out or changed (first at byte 0)\n"},
+        ReportCase{"QuietStillNamesLosses", {"-q", "--from", "775", "--to", "utf-8"}, "10\xF8" "C",
+                   "10\xC5\xB3" "C", "1 characters left out or changed (first at byte 2)\n"},
+        ReportCase{"LikelyCharsetNamed", {"--from", "1257", "--to", "utf-8"}, "\xC5\xA0iauli\xC5\xB3",
+                   "iauli",
+                   "Conversion completed.\nNumber of replaced letters: 0\n"
+                   "The input looks like UTF-8, not Windows-1257.\n"
+                   "4 characters left out or changed (first at byte 0)\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// --strict counts first: a conversion that would lose a character, or whose
+// charset is plainly wrong, writes nothing anywhere, whatever the output.
+TEST(Cli, StrictNeverWritesALossyConversion) {
+  TempDir dir;
+  const std::string lossy = "\xC5\xA0iauliai, caf\xC3\xA9";
+  WriteBytes(dir / "in", lossy);
+  WriteBytes(dir / "old", "old bytes");
+  const std::string refusal =
+      "Refused, nothing was written: 1 characters would be left out or changed (first at byte 14).\n";
+  ProgramResult run = Cli({"convert", "--strict", "--from", "utf-8", "--to", "1257",
+                           (dir / "in").string(), (dir / "new").string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, refusal);
+  run = Cli({"convert", "--strict", "--from", "utf-8", "--to", "1257", (dir / "in").string(),
+             (dir / "old").string()});
+  EXPECT_EQ(run.exit_code, 1);
+  run = Cli({"convert", "-s", "--from", "utf-8", "--to", "1257", "-", "-"}, lossy);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, refusal);
+  run = Cli({"convert", "--strict", "--in-place", "--from", "utf-8", "--to", "1257",
+             (dir / "in").string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "trelvane-cli: " + (dir / "in").string() + ": " + refusal);
+  // A charset that is plainly wrong: UTF-8 read as code page 775.
+  run = Cli({"convert", "--strict", "--from", "775", "--to", "utf-8", (dir / "in").string(),
+             (dir / "new").string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("The input looks like UTF-8, not 772/774/775."), std::string::npos) << run.err;
+
+  EXPECT_EQ(ReadBytes(dir / "in"), lossy);
+  EXPECT_EQ(ReadBytes(dir / "old"), "old bytes");
+  EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"in", "old"}));
+
+  // A clean conversion goes through.
+  WriteBytes(dir / "clean", "\xC5\xA0iauliai \xE2\x80\x93");
+  run = Cli({"convert", "--strict", "--from", "utf-8", "--to", "1257", (dir / "clean").string(),
+             (dir / "new").string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(dir / "new"), "\xD0iauliai -");
+}
+
+TEST(Cli, JsonReportsEachConversion) {
+  TempDir dir;
+  WriteBytes(dir / "in", "\xC5\xA0iauliai, caf\xC3\xA9");
+  ProgramResult run = Cli({"convert", "--json", "--from", "utf-8", "--to", "1257",
+                           (dir / "in").string(), (dir / "out").string()});
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.err, "{\"input\":\"" + (dir / "in").string() + "\",\"output\":\"" +
+                         (dir / "out").string() +
+                         "\",\"status\":\"converted\",\"charset\":\"UTF-8\",\"detected\":false,"
+                         "\"output_charset\":\"Windows-1257\",\"replaced_letters\":1,\"left_out\":1,"
+                         "\"changed\":0,\"first_offset\":14,\"likely_charset\":null}\n");
+  run = Cli({"convert", "--json", "--to", "1257", (dir / "missing").string()});
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_EQ(run.err, "{\"input\":\"" + (dir / "missing").string() +
+                         "\",\"output\":\"(standard output)\",\"status\":\"input failed\",\"reason\":"
+                         "\"No such file or directory\"}\n");
+}
 
 TEST(Cli, UsageErrorsExitWithTwoAndAHint) {
   TempDir dir;

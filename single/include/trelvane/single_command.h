@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "trelvane/charsets.h"
+#include "trelvane/convert.h"
 
 namespace trelvane {
 
@@ -24,6 +25,11 @@ inline constexpr std::string_view kSameCharsetsSkipped =
     "Input and output charsets are the same. Conversion skipped.";
 inline constexpr std::string_view kConversionCompleted =
     "Conversion completed.\r\nNumber of replaced letters: ";
+// After the report of a conversion that lost characters, and after the
+// batch report when files did.
+inline constexpr std::string_view kCharactersLeftOutOrChanged = "Characters left out or changed: ";
+inline constexpr std::string_view kFilesWithCharactersLeftOut =
+    "Files with characters left out or changed: ";
 // A list can be left without a selection by a settings file from elsewhere.
 inline constexpr std::string_view kPleaseSelectInputCharset = "Please select input file charset.";
 inline constexpr std::string_view kPleaseSelectOutputCharset = "Please select output file charset.";
@@ -56,6 +62,13 @@ constexpr std::int64_t ReportedLetterCount(CharsetIndex input, CharsetIndex outp
   if (input == kWindows1257 || !IsUtf8(output)) return count;
   return count / 2;
 }
+
+/// "N characters left out or changed (first at byte K)".
+std::string LossLine(const LossReport& losses);
+
+/// "The input looks like UTF-8, not Windows-1257." for a charset `used`
+/// that is plainly not the input's `likely` one.
+std::string LikelyCharsetLine(CharsetIndex used, CharsetIndex likely);
 
 /// How a conversion of the command ended, as far as its report cares.
 enum class SingleFileOutcome {
