@@ -82,6 +82,10 @@ void WindowBatchHost::SetProgress(int position, const std::string& label) {
 
 void WindowBatchHost::ConvertFile(const fs::path& input, const fs::path& output) {
   form_.ConvertFile(input, output);
+  const ConvertFileResult& result = form_.LastConvertFileResult();
+  if (result.ok() && result.path != ConversionPath::kNone &&
+      (result.losses.any() || result.likely_charset != kAutodetect))
+    ++lossy_file_count_;
 }
 
 void WindowBatchHost::ProcessEvents() { form_.PlatformLayer().ProcessPendingEvents(); }
@@ -89,6 +93,10 @@ void WindowBatchHost::ProcessEvents() { form_.PlatformLayer().ProcessPendingEven
 void WindowBatchHost::ReportCompletion(const std::string& text) {
   Ui::TTrelvaneForm& ui = form_.Controls();
   AppendMemoLine(*ui.ResultsMemo, WindowText(text));
+  // Said only when there are such files: a clean run reads as it always has.
+  if (lossy_file_count_ > 0)
+    AppendMemoLine(*ui.ResultsMemo,
+                   WindowText(std::string(kFilesWithCharactersLeftOut) + std::to_string(lossy_file_count_)));
   QTextCursor caret = ui.ResultsMemo->textCursor();
   caret.movePosition(QTextCursor::Start);
   ui.ResultsMemo->setTextCursor(caret);

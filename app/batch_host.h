@@ -3,6 +3,7 @@
 // the window handle events after every file.
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -32,6 +33,7 @@ class WindowBatchHost final : public BatchHost {
 
  private:
   TTrelvaneForm& form_;
+  std::int64_t lossy_file_count_ = 0;  // files that lost characters or look like another charset
 };
 
 }  // namespace trelvane

@@ -286,6 +286,17 @@ void TTrelvaneForm::ConvertSingleFileButtonClick() {
       SingleFileCommandReport(state_.InputCharset, state_.OutputCharset, state_.ReplacedLetterCount, outcome,
                               ui_->OpenOutputFileCheckBox->isChecked());
   if (!report.line.empty()) AppendMemoLine(*ui_->ResultsMemo, WindowText(report.line));
+  // What the conversion lost beyond the letter rules, and a charset that
+  // looks wrong; a clean conversion adds nothing.
+  const ConvertFileResult& result = last_convert_file_;
+  if (outcome == SingleFileOutcome::kWritten && result.path != ConversionPath::kNone) {
+    if (result.likely_charset != kAutodetect)
+      AppendMemoLine(*ui_->ResultsMemo,
+                     WindowText(LikelyCharsetLine(result.input_charset, result.likely_charset)));
+    if (result.losses.any())
+      AppendMemoLine(*ui_->ResultsMemo, WindowText(std::string(kCharactersLeftOutOrChanged) +
+                                                   std::to_string(result.losses.total())));
+  }
 
   QTextCursor caret = ui_->ResultsMemo->textCursor();
   caret.setPosition(0);

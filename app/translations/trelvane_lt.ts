@@ -286,6 +286,14 @@ Number of replaced letters: %1</source>
 Pakeista raidžių: %1</translation>
     </message>
     <message>
+        <source>Characters left out or changed: %1</source>
+        <translation>Praleista arba pakeista simbolių: %1</translation>
+    </message>
+    <message>
+        <source>The input looks like %1, not %2.</source>
+        <translation>Įvesties failas panašus į %1, o ne į %2.</translation>
+    </message>
+    <message>
         <source>Please select input file charset.</source>
         <translation>Pasirinkite įvesties failo koduotę.</translation>
     </message>
@@ -359,6 +367,10 @@ directory.</source>
 Number of converted files: %1</source>
         <translation>Konvertavimas baigtas.<byte value="xd"/>
 Konvertuota failų: %1</translation>
+    </message>
+    <message>
+        <source>Files with characters left out or changed: %1</source>
+        <translation>Failų su praleistais arba pakeistais simboliais: %1</translation>
     </message>
     <message>
         <source>Error: the batch conversion stopped<byte value="xd"/>

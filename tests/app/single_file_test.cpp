@@ -200,6 +200,7 @@ TEST_F(SingleFileTest, ReportsHalfTheCountOnlyWhereEachLetterCountsTwice) {
     std::int64_t count;
     QByteArray expected_output;
     const char* reported;
+    const char* lost = nullptr;  // characters left out or changed, when any
   };
   const Case cases[] = {
       // Nine Windows-1257 letters, each counted once.
@@ -208,10 +209,10 @@ TEST_F(SingleFileTest, ReportsHalfTheCountOnlyWhereEachLetterCountsTwice) {
       // Four 770 letters counted twice, and 0xC0 (no 770 letter, but
       // Windows-1257's Ą) once.
       {"cp770-9", Bytes({0x8F, 0x80, 0x8B, 0x90, 0xC0}), In(kCp770), kUtf8Bom, 9,
-       Bytes({0xEF, 0xBB, 0xBF}) + QByteArray("ĄČĘĖĄ"), "4"},
+       Bytes({0xEF, 0xBB, 0xBF}) + QByteArray("ĄČĘĖĄ"), "4", "1"},
       {"cp770-ascii", Bytes({0x8F, 0x80, 0x8B, 0x90, 0xAD, 0x9F, 0xA7, 0xA6, 0x92}), In(kCp770), kAscii, 9,
        QByteArray("ACEEISUUZ"), "9"},
-      {"cp770-1", Bytes({0xC0}), In(kCp770), kUtf8, 1, QByteArray("Ą"), "0"},
+      {"cp770-1", Bytes({0xC0}), In(kCp770), kUtf8, 1, QByteArray("Ą"), "0", "1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -224,11 +225,36 @@ TEST_F(SingleFileTest, ReportsHalfTheCountOnlyWhereEachLetterCountsTwice) {
     EXPECT_TRUE(platform_.messages.empty());
     EXPECT_EQ(ReadFile(output), c.expected_output);
     EXPECT_EQ(window_->State().ReplacedLetterCount, c.count);
-    EXPECT_EQ(Results(),
-              (QStringList{QStringLiteral("Conversion completed."),
-                           QStringLiteral("Number of replaced letters: ") + QLatin1String(c.reported)}));
+    QStringList report{QStringLiteral("Conversion completed."),
+                       QStringLiteral("Number of replaced letters: ") + QLatin1String(c.reported)};
+    // 0xC0 is no 770 letter: it is written as Windows-1257's Ą, a changed character.
+    if (c.lost) report << QStringLiteral("Characters left out or changed: ") + QLatin1String(c.lost);
+    EXPECT_EQ(Results(), report);
     ExpectTabReady();
   }
+}
+
+// The line about lost characters comes only when there are any; a file of
+// ASCII, letters and dashes reports as it always has.
+TEST_F(SingleFileTest, LostCharactersGetOneMoreLineOnlyWhenThereAreAny) {
+  const QString clean = PathOf("clean.txt");
+  WriteFile(clean, QByteArray("Šiauliai – Ąžuolas"));
+  Convert(clean, clean + QStringLiteral(".out"), In(kUtf8), kWindows1257);
+  EXPECT_EQ(Results(), (QStringList{QStringLiteral("Conversion completed."),
+                                    QStringLiteral("Number of replaced letters: 3")}));
+
+  const QString lossy = PathOf("lossy.txt");
+  WriteFile(lossy, QByteArray("„Šiauliai“ – €5, café"));
+  Convert(lossy, lossy + QStringLiteral(".out"), In(kUtf8), kWindows1257);
+  EXPECT_EQ(Results(), (QStringList{QStringLiteral("Conversion completed."),
+                                    QStringLiteral("Number of replaced letters: 1"),
+                                    QStringLiteral("Characters left out or changed: 4")}));
+
+  // A charset that is plainly wrong is named as well.
+  Convert(clean, clean + QStringLiteral(".out"), In(kWindows1257), kUtf8);
+  EXPECT_TRUE(Results().contains(QStringLiteral("The input looks like UTF-8, not Windows-1257.")));
+  EXPECT_TRUE(platform_.messages.empty());
+  ExpectTabReady();
 }
 
 TEST_F(SingleFileTest, ButtonsAreOffInOrderUnderTheHourglassWhileConverting) {
