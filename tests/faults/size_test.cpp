@@ -80,13 +80,15 @@ TEST(HugeInput, FourGibibyteSparseFileStreamsInBoundedMemory) {
   ASSERT_EQ(fs::file_size(input), static_cast<std::uintmax_t>(kSize));
 
   // Detected (one pass), then converted (another); the NUL bytes between
-  // are dropped, so the output is small.
+  // are dropped, so the output is small, and each is counted in 64 bits.
   const Outcome run = Execute(Cli({"convert", "--to", "utf-8", input.string(), (dir / "out").string()}));
 
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err,
             "Autodetected charset: Windows-1257 / IBM Baltic RIM ; Latin-7 / ISO-8859-13\n"
-            "Conversion completed.\nNumber of replaced letters: 4\n");
+            "Conversion completed.\nNumber of replaced letters: 4\n" +
+                std::to_string(kSize - static_cast<off_t>(head.size() + tail.size())) +
+                " characters left out or changed (first at byte 8)\n");
   EXPECT_EQ(ReadBytes(dir / "out"), "\xC5\xA0iauli\xC5\xB3 \xC4\x84\xC5\xBEuolas");
   // Far below the file's size; the sanitizer's shadow memory and quarantine
   // come on top in that build.
