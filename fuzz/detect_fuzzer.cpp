@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "reference.h"
+#include "support/reference.h"
 #include "trelvane/detect.h"
 #include "trelvane/kernels.h"
 

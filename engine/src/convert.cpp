@@ -11,12 +11,10 @@
 namespace trelvane {
 namespace {
 
-constexpr std::uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
-
 // Input is converted in pieces of this size; output reaches the sink in
 // blocks of one to two pieces.
 constexpr std::size_t kPiece = 128 * 1024;
-constexpr std::size_t kOutCapacity = 3 * kPiece + detail::kKernelSlack + sizeof kBom;
+constexpr std::size_t kOutCapacity = 3 * kPiece + detail::kKernelSlack + sizeof detail::kBom;
 
 // Counts what a part of the input that starts at `offset` lost; `first`
 // finds where, relative to that part, only while no earlier part lost one.
@@ -74,7 +72,7 @@ StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSi
       break;
     case ConversionPath::kEncode:
       tables_->encode = detail::MakeEncodeTable(input);
-      if (output == kUtf8Bom) Emit(kBom);
+      if (output == kUtf8Bom) Emit(detail::kBom);
       break;
     case ConversionPath::kDecode:
       tables_->decode = detail::MakeDecodeTable(output);
@@ -84,7 +82,7 @@ StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSi
       head_open_ = true;
       break;
     case ConversionPath::kBomAdd:
-      Emit(kBom);
+      Emit(detail::kBom);
       break;
   }
 }

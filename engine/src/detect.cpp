@@ -7,10 +7,8 @@
 namespace trelvane {
 namespace {
 
-constexpr std::uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
-
 bool StartsWithBom(std::span<const std::uint8_t> head, std::uint64_t size) {
-  return size >= 3 && std::equal(head.begin(), head.begin() + 3, kBom);
+  return size >= 3 && std::equal(head.begin(), head.begin() + 3, detail::kBom);
 }
 
 // Single-byte scores from the histogram, the pair count for UTF-8, and the

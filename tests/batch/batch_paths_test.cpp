@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "test_tree.h"
+#include "support/files.h"
 
 namespace trelvane {
 namespace {
@@ -56,30 +56,30 @@ INSTANTIATE_TEST_SUITE_P(
         MirrorCase{"/d//in/.", "/d/out/a/..", "/d/in/a.txt", "/d/out/a.txt"}));
 
 TEST(NormaliseRunDirectory, ResolvesDotsSeparatorsAndLinks) {
-  testing::TempTree tree;
+  testing::TempDir tree;
   const fs::path in = tree.MakeDirectory("in");
   tree.MakeDirectory("in/sub");
-  fs::create_directory_symlink(in / "sub", tree.root() / "link");
-  const fs::path root = fs::canonical(tree.root());
+  fs::create_directory_symlink(in / "sub", tree.path() / "link");
+  const fs::path root = fs::canonical(tree.path());
   for (const fs::path& text :
        {in, fs::path(in.string() + "/"), in / "sub" / "..",
-        fs::path(in.string() + "//./"), tree.root() / "link" / ".."}) {
+        fs::path(in.string() + "//./"), tree.path() / "link" / ".."}) {
     std::error_code error;
     EXPECT_EQ(NormaliseRunDirectory(text, error), root / "in") << text;
     EXPECT_FALSE(error) << text;
   }
   std::error_code error;
-  EXPECT_TRUE(NormaliseRunDirectory(tree.root() / "missing", error).empty());
+  EXPECT_TRUE(NormaliseRunDirectory(tree.path() / "missing", error).empty());
   EXPECT_TRUE(error);
   EXPECT_EQ(NormaliseRunDirectory("/", error), fs::path("/"));
 }
 
 TEST(ResolvesInside, LinksLeadingOutOfTheRootFail) {
-  testing::TempTree tree;
+  testing::TempDir tree;
   const fs::path root = fs::canonical(tree.MakeDirectory("out"));
   tree.MakeDirectory("out/real");
   tree.MakeDirectory("elsewhere");
-  fs::create_directory_symlink(tree.root() / "elsewhere", root / "link");
+  fs::create_directory_symlink(tree.path() / "elsewhere", root / "link");
   fs::create_directory_symlink("real", root / "inner");
   struct Case {
     fs::path directory;
@@ -90,19 +90,19 @@ TEST(ResolvesInside, LinksLeadingOutOfTheRootFail) {
         Case{root / "new" / "deeper", true}, Case{root / "link", false},
         Case{root / "link" / "new" / "deeper", false},
         Case{root / "real" / ".." / "..", false},
-        Case{tree.root() / "elsewhere", false}}) {
+        Case{tree.path() / "elsewhere", false}}) {
     EXPECT_EQ(ResolvesInside(c.directory, root), c.inside) << c.directory;
   }
 }
 
 TEST(EnsureParentDirectory, CreatesEveryMissingLevel) {
-  testing::TempTree tree;
-  const fs::path file = tree.root() / "a" / "b" / "c" / "f.txt";
+  testing::TempDir tree;
+  const fs::path file = tree.path() / "a" / "b" / "c" / "f.txt";
   EXPECT_FALSE(EnsureParentDirectory(file));
   EXPECT_TRUE(fs::is_directory(file.parent_path()));
   EXPECT_FALSE(EnsureParentDirectory(file));  // already there
   tree.Write("plain");
-  EXPECT_TRUE(EnsureParentDirectory(tree.root() / "plain" / "f.txt"));
+  EXPECT_TRUE(EnsureParentDirectory(tree.path() / "plain" / "f.txt"));
 }
 
 TEST(ProgressPercent, SinglePrecisionFloor) {

@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "test_tree.h"
+#include "support/files.h"
+#include "support/processes.h"
 
 namespace trelvane {
 namespace {
@@ -126,15 +127,15 @@ class BatchRunTest : public ::testing::Test {
  protected:
   BatchRunTest() {
     host_.input_text = tree_.MakeDirectory("in");
-    host_.output_text = tree_.root() / "out";
+    host_.output_text = tree_.path() / "out";
     fs::create_directory(host_.output_text);
   }
   fs::path In(std::string_view relative) const {
     return tree_.Write(fs::path("in") / relative);
   }
-  fs::path OutputRoot() const { return fs::canonical(tree_.root() / "out"); }
+  fs::path OutputRoot() const { return fs::canonical(tree_.path() / "out"); }
 
-  testing::TempTree tree_;
+  testing::TempDir tree_;
   FakeHost host_;
   BatchRun run_;
 };
@@ -158,7 +159,7 @@ TEST_F(BatchRunTest, AMissingChoiceIsAskedForOnceAndNothingRuns) {
 }
 
 TEST_F(BatchRunTest, MissingInputDirectoryReportsZero) {
-  host_.input_text = tree_.root() / "nowhere";
+  host_.input_text = tree_.path() / "nowhere";
   run_.Start(host_);
   EXPECT_EQ(host_.calls,
             (Calls{"state checking", "clear", "read input",
@@ -177,19 +178,19 @@ TEST_F(BatchRunTest, EmptyOutputEditEndsWithoutReport) {
 
 TEST_F(BatchRunTest, MissingOutputDirectoryIsAnnouncedAndCreatedThreeDeep) {
   In("x.txt");
-  host_.output_text = (tree_.root() / "new" / "a" / "b").string() + "/";
+  host_.output_text = (tree_.path() / "new" / "a" / "b").string() + "/";
   run_.Start(host_);
   ASSERT_EQ(host_.Messages(),
             (Calls{"Output directory\r\n" + host_.output_text.string() +
                    "\r\ndoes not exist.\r\nThe directory will be created."}));
-  EXPECT_TRUE(fs::is_regular_file(tree_.root() / "new/a/b/x.txt"));
+  EXPECT_TRUE(fs::is_regular_file(tree_.path() / "new/a/b/x.txt"));
   EXPECT_EQ(host_.Reports(), Calls{Report(1)});
 }
 
 TEST_F(BatchRunTest, OutputDirectoryThatCannotBeCreatedStopsBeforeAnyFile) {
   In("x.txt");
   tree_.Write("blocker");
-  host_.output_text = tree_.root() / "blocker" / "out";
+  host_.output_text = tree_.path() / "blocker" / "out";
   run_.Start(host_);
   const std::string text = host_.output_text.string();
   EXPECT_EQ(
@@ -283,16 +284,16 @@ TEST_F(BatchRunTest, SubdirectoriesOnlyWhenIncludedAndReadPerItem) {
 
   run_.Start(host_);
   EXPECT_EQ(host_.ConvertedNames(), (std::multiset<std::string>{"a.txt"}));
-  EXPECT_FALSE(fs::exists(tree_.root() / "out/sub"));
+  EXPECT_FALSE(fs::exists(tree_.path() / "out/sub"));
 
   FakeHost host;
   host.input_text = host_.input_text;
   host.output_text = host_.output_text;
   host.include_subdirectories = {true};
   run_.Start(host);
-  EXPECT_TRUE(fs::is_regular_file(tree_.root() / "out/sub/b.txt"));
-  EXPECT_TRUE(fs::is_regular_file(tree_.root() / "out/sub/deep/c.txt"));
-  EXPECT_FALSE(fs::exists(tree_.root() / "out/empty"));  // only as files need
+  EXPECT_TRUE(fs::is_regular_file(tree_.path() / "out/sub/b.txt"));
+  EXPECT_TRUE(fs::is_regular_file(tree_.path() / "out/sub/deep/c.txt"));
+  EXPECT_FALSE(fs::exists(tree_.path() / "out/empty"));  // only as files need
 
   // The box is read again for every item: off for the first, on for the next.
   FakeHost toggled;
@@ -306,8 +307,8 @@ TEST_F(BatchRunTest, SubdirectoriesOnlyWhenIncludedAndReadPerItem) {
 
 TEST_F(BatchRunTest, MirrorsWhateverTheDirectoryTextsLookLike) {
   In("x/a.txt");
-  const std::string in = (tree_.root() / "in").string();
-  const std::string out = (tree_.root() / "out").string();
+  const std::string in = (tree_.path() / "in").string();
+  const std::string out = (tree_.path() / "out").string();
   const std::vector<std::pair<std::string, std::string>> texts = {
       {in, out},  // D:\in with D:\out, native form
       {in + "/", out + "/"},
@@ -332,7 +333,7 @@ TEST_F(BatchRunTest, NothingIsWrittenThroughALinkOutOfTheOutputTree) {
   In("x/a.txt");
   In("x/sub/c.txt");
   const fs::path elsewhere = tree_.MakeDirectory("elsewhere");
-  fs::create_directory_symlink(elsewhere, tree_.root() / "out" / "x");
+  fs::create_directory_symlink(elsewhere, tree_.path() / "out" / "x");
   host_.include_subdirectories = {true};
   run_.Start(host_);
   EXPECT_EQ(host_.ConvertedNames(), (std::multiset<std::string>{"b.txt"}));
@@ -440,9 +441,9 @@ TEST_F(BatchRunTest, UnreadableSubdirectoryIsReportedOnceAndSkipped) {
   In("a.txt");
   In("ok/b.txt");
   In("locked/c.txt");
-  const fs::path locked = tree_.root() / "in" / "locked";
+  const fs::path locked = tree_.path() / "in" / "locked";
   fs::permissions(locked, fs::perms::none);
-  fs::permissions(tree_.root() / "out", fs::perms::all);
+  fs::permissions(tree_.path() / "out", fs::perms::all);
 
   host_.extensions = "txt;txt";
   host_.include_subdirectories = {true};

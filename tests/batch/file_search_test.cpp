@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
-#include "test_tree.h"
+#include "support/files.h"
+#include "support/processes.h"
 
 namespace trelvane {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempTree;
+using testing::TempDir;
 
 FileMask Mask(std::string_view text) { return *FileMask::Parse(text).mask; }
 
@@ -55,7 +56,7 @@ class SearchFilesTest : public ::testing::Test {
     tree_.MakeDirectory("dir.txt");  // a directory is never a match
     tree_.MakeDirectory("empty");
   }
-  TempTree tree_;
+  TempDir tree_;
 };
 
 TEST_F(SearchFilesTest, OrderIsFilesFirstThenEachSubdirectoryCompletely) {
@@ -63,8 +64,8 @@ TEST_F(SearchFilesTest, OrderIsFilesFirstThenEachSubdirectoryCompletely) {
     for (const char* mask_text : {"*.txt", "*.*", "*.", "*.c"}) {
       const FileMask mask = Mask(mask_text);
       std::vector<fs::path> expected;
-      ReferenceWalk(tree_.root(), mask, recurse, expected);
-      const FileSearchResult result = SearchFiles(tree_.root(), mask, recurse);
+      ReferenceWalk(tree_.path(), mask, recurse, expected);
+      const FileSearchResult result = SearchFiles(tree_.path(), mask, recurse);
       EXPECT_EQ(result.files, expected) << mask_text << " recurse " << recurse;
       EXPECT_TRUE(result.unreadable_directories.empty());
     }
@@ -72,7 +73,7 @@ TEST_F(SearchFilesTest, OrderIsFilesFirstThenEachSubdirectoryCompletely) {
   // Spelled out once for "*.txt" with recursion: every top-level file
   // precedes every file of a subdirectory, and each subtree is contiguous.
   const auto found = Relative(
-      SearchFiles(tree_.root(), Mask("*.txt"), true).files, tree_.root());
+      SearchFiles(tree_.path(), Mask("*.txt"), true).files, tree_.path());
   ASSERT_EQ(found.size(), 9u);
   const auto depth_one = std::count_if(found.begin(), found.end(), [](auto& p) {
     return std::distance(p.begin(), p.end()) == 1;
@@ -94,7 +95,7 @@ TEST_F(SearchFilesTest, OrderIsFilesFirstThenEachSubdirectoryCompletely) {
 
 TEST_F(SearchFilesTest, WithoutRecursionOnlyTopLevelFiles) {
   const auto found = Relative(
-      SearchFiles(tree_.root(), Mask("*.txt"), false).files, tree_.root());
+      SearchFiles(tree_.path(), Mask("*.txt"), false).files, tree_.path());
   std::vector<std::string> names;
   for (const fs::path& p : found) names.push_back(p.string());
   std::sort(names.begin(), names.end());
@@ -103,19 +104,19 @@ TEST_F(SearchFilesTest, WithoutRecursionOnlyTopLevelFiles) {
 }
 
 TEST(SearchFiles, LinksNeverMakeTheWalkLoopOrRepeat) {
-  TempTree tree;
+  TempDir tree;
   tree.Write("a/f.txt");
   tree.Write("top.txt");
-  fs::create_directory_symlink(tree.root(), tree.root() / "a" / "loop");
-  fs::create_directory_symlink("..", tree.root() / "a" / "up");
-  fs::create_directory_symlink("a", tree.root() / "b");  // a second way in
-  fs::create_symlink("a/f.txt", tree.root() / "link.txt");
-  fs::create_symlink("missing.txt", tree.root() / "dead.txt");
-  fs::create_symlink("self.txt", tree.root() / "self.txt");
+  fs::create_directory_symlink(tree.path(), tree.path() / "a" / "loop");
+  fs::create_directory_symlink("..", tree.path() / "a" / "up");
+  fs::create_directory_symlink("a", tree.path() / "b");  // a second way in
+  fs::create_symlink("a/f.txt", tree.path() / "link.txt");
+  fs::create_symlink("missing.txt", tree.path() / "dead.txt");
+  fs::create_symlink("self.txt", tree.path() / "self.txt");
 
-  const FileSearchResult result = SearchFiles(tree.root(), Mask("*.txt"), true);
+  const FileSearchResult result = SearchFiles(tree.path(), Mask("*.txt"), true);
   std::vector<std::string> names;
-  for (const fs::path& p : Relative(result.files, tree.root())) {
+  for (const fs::path& p : Relative(result.files, tree.path())) {
     names.push_back(p.generic_string());
   }
   std::sort(names.begin(), names.end());
@@ -128,25 +129,25 @@ TEST(SearchFiles, LinksNeverMakeTheWalkLoopOrRepeat) {
 }
 
 TEST(SearchFiles, UnreadableSubdirectoryIsSkippedAndReported) {
-  TempTree tree;
+  TempDir tree;
   tree.Write("c.txt");
   tree.Write("ok/a.txt");
   tree.Write("locked/b.txt");
   tree.Write("locked/inner/d.txt");
-  const fs::path locked = tree.root() / "locked";
+  const fs::path locked = tree.path() / "locked";
   fs::permissions(locked, fs::perms::none);
 
   const std::optional<std::string> outcome = testing::RunUnprivileged([&] {
     const FileSearchResult result =
-        SearchFiles(tree.root(), Mask("*.txt"), true);
+        SearchFiles(tree.path(), Mask("*.txt"), true);
     std::ostringstream out;
     for (const fs::path& p : result.files) {
-      out << "file " << p.lexically_relative(tree.root()).generic_string()
+      out << "file " << p.lexically_relative(tree.path()).generic_string()
           << "\n";
     }
     for (const UnreadableDirectory& u : result.unreadable_directories) {
       out << "unreadable "
-          << u.directory.lexically_relative(tree.root()).string() << " "
+          << u.directory.lexically_relative(tree.path()).string() << " "
           << (u.error == std::errc::permission_denied) << "\n";
     }
     return out.str();
@@ -163,22 +164,22 @@ TEST(SearchFiles, UnreadableSubdirectoryIsSkippedAndReported) {
 }
 
 TEST(SearchFiles, NamesThatAreNotUtf8SurviveUnchanged) {
-  TempTree tree;
+  TempDir tree;
   const fs::path file = tree.Write(std::string("b\xE9.txt"));
   const fs::path nested = tree.Write(std::string("d\xFF/x\x80.txt"));
   tree.Write(std::string("\xE9\xE9"));
-  const FileSearchResult result = SearchFiles(tree.root(), Mask("*.txt"), true);
+  const FileSearchResult result = SearchFiles(tree.path(), Mask("*.txt"), true);
   ASSERT_EQ(result.files.size(), 2u);
   std::vector<fs::path> sorted = result.files;
   std::sort(sorted.begin(), sorted.end());
   EXPECT_EQ(sorted, (std::vector<fs::path>{file, nested}));
   for (const fs::path& p : result.files) EXPECT_TRUE(fs::is_regular_file(p));
   // "?" takes one undecodable byte as one character.
-  EXPECT_EQ(SearchFiles(tree.root(), Mask("??"), false).files.size(), 1u);
+  EXPECT_EQ(SearchFiles(tree.path(), Mask("??"), false).files.size(), 1u);
 }
 
 TEST(SearchFiles, FiftyThousandFilesStayFast) {
-  TempTree tree;
+  TempDir tree;
   constexpr int kDirectories = 100;
   constexpr int kFilesPerDirectory = 500;
   for (int d = 0; d < kDirectories; ++d) {
@@ -198,7 +199,7 @@ TEST(SearchFiles, FiftyThousandFilesStayFast) {
     }
   }
   const auto start = std::chrono::steady_clock::now();
-  const FileSearchResult result = SearchFiles(tree.root(), Mask("*.TXT"), true);
+  const FileSearchResult result = SearchFiles(tree.path(), Mask("*.TXT"), true);
   const auto elapsed = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(result.files.size(),
             static_cast<std::size_t>(kDirectories * kFilesPerDirectory));

@@ -4,7 +4,8 @@
 #include <algorithm>
 #include <map>
 
-#include "test_support.h"
+#include "support/files.h"
+#include "support/processes.h"
 
 namespace trelvane {
 namespace {

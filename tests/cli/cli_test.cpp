@@ -10,7 +10,8 @@
 #include <sstream>
 #include <thread>
 
-#include "test_support.h"
+#include "support/files.h"
+#include "support/processes.h"
 #include "trelvane/convert.h"
 #include "trelvane/kernels.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-#include "reference.h"
+#include "support/reference.h"
 #include "trelvane/charsets.h"
 
 namespace trelvane {

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "reference.h"
+#include "support/reference.h"
 #include "test_support.h"
 
 namespace trelvane {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "reference.h"
+#include "support/reference.h"
 #include "trelvane/charsets.h"
 
 namespace trelvane {

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <type_traits>
 
-#include "reference.h"
+#include "support/reference.h"
 #include "test_support.h"
 #include "trelvane/convert.h"
 #include "trelvane/detect.h"

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "reference.h"
+#include "support/reference.h"
 #include "trelvane/kernels.h"
 
 namespace trelvane::test {

@@ -4,16 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "fault_support.h"
-#include "engine/reference.h"
-#include "test_support.h"
+#include "support/reference.h"
 
 namespace trelvane::faults {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
 
 constexpr rlim_t kRoom = 64 * 1024;
 
@@ -54,7 +50,7 @@ TEST_P(DiskFullSingle, IsReportedAndLeavesNoPartialFile) {
 
   Launch launch = Cli({"convert", "--from", c.from, "--to", c.to, input.string(), output.string()});
   launch.file_size_limit = kRoom;
-  const Outcome run = Execute(launch);
+  const ProgramResult run = Execute(launch);
 
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("Error: Unable to write output file.\n" + output.string() +
@@ -88,7 +84,7 @@ TEST(DiskFull, DeviceWithNoRoomIsReported) {
     Launch launch = Cli({"convert", "--from", "1257", "--to", "utf-8", (dir / "in.txt").string(),
                          named ? "/dev/full" : "-"});
     if (!named) launch.standard_output = "/dev/full";
-    const Outcome run = Execute(launch);
+    const ProgramResult run = Execute(launch);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, std::string("Error: Unable to write output file.\n") +
                            (named ? "/dev/full" : "(standard output)") + "\nReason: No space left on device\n");
@@ -118,7 +114,7 @@ TEST_P(DiskFullBatch, FailsOnlyTheFileThatDoesNotFit) {
   Launch launch = Cli({"batch", "--from", "1257", "--to", "utf-8", "--recursive", "--jobs",
                        std::to_string(jobs), in.string(), out.string()});
   launch.file_size_limit = kRoom;
-  const Outcome run = Execute(launch);
+  const ProgramResult run = Execute(launch);
 
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("Error: Unable to write output file.\n" + (out / "big.txt").string() +

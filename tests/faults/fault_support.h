@@ -1,55 +1,25 @@
 // Running the built programs under injected faults, and checking afterwards
-// that nothing was lost: tree snapshots, leftover temporary files, peak
-// memory of the child. POSIX only.
+// that nothing was lost: tree snapshots, leftover temporary files. POSIX only.
 #pragma once
-
-#include <sys/resource.h>
 
 #include <filesystem>
 #include <map>
-#include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+#include "support/processes.h"
+
 namespace trelvane::faults {
 
-struct Launch {
-  std::vector<std::string> arguments;  // arguments[0] is the program
-  std::vector<std::string> environment;  // NAME=value added to the test's own
-  bool unprivileged = false;  // as nobody (65534) when the tests run as root
-  std::optional<rlim_t> file_size_limit;  // RLIMIT_FSIZE; SIGXFSZ stays at its default
-  std::filesystem::path working_directory;  // empty: the test's own
-  std::filesystem::path standard_output;    // empty: collected in Outcome::out
-};
-
-struct Outcome {
-  int exit_code = -1;  // 128 + signal when killed
-  std::string out;
-  std::string err;
-  long max_rss_kib = 0;  // peak resident memory of the child
-};
-
-/// A program started and not waited for yet.
-class Started {
- public:
-  explicit Started(const Launch& launch);
-  ~Started();
-  Started(const Started&) = delete;
-  Started& operator=(const Started&) = delete;
-
-  void Signal(int signal_number) const;
-  /// Waits for the end and collects both outputs.
-  Outcome Wait();
-
- private:
-  struct Scratch;
-  std::unique_ptr<Scratch> scratch_;
-  int pid_ = -1;
-};
-
-/// Runs the program to its end, standard input empty, both outputs kept.
-Outcome Execute(const Launch& launch);
+// The shared test support, by its short names here.
+using testing::Execute;
+using testing::Launch;
+using testing::ProgramResult;
+using testing::ReadBytes;
+using testing::Started;
+using testing::TempDir;
+using testing::WriteBytes;
 
 /// trelvane-cli with these arguments.
 Launch Cli(std::vector<std::string> arguments);

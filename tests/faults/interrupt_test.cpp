@@ -7,13 +7,11 @@
 #include <thread>
 
 #include "fault_support.h"
-#include "test_support.h"
 
 namespace trelvane::faults {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
 
 // Regression: the list the signal handler cleans up had room for 16 files,
 // so a batch on more threads left the rest of its temporary files behind.
@@ -38,7 +36,7 @@ TEST(Interrupted, BatchOnManyThreadsLeavesNoTemporaryFile) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   ASSERT_EQ(LeftoverTemporaryFiles(out).size(), static_cast<std::size_t>(kFiles));
   batch.Signal(SIGINT);
-  const Outcome run = batch.Wait();
+  const ProgramResult run = batch.Wait();
 
   EXPECT_EQ(run.exit_code, 128 + SIGINT) << run.err;
   EXPECT_EQ(LeftoverTemporaryFiles(dir.path()), std::vector<std::string>{});

@@ -3,15 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "fault_support.h"
-#include "test_support.h"
 
 namespace trelvane::faults {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
 
 const std::string kText = "\xC0\xFEuolas\n";
 const std::string kUtf8 = "\xC4\x84\xC5\xBEuolas\n";
@@ -37,7 +33,7 @@ TEST(PermissionDenied, BatchNamesEveryRefusedFileAndConvertsTheRest) {
 
   Launch launch = Cli({"batch", "--from", "1257", "--to", "utf-8", "--recursive", in.string(), out.string()});
   launch.unprivileged = true;
-  const Outcome run = Execute(launch);
+  const ProgramResult run = Execute(launch);
 
   EXPECT_EQ(run.exit_code, 1);
   const auto reported = [&](const std::string& text) { return run.err.find(text) != std::string::npos; };
@@ -70,7 +66,7 @@ TEST(PermissionDenied, BatchOutputDirectoryThatCannotBeMadeStopsBeforeAnyFile) {
 
   Launch launch = Cli({"batch", "--to", "utf-8", (dir / "in").string(), out.string()});
   launch.unprivileged = true;
-  const Outcome run = Execute(launch);
+  const ProgramResult run = Execute(launch);
 
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "Error: failed to create\n" + out.string() + "\ndirectory.\nReason: Permission denied\n");
@@ -89,7 +85,7 @@ TEST(PermissionDenied, InPlaceConversionInAReadOnlyFolderKeepsTheFile) {
 
   Launch launch = Cli({"convert", "--to", "utf-8", file.string(), file.string()});
   launch.unprivileged = true;
-  const Outcome run = Execute(launch);
+  const ProgramResult run = Execute(launch);
 
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("Error: Unable to write output file.\n" + file.string() +
@@ -111,7 +107,7 @@ TEST(PermissionDenied, WriteOnlyFolderStillTakesOutputs) {
   Launch launch = Cli({"convert", "--from", "1257", "--to", "utf-8", (dir / "in.txt").string(),
                        (dir / "drop" / "out.txt").string()});
   launch.unprivileged = true;
-  const Outcome run = Execute(launch);
+  const ProgramResult run = Execute(launch);
 
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadBytes(dir / "drop" / "out.txt"), kUtf8);

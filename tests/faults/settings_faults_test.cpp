@@ -11,15 +11,12 @@
 
 #include "fault_support.h"
 #include "settings.h"
-#include "test_support.h"
+#include "support/processes.h"
 
 namespace trelvane::faults {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
 
 QString Q(const fs::path& path) { return QString::fromStdString(path.string()); }
 

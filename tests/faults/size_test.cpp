@@ -6,16 +6,12 @@
 #include <unistd.h>
 
 #include "fault_support.h"
-#include "engine/reference.h"
-#include "test_support.h"
+#include "support/reference.h"
 
 namespace trelvane::faults {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
 
 // Short inputs that end inside a letter, a dash or a byte order mark, or
 // are nothing but NUL bytes.
@@ -47,7 +43,7 @@ TEST_P(ShortInputs, ConvertLikeThePlainReference) {
 
   for (int from = -1; from < 8; ++from) {
     const fs::path out = dir / ("out" + std::to_string(from));
-    const Outcome run = Execute(Cli({"batch", "--from", from < 0 ? "auto" : std::to_string(from), "--to",
+    const ProgramResult run = Execute(Cli({"batch", "--from", from < 0 ? "auto" : std::to_string(from), "--to",
                                      std::to_string(to), in.string(), out.string()}));
     ASSERT_EQ(run.exit_code, 0) << from << " -> " << to << "\n" << run.err;
     for (std::size_t k = 0; k < kShortInputs.size(); ++k) {
@@ -81,7 +77,7 @@ TEST(HugeInput, FourGibibyteSparseFileStreamsInBoundedMemory) {
 
   // Detected (one pass), then converted (another); the NUL bytes between
   // are dropped, so the output is small, and each is counted in 64 bits.
-  const Outcome run = Execute(Cli({"convert", "--to", "utf-8", input.string(), (dir / "out").string()}));
+  const ProgramResult run = Execute(Cli({"convert", "--to", "utf-8", input.string(), (dir / "out").string()}));
 
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err,

@@ -10,20 +10,16 @@
 #include <set>
 
 #include "fault_support.h"
-#include "test_support.h"
 
 namespace trelvane::faults {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadBytes;
-using testing::TempDir;
-using testing::WriteBytes;
 
 const std::string kText = "\xC0\xFEuolas\n";
 const std::string kUtf8 = "\xC4\x84\xC5\xBEuolas\n";
 
-Outcome Batch(const fs::path& in, const fs::path& out, std::vector<std::string> extra = {}) {
+ProgramResult Batch(const fs::path& in, const fs::path& out, std::vector<std::string> extra = {}) {
   std::vector<std::string> arguments = {"batch", "--from", "1257", "--to", "utf-8", "--recursive"};
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   arguments.push_back(in.string());
@@ -44,7 +40,7 @@ TEST(Trees, FiftyThousandFilesAreEachConvertedOnce) {
     for (int k = 0; k < kPerFolder; ++k) WriteBytes(folder / (std::to_string(k) + ".txt"), kText);
   }
 
-  const Outcome run = Batch(in, dir / "out", {"--jobs", "2"});
+  const ProgramResult run = Batch(in, dir / "out", {"--jobs", "2"});
 
   EXPECT_EQ(run.exit_code, 0) << run.err.substr(0, 2000);
   EXPECT_EQ(run.err, "Conversion completed.\nNumber of converted files: " +
@@ -71,7 +67,7 @@ TEST(Trees, TwoHundredLevelsAreMirrored) {
   WriteBytes(deep / "a.txt", kText);
   WriteBytes(dir / "in" / "top.txt", kText);
 
-  const Outcome run = Batch(dir / "in", dir / "out");
+  const ProgramResult run = Batch(dir / "in", dir / "out");
 
   EXPECT_EQ(run.exit_code, 0) << run.err;
   const Snapshot want{{"top.txt", kUtf8}, {relative + "a.txt", kUtf8}};
@@ -95,7 +91,7 @@ TEST(Trees, LinkLoopsEndAndEveryFileIsConvertedOnce) {
   fs::create_symlink("nowhere.txt", in / "dangling.txt");
   fs::create_symlink("a.txt", in / "alias.txt");
 
-  const Outcome run = Batch(in, dir / "out");
+  const ProgramResult run = Batch(in, dir / "out");
 
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "Conversion completed.\nNumber of converted files: 4\n");
@@ -115,7 +111,7 @@ TEST(Trees, AnyFileNameKeepsItsBytes) {
       "semi;colon.txt", "new\nline.txt", "\xE9t\xE9 dir/-n.txt"};
   for (const std::string& name : names) WriteBytes(in / name, kText);
 
-  const Outcome run = Batch(in, dir / "out");
+  const ProgramResult run = Batch(in, dir / "out");
 
   EXPECT_EQ(run.exit_code, 0) << run.err;
   Snapshot want;
@@ -130,7 +126,7 @@ TEST(Trees, OptionLikeNamesConvertSingly) {
     WriteBytes(dir / name, kText);
     Launch launch = Cli({"convert", "--from", "1257", "--to", "utf-8", "--", name, name + ".out"});
     launch.working_directory = dir.path();
-    const Outcome run = Execute(launch);
+    const ProgramResult run = Execute(launch);
     EXPECT_EQ(run.exit_code, 0) << name << "\n" << run.err;
     EXPECT_EQ(ReadBytes(dir / (name + ".out")), kUtf8) << name;
     EXPECT_EQ(ReadBytes(dir / name), kText) << name;
@@ -220,7 +216,7 @@ TEST(Trees, FileWhosePathNearlyFillsPathMaxConvertsInPlace) {
   LongChain leaf(base / (relative.parent_path()), last, 1);
   leaf.Write("a.txt", kText);
 
-  const Outcome run = Execute(Cli({"convert", "--from", "1257", "--to", "utf-8", file.string(), file.string()}));
+  const ProgramResult run = Execute(Cli({"convert", "--from", "1257", "--to", "utf-8", file.string(), file.string()}));
 
   EXPECT_EQ(run.exit_code, 0) << run.err.substr(run.err.size() > 300 ? run.err.size() - 300 : 0);
   EXPECT_EQ(leaf.Read("a.txt"), kUtf8);
@@ -253,7 +249,7 @@ TEST(Trees, PathsNearTheLengthLimitAreConvertedOrNamed) {
   LongChain beyond(in / component, std::string(250, 'b'), kLevels);
   beyond.Write("deep.txt", kText);
 
-  const Outcome run = Batch(in, out);
+  const ProgramResult run = Batch(in, out);
 
   EXPECT_EQ(run.exit_code, 1) << run.err;
   EXPECT_NE(run.err.find("Error: Unable to write output file.\n" + (out / relative / "a.txt").string() +

@@ -4,14 +4,11 @@
 #include <gtest/gtest.h>
 
 #include "fault_support.h"
-#include "test_support.h"
 
 namespace trelvane::faults {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TempDir;
-using testing::WriteBytes;
 
 const std::string kText = "\xC0\xFEuolas\n";
 const std::string kUtf8 = "\xC4\x84\xC5\xBEuolas\n";
@@ -45,7 +42,7 @@ TEST_P(VanishedOrChanged, IsReportedOrConvertedAsItIsNow) {
   launch.environment = WithFaultShim({"TRELVANE_FAULT_WATCH=" + in.string() + "/",
                                       "TRELVANE_FAULT_ACTION=" + action,
                                       "TRELVANE_FAULT_VICTIM=" + (in / c.victim).string()});
-  const Outcome run = Execute(launch);
+  const ProgramResult run = Execute(launch);
 
   EXPECT_EQ(run.exit_code, c.missing.empty() ? 0 : 1) << run.err;
   for (const std::string& gone : c.missing)

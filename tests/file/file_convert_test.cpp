@@ -8,7 +8,8 @@
 #include <fstream>
 #include <random>
 
-#include "test_support.h"
+#include "support/files.h"
+#include "support/processes.h"
 
 namespace trelvane {
 namespace {

@@ -1,0 +1,93 @@
+// Child processes for the tests: a function or a built program run in a
+// child, as an unprivileged user or under a file size limit. POSIX only.
+#pragma once
+
+#include <sys/resource.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace trelvane::testing {
+
+/// True when the current process is root (the kernel refuses it nothing).
+bool RunningAsRoot();
+
+struct ChildOptions {
+  /// Run as an unprivileged user (nobody) when the tests run as root, so
+  /// that the kernel's permission checks apply.
+  bool unprivileged = false;
+  /// RLIMIT_FSIZE. A function run in a child ignores SIGXFSZ, so that its
+  /// writes fail with EFBIG; a program keeps the default and copes itself.
+  std::optional<rlim_t> file_size_limit;
+};
+
+inline ChildOptions Unprivileged() {
+  ChildOptions options;
+  options.unprivileged = true;
+  return options;
+}
+
+inline ChildOptions WithFileSizeLimit(rlim_t bytes) {
+  ChildOptions options;
+  options.file_size_limit = bytes;
+  return options;
+}
+
+/// Runs `body` in a forked child and returns its exit code (128 + signal if
+/// it died of one).
+int RunInChild(const std::function<int()>& body, const ChildOptions& options = {});
+
+/// Runs `body` as user and group 65534 in a child process when the test
+/// runs as root, in this process otherwise, and returns what it returned.
+/// Empty when the child could not drop its privileges or did not finish.
+std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body);
+
+/// A program to run, with the child's options (unprivileged, file size limit).
+struct Launch : ChildOptions {
+  std::vector<std::string> arguments;    // arguments[0] is the program
+  std::vector<std::string> environment;  // NAME=value added to the test's own
+  std::filesystem::path working_directory;  // empty: the test's own
+  std::filesystem::path standard_output;    // empty: collected in ProgramResult::out
+  std::string standard_input;               // through a pipe
+  bool standard_input_from_file = false;    // a regular file instead of the pipe
+};
+
+struct ProgramResult {
+  int exit_code = -1;  // 128 + signal when killed
+  std::string out;
+  std::string err;
+  long max_rss_kib = 0;  // peak resident memory of the child
+};
+
+/// A program started and not waited for yet; killed if never waited for.
+class Started {
+ public:
+  explicit Started(const Launch& launch);
+  ~Started();
+  Started(const Started&) = delete;
+  Started& operator=(const Started&) = delete;
+
+  void Signal(int signal_number) const;
+  /// Waits for the end and collects both outputs.
+  ProgramResult Wait();
+
+ private:
+  struct Scratch;
+  std::unique_ptr<Scratch> scratch_;
+  int pid_ = -1;
+};
+
+/// Runs the program to its end.
+ProgramResult Execute(const Launch& launch);
+
+/// Runs a program with `stdin_data` on standard input: through a pipe, or
+/// (stdin_from_file) from a regular file. Standard output and error are
+/// collected whole.
+ProgramResult RunProgram(const std::vector<std::string>& arguments, const std::string& stdin_data = {},
+                         const ChildOptions& options = {}, bool stdin_from_file = false);
+
+}  // namespace trelvane::testing
