@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "reference.h"
+#include "support/reference.h"
 #include "trelvane/convert.h"
 #include "trelvane/kernels.h"
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "reference.h"
+#include "support/reference.h"
 #include "test_support.h"
 #include "trelvane/code_pages.h"
 #include "trelvane/convert.h"
