@@ -23,7 +23,6 @@ using scalar::kHighBits;
 using scalar::Load64;
 using scalar::Store64;
 
-constexpr std::uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
 constexpr std::uint8_t kReplacement[3] = {0xEF, 0xBF, 0xBD};  // U+FFFD
 
 // Into a single-byte code page without them these become '-', as on the
