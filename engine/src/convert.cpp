@@ -113,7 +113,7 @@ bool StreamConverter::Feed(std::span<const std::uint8_t> chunk) {
 // writes nothing for it, and it is no character of the text.
 void StreamConverter::TakeHead() {
   head_open_ = false;
-  const bool bom = head_size_ == sizeof head_ && std::memcmp(head_, kBom, sizeof kBom) == 0;
+  const bool bom = head_size_ == sizeof head_ && std::memcmp(head_, detail::kBom, sizeof detail::kBom) == 0;
   if (input_ == kUtf8Bom) {
     offset_ = static_cast<std::int64_t>(head_size_);
     if (bom) return;
@@ -129,7 +129,7 @@ void StreamConverter::TakeHead() {
     return;
   }
   if (bom) {
-    offset_ = sizeof kBom;
+    offset_ = sizeof detail::kBom;
     return;
   }
   FeedBody(head_, head_size_);
