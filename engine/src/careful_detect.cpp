@@ -18,7 +18,6 @@
 namespace trelvane {
 namespace {
 
-constexpr std::uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
 constexpr std::uint8_t kLineBreak = '\n';  // what the first byte follows
 
 // What a byte that is one of the 18 letters in a charset adds to its score,
@@ -177,7 +176,7 @@ void CarefulDetector::Feed(std::span<const std::uint8_t> chunk) {
 CarefulDetection CarefulDetector::Finish() const {
   const State& s = *state_;
   CarefulDetection result;
-  if (s.size >= 3 && std::equal(std::begin(kBom), std::end(kBom), s.head)) {
+  if (s.size >= 3 && std::equal(std::begin(detail::kBom), std::end(detail::kBom), s.head)) {
     result.charset = kUtf8Bom;
     result.reason = CarefulReason::kByteOrderMark;
     return result;
