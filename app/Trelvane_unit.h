@@ -42,9 +42,9 @@ struct TrelvaneFormState {
   QString IniFileName;  // fixed at start-up
 };
 
-/// Selects `position` in a list without running its change handler. As in
-/// the original toolkit, a position below -1 or past the last entry is
-/// ignored and the list keeps its selection.
+/// Selects `position` in a list without running its change handler. A
+/// position below -1 or past the last entry is ignored and the list keeps
+/// its selection.
 void SelectListPosition(QComboBox& list, std::int64_t position);
 
 class TTrelvaneForm final : public QWidget {

@@ -94,7 +94,7 @@ std::string TextName(Text text) {
 
 Bytes Convert(const Bytes& input, CharsetIndex from, CharsetIndex to) {
   VectorSink sink;
-  ConvertBuffer(input, from, to, sink);
+  static_cast<void>(ConvertBuffer(input, from, to, sink));  // a VectorSink takes every write
   return std::move(sink.bytes());
 }
 

@@ -126,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   // it, and what got through is the start of the right output.
   if (sink_limit != 0) {
     const std::string_view kernel = AvailableKernelNames()[seed % AvailableKernelNames().size()];
-    UseKernel(kernel);
+    FUZZ_CHECK(UseKernel(kernel), std::string(kernel));
     const std::string what = Describe(from, to, kernel) + ", sink full after " +
                              std::to_string(sink_limit) + " bytes";
     LimitedSink sink(sink_limit);

@@ -67,7 +67,7 @@ class FileHandle {
 
   /// Bytes read, 0 at the end, or -1 with `error` set.
   std::int64_t Read(std::span<std::uint8_t> buffer, std::error_code& error);
-  bool WriteAll(std::span<const std::uint8_t> bytes, std::error_code& error);
+  [[nodiscard]] bool WriteAll(std::span<const std::uint8_t> bytes, std::error_code& error);
   /// Back to where reading started (standard input may start mid-file).
   bool Rewind(std::error_code& error);
   /// Closing can report a write that failed late (full disk on NFS).
@@ -150,12 +150,12 @@ class ReplacingFile {
 
   /// `new_file_mode` is used (through the umask) when the target does not
   /// exist; an existing target passes on its own permission bits and owner.
-  bool Create(const std::filesystem::path& target, unsigned new_file_mode,
+  [[nodiscard]] bool Create(const std::filesystem::path& target, unsigned new_file_mode,
               std::error_code& error);
   FileHandle& handle() { return handle_; }
   /// Flushes to disk and renames over the target; `modified`, if given,
   /// becomes the new file's modification time.
-  bool Commit(const ModificationTime* modified, std::error_code& error);
+  [[nodiscard]] bool Commit(const ModificationTime* modified, std::error_code& error);
   void Discard();
 
  private:

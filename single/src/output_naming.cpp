@@ -57,8 +57,8 @@ std::optional<std::string> ProposeOutputFileName(std::string_view input_name,
 
   std::string proposal = DirectoryPart(input_name, style);
   if (style == PathStyle::kWindows) {
-    // Always inserted, also after "C:\" or before a bare name: that is how
-    // the Windows program has always named its outputs.
+    // Always inserted, also after "C:\" or before a bare name, so that
+    // Windows names come out as they always have.
     proposal += '\\';
   } else if (!proposal.empty() && proposal.back() != '/') {
     // A bare "letter.txt" stays in the current directory instead of

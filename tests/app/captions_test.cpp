@@ -100,7 +100,9 @@ TEST_P(CaptionsTest, EveryCaptionIsShownWholeAndNothingOverlaps) {
         // Fields, lists and boxes keep clear of each other; captions keep
         // their text clear of everything else.
         const QRect taken = caption && !qobject_cast<QPushButton*>(control) ? caption->text : control->geometry();
-        if (caption) EXPECT_TRUE(caption->fits) << WithoutMnemonic(control->property("text").toString()).toStdString();
+        if (caption) {
+          EXPECT_TRUE(caption->fits) << WithoutMnemonic(control->property("text").toString()).toStdString();
+        }
         for (QWidget* other : siblings) {
           if (other == control || (!caption && PlaceOfCaption(*other))) continue;
           EXPECT_FALSE(taken.intersects(other->geometry())) << "overlaps " << other->objectName().toStdString();

@@ -45,7 +45,9 @@ TEST(CodePageOfName, NamesTheCodePageTheNameMeans) {
       {"auto", std::nullopt},         {"utf-8", std::nullopt},       {"nonsense", std::nullopt}};
   for (const auto& [name, page] : names) {
     EXPECT_EQ(CodePageOfName(name), page) << name;
-    if (page) EXPECT_EQ(CharsetOfCodePage(*page), ParseCharset(name)) << name;
+    if (page) {
+      EXPECT_EQ(CharsetOfCodePage(*page), ParseCharset(name)) << name;
+    }
   }
 }
 

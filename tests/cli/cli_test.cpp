@@ -34,8 +34,9 @@ ProgramResult Cli(std::vector<std::string> arguments, const std::string& stdin_d
 
 std::string InMemory(const std::string& bytes, CharsetIndex from, CharsetIndex to) {
   VectorSink sink;
-  ConvertBuffer({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, from, to,
-                sink);
+  EXPECT_TRUE(ConvertBuffer({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, from,
+                            to, sink)
+                  .ok);
   return {sink.bytes().begin(), sink.bytes().end()};
 }
 

@@ -13,7 +13,7 @@ namespace {
 
 namespace ref = reference;
 
-TEST(LetterTable, EqualsTheTableOfTheSpecEntryByEntry) {
+TEST(LetterTable, EqualsTheReferenceTableEntryByEntry) {
   static_assert(LetterTable.size() == 8 * 18);
   for (int r = 0; r < 8; ++r)
     for (int c = 0; c < 18; ++c) {
@@ -75,7 +75,7 @@ struct CatalogueRow {
   std::string_view item_text;
 };
 
-// The catalogue, typed a second time from the design.
+// The catalogue, typed a second time so that a typo in either copy fails.
 constexpr CatalogueRow kCatalogue[] = {
     {-1, "autodetect", "Autodetect Lithuanian charset"},
     {0, "ASCII", "ASCII"},
@@ -139,7 +139,7 @@ TEST(Catalogue, ListPositions) {
   }
 }
 
-TEST(Lookups, EdgeCasesOfPart1_1) {
+TEST(Lookups, EdgeCases) {
   struct ByteCase {
     int row;
     std::uint8_t byte;

@@ -40,7 +40,7 @@ Output ConvertStreaming(const std::vector<std::span<const std::uint8_t>>& chunks
   return {std::move(sink.bytes()), converter.result()};
 }
 
-TEST(PathSelection, TheTableOfPart1_3) {
+TEST(PathSelection, EveryPairOfCharsets) {
   using P = ConversionPath;
   for (CharsetIndex s = -2; s <= 8; ++s)
     for (CharsetIndex t = -2; t <= 8; ++t) {
@@ -110,7 +110,7 @@ const ConvertCase kConvertCases[] = {
     {"letter of every kind to KBL", 7, 3, "C4 84 C4 8C C5 BE C5 A0", "DC DE FD F6", 4},
 };
 
-TEST_P(ConvertTest, EdgeCasesOfPart1_3) {
+TEST_P(ConvertTest, EdgeCases) {
   for (const ConvertCase& k : kConvertCases) {
     SCOPED_TRACE(::testing::Message() << k.what << " (" << k.in << " -> " << k.out << ")");
     const Bytes in = Hex(k.in_hex), want = Hex(k.out_hex);

@@ -56,7 +56,7 @@ const DetectCase kDetectCases[] = {
     {"ISO-8859-4", "A9 69 61 75 6C 69 F9", 5, {0, 0, 0, 1, 0, 2, 0, 0}},
 };
 
-TEST_P(DetectTest, EdgeCasesOfPart1_2) {
+TEST_P(DetectTest, EdgeCases) {
   for (const DetectCase& k : kDetectCases) {
     SCOPED_TRACE(k.what);
     const Bytes in = Hex(k.hex);

@@ -48,7 +48,7 @@ struct RowCharset {
   const char* iconv_name;
 };
 
-// Rows 1, 4 and 5 are the ones the design says agree with code page 775,
+// Rows 1, 4 and 5 are the letter codes of code page 775,
 // Windows-1257 and ISO-8859-4; glibc also knows the other charsets the
 // catalogue names for rows 1 to 4, and they agree too.
 constexpr RowCharset kRowCharsets[] = {
@@ -77,7 +77,7 @@ TEST(LetterTableVsIconv, Utf8Rows) {
 }
 
 // The test's own copy of the code points must be what the letters are.
-TEST(LetterTableVsIconv, CodePointsAreTheLettersOfTheSpec) {
+TEST(LetterTableVsIconv, CodePointsAreTheLithuanianLetters) {
   const std::string letters = "ĄČĘĖĮŠŲŪŽąčęėįšųūž";
   Bytes want;
   for (char32_t cp : reference::kCodePoints) {

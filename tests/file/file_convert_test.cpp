@@ -35,7 +35,7 @@ std::string Convert(const std::string& bytes, CharsetIndex from, CharsetIndex to
 std::string InMemory(const std::string& bytes, CharsetIndex from, CharsetIndex to) {
   VectorSink sink;
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  ConvertBuffer({data, bytes.size()}, from, to, sink);
+  EXPECT_TRUE(ConvertBuffer({data, bytes.size()}, from, to, sink).ok);
   return {sink.bytes().begin(), sink.bytes().end()};
 }
 
@@ -427,7 +427,9 @@ TEST_P(LikelyCharsets, AreNamedWhenTheCharsetUsedIsPlainlyWrong) {
   ConvertFileResult result;
   const std::string output = Convert(c.input, c.from, c.to, &result);
   EXPECT_EQ(result.likely_charset, c.likely);
-  if (c.from != kAutodetect) EXPECT_EQ(output, InMemory(c.input, c.from, c.to));
+  if (c.from != kAutodetect) {
+    EXPECT_EQ(output, InMemory(c.input, c.from, c.to));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(

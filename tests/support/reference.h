@@ -4,8 +4,8 @@
 // looking at b0, b1, b2 with a position past the end reading as 0.
 //
 // It uses nothing of the engine: the letter table below is typed a second
-// time from the design (and compared with trelvane::LetterTable in
-// catalogue_test.cpp, so a typo in either one fails).
+// time (and compared with trelvane::LetterTable in catalogue_test.cpp, so a
+// typo in either one fails).
 #pragma once
 
 #include <array>

@@ -64,7 +64,7 @@ class WholeConverter;
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
-  virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+  [[nodiscard]] virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
 };
 
 /// A sink that collects everything in memory.
@@ -193,7 +193,7 @@ class StreamConverter {
 };
 
 /// Converts a whole buffer (a StreamConverter fed once).
-ConvertResult ConvertBuffer(std::span<const std::uint8_t> input, CharsetIndex input_charset,
+[[nodiscard]] ConvertResult ConvertBuffer(std::span<const std::uint8_t> input, CharsetIndex input_charset,
                             CharsetIndex output_charset, ByteSink& sink,
                             const ConversionOptions& options = {});
 

@@ -97,7 +97,7 @@ std::error_code OutputIsInputError();
 /// output keeps its permission bits and reaches the disk before the rename.
 /// Standard output, a name for an open descriptor (/dev/stdout, /dev/fd/N)
 /// and an existing pipe or device are written in place. Never throws.
-ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& output,
+[[nodiscard]] ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& output,
                               CharsetIndex input_charset, CharsetIndex output_charset,
                               const ConvertFileOptions& options = {});
 
@@ -121,7 +121,7 @@ struct DetectFileResult {
 
 /// Detects the charset of a whole file, reading it once; with `careful`,
 /// also carefully.
-DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& progress = {},
+[[nodiscard]] DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& progress = {},
                             bool careful = false);
 
 /// Removes the temporary files of outputs still being written. Safe to call

@@ -13,7 +13,7 @@ std::vector<std::string_view> AvailableKernelNames();
 
 /// Makes every later detection and conversion use the named kernel set.
 /// Returns false (and changes nothing) for an unknown or unsupported name.
-bool UseKernel(std::string_view name);
+[[nodiscard]] bool UseKernel(std::string_view name);
 
 std::string_view ActiveKernelName();
 
