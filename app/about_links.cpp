@@ -38,18 +38,20 @@ QString LinkAt(const QPlainTextEdit& memo, QPoint point) {
 class LinkActivation final : public QObject {
  public:
   LinkActivation(QPlainTextEdit& memo, std::function<void(const QString&)> open)
-      : QObject(&memo), memo_(memo), open_(std::move(open)) {
-    memo.viewport()->setMouseTracking(true);
-    memo.viewport()->installEventFilter(this);
+      : QObject(&memo), memo_(memo), viewport_(memo.viewport()), open_(std::move(open)) {
+    viewport_->setMouseTracking(true);
+    viewport_->installEventFilter(this);
     memo.installEventFilter(this);
   }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched == memo_.viewport()) {
+    // The viewport kept from the start: while the memo is being destroyed,
+    // its events still pass here and it is no scroll area any more.
+    if (watched == viewport_) {
       if (event->type() == QEvent::MouseMove) {
         const QString link = LinkAt(memo_, static_cast<QMouseEvent*>(event)->position().toPoint());
-        memo_.viewport()->setCursor(link.isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
+        viewport_->setCursor(link.isEmpty() ? Qt::IBeamCursor : Qt::PointingHandCursor);
       } else if (event->type() == QEvent::MouseButtonRelease) {
         const auto* mouse = static_cast<QMouseEvent*>(event);
         // A drag that selected text is no click on a link.
@@ -72,6 +74,7 @@ class LinkActivation final : public QObject {
 
  private:
   QPlainTextEdit& memo_;
+  QWidget* viewport_;
   std::function<void(const QString&)> open_;
 };
 

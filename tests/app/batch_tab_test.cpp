@@ -132,7 +132,9 @@ TEST_F(BatchTabTest, AfterTheReportTheFocusIsOnTheInputDirectoryButton) {
   // The results box has the focus in between, as the report is written.
   bool results_had_focus = false;
   auto& results = Find<QPlainTextEdit>(*window_, "ResultsMemo");
-  QObject::connect(qApp, &QApplication::focusChanged, window_.get(),
+  // The watch ends with this test: focus still moves when the window closes.
+  QObject watch;
+  QObject::connect(qApp, &QApplication::focusChanged, &watch,
                    [&](QWidget*, QWidget* now) { results_had_focus = results_had_focus || now == &results; });
 
   Directories(In(), Out());
