@@ -186,8 +186,8 @@ std::string LossLines(const ConvertFileResult& result) {
 std::string RefusalLines(const ConvertFileResult& result) {
   std::string lines = "Refused, nothing was written:";
   if (result.losses.any())
-    lines += ' ' + std::to_string(result.losses.total()) +
-             " characters would be left out or changed (first at byte " +
+    lines += ' ' + CharacterCount(result.losses.total()) +
+             " would be left out or changed (first at byte " +
              std::to_string(result.losses.first_offset) + ")";
   if (result.likely_charset != kAutodetect)
     lines += std::string(result.losses.any() ? ". " : " ") +

@@ -15,8 +15,12 @@ std::size_t SequenceLength(std::uint8_t lead) {
 
 }  // namespace
 
+std::string CharacterCount(std::int64_t count) {
+  return std::to_string(count) + (count == 1 ? " character" : " characters");
+}
+
 std::string LossLine(const LossReport& losses) {
-  return std::to_string(losses.total()) + " characters left out or changed (first at byte " +
+  return CharacterCount(losses.total()) + " left out or changed (first at byte " +
          std::to_string(losses.first_offset) + ")";
 }
 

@@ -146,7 +146,7 @@ TEST(BatchCli, LossesAreNamedAndStrictSkipsThoseFiles) {
   ProgramResult run = Batch({"--from", "utf-8", "--to", "1257", in.string(), out.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_NE(run.err.find((in / "lossy.txt").string() +
-                         ": 1 characters left out or changed (first at byte 3)\n"),
+                         ": 1 character left out or changed (first at byte 3)\n"),
             std::string::npos)
       << run.err;
   EXPECT_NE(run.err.find("Files with characters left out or changed: 1\n"), std::string::npos);
@@ -156,7 +156,8 @@ TEST(BatchCli, LossesAreNamedAndStrictSkipsThoseFiles) {
   for (const char* jobs : {"1", "2"}) {
     run = Batch({"--strict", "--jobs", jobs, "--from", "utf-8", "--to", "1257", in.string(), out.string()});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.err.find((in / "lossy.txt").string() + ": Refused, nothing was written: 1 characters"),
+    EXPECT_NE(run.err.find((in / "lossy.txt").string() + ": Refused, nothing was written: 1 character would be left out or "
+                                                           "changed (first at byte 3).\n"),
               std::string::npos)
         << run.err;
     EXPECT_NE(run.err.find("Number of refused files: 1\n"), std::string::npos) << run.err;

@@ -96,7 +96,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "Conversion completed.\nNumber of replaced letters: 0\n"
                    "4 characters left out or changed (first at byte 0)\n"},
         ReportCase{"QuietStillNamesLosses", {"-q", "--from", "775", "--to", "utf-8"}, "10\xF8" "C",
-                   "10\xC5\xB3" "C", "1 characters left out or changed (first at byte 2)\n"},
+                   "10\xC5\xB3" "C", "1 character left out or changed (first at byte 2)\n"},
         ReportCase{"LikelyCharsetNamed", {"--from", "1257", "--to", "utf-8"}, "\xC5\xA0iauli\xC5\xB3",
                    "iauli",
                    "Conversion completed.\nNumber of replaced letters: 0\n"
@@ -112,7 +112,7 @@ TEST(Cli, StrictNeverWritesALossyConversion) {
   WriteBytes(dir / "in", lossy);
   WriteBytes(dir / "old", "old bytes");
   const std::string refusal =
-      "Refused, nothing was written: 1 characters would be left out or changed (first at byte 14).\n";
+      "Refused, nothing was written: 1 character would be left out or changed (first at byte 14).\n";
   ProgramResult run = Cli({"convert", "--strict", "--from", "utf-8", "--to", "1257",
                            (dir / "in").string(), (dir / "new").string()});
   EXPECT_EQ(run.exit_code, 1);
@@ -144,6 +144,65 @@ TEST(Cli, StrictNeverWritesALossyConversion) {
              (dir / "new").string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadBytes(dir / "new"), "\xD0iauliai -");
+}
+
+// With --all-characters a '?' for a character the output has no place for,
+// and a U+FFFD or nothing for ill-formed or undefined input, are losses too:
+// --strict refuses them and leaves no file behind.
+TEST(Cli, StrictRefusesWhatAllCharactersCannotKeep) {
+  struct Case {
+    const char* name;
+    const char* from;
+    const char* to;
+    std::string input;
+    std::string losses;
+  };
+  const Case cases[] = {
+      {"euro into 775", "utf-8", "775", "\xC5\xA0iauliai 5 \xE2\x82\xAC",
+       "1 character would be left out or changed (first at byte 12)"},
+      {"ill-formed UTF-8 into Windows-1257", "utf-8", "1257", "Labas \xFF\xC3 x",
+       "2 characters would be left out or changed (first at byte 6)"},
+      {"ill-formed UTF-8 into UTF-8 BOM", "utf-8", "utf-8-bom", "Labas \xFF\xC3 x",
+       "2 characters would be left out or changed (first at byte 6)"},
+      {"undefined Windows-1257 byte", "1257", "utf-8", "\xC0\x81x",
+       "1 character would be left out or changed (first at byte 1)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    WriteBytes(dir / "in", c.input);
+    WriteBytes(dir / "old", "old bytes");
+    const std::string refusal = "Refused, nothing was written: " + c.losses + ".\n";
+    const std::vector<std::string> convert = {"convert", "--strict", "--all-characters", "--from", c.from, "--to", c.to};
+    auto with = [&convert](std::vector<std::string> more) {
+      more.insert(more.begin(), convert.begin(), convert.end());
+      return more;
+    };
+    ProgramResult run = Cli(with({(dir / "in").string(), (dir / "new").string()}));
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, refusal);
+    run = Cli(with({(dir / "in").string(), (dir / "old").string()}));
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, refusal);
+    run = Cli(with({"--in-place", (dir / "in").string()}));
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.err, "trelvane-cli: " + (dir / "in").string() + ": " + refusal);
+    run = Cli(with({"-", "-"}), c.input);
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_EQ(run.out, "");
+
+    EXPECT_EQ(ReadBytes(dir / "in"), c.input);
+    EXPECT_EQ(ReadBytes(dir / "old"), "old bytes");
+    EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"in", "old"}));
+  }
+
+  // Every character has its place: the conversion goes through.
+  TempDir dir;
+  WriteBytes(dir / "clean", "\xC4\x84\xC5\xBEuolas \xE2\x80\x93 10 \xC2\xB0" "C");
+  const ProgramResult run = Cli({"convert", "--strict", "--all-characters", "--from", "utf-8", "--to", "1257",
+                                 (dir / "clean").string(), (dir / "new").string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(dir / "new"), "\xC0\xFEuolas \x96 10 \xB0" "C");
 }
 
 TEST(Cli, JsonReportsEachConversion) {

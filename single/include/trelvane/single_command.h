@@ -63,7 +63,11 @@ constexpr std::int64_t ReportedLetterCount(CharsetIndex input, CharsetIndex outp
   return count / 2;
 }
 
-/// "N characters left out or changed (first at byte K)".
+/// "1 character" or "N characters".
+std::string CharacterCount(std::int64_t count);
+
+/// "N characters left out or changed (first at byte K)" ("1 character ..."
+/// for one).
 std::string LossLine(const LossReport& losses);
 
 /// "The input looks like UTF-8, not Windows-1257." for a charset `used`
