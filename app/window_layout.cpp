@@ -22,8 +22,10 @@ namespace {
 constexpr QSize kDesignedClientSize(948, 608);
 constexpr QSize kDesignedPageSize(940, 255);
 
-// The results box shows a conversion's report lines without scrolling.
-constexpr int kResultsLines = 3;
+// The results box shows a conversion's whole report without scrolling: the
+// detected charset, the two lines of the completion report, the line that
+// names a charset that looks wrong and the count of characters lost.
+constexpr int kResultsLines = 5;
 
 // What the page control takes around its pages: the tab bar and the frame.
 QSize PageControlFrame(const QTabWidget& pages) {

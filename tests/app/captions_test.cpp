@@ -4,6 +4,7 @@
 // Lithuanian test executable, so both languages are checked.
 #include <QApplication>
 #include <QCheckBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -133,16 +134,46 @@ TEST_P(CaptionsTest, EveryCaptionHasAMnemonicOfItsOwnOnItsTab) {
   }
 }
 
+// Also the longest reports: a detected charset that looks wrong with
+// characters lost (five lines), and a batch run with a lossy file (three).
 TEST_P(CaptionsTest, TheResultsBoxShowsAConversionReportWithoutScrolling) {
-  const QString input = root_.path() + QStringLiteral("/laiskas.txt");
-  WriteFile(input, QByteArray("\xD0iauli\xF8"));
+  struct Case {
+    const char* name;
+    QByteArray input;
+    int lines;
+  };
+  const Case cases[] = {
+      // Detected charset, completed, count.
+      {"laiskas.txt", QByteArray("\xD0iauli\xF8"), 3},
+      // A UTF-8 price list that the vote takes for 770: then the input looks
+      // like UTF-8 as well, and the quotes, euro signs and é are lost.
+      {"kainos.txt", QByteArray("„Ąžuolyno“ kavinė: juoda kava – 3,50 €,\r\ncafé au lait – 4,20 €.\r\n"), 5},
+  };
   auto window = OpenWindow();
   window->show();
-  Find<QLineEdit>(*window, "InputFileNameEdit").setText(input);
-  Find<QLineEdit>(*window, "OutputFileNameEdit").setText(root_.path() + QStringLiteral("/out.txt"));
-  Find<QPushButton>(*window, "ConvertSingleFileButton").click();
   auto& results = Find<QPlainTextEdit>(*window, "ResultsMemo");
-  ASSERT_EQ(results.document()->lineCount(), 3);  // detected charset, completed, count
+  const QString in = root_.path() + QStringLiteral("/in");
+  ASSERT_TRUE(QDir().mkpath(in));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString input = in + QLatin1Char('/') + QLatin1String(c.name);
+    WriteFile(input, c.input);
+    Find<QLineEdit>(*window, "InputFileNameEdit").setText(input);
+    Find<QLineEdit>(*window, "OutputFileNameEdit").setText(root_.path() + QStringLiteral("/out.txt"));
+    Find<QPushButton>(*window, "ConvertSingleFileButton").click();
+    ASSERT_EQ(results.document()->lineCount(), c.lines);
+    QApplication::processEvents();
+    EXPECT_EQ(results.verticalScrollBar()->maximum(), 0);
+  }
+
+  // Completed, converted files, files with characters lost.
+  const QString out = root_.path() + QStringLiteral("/out");
+  ASSERT_TRUE(QDir().mkpath(out));
+  Find<QTabWidget>(*window, "TrelvanePageControl").setCurrentWidget(&Find<QWidget>(*window, "TabSheetBatchConvert"));
+  Find<QLineEdit>(*window, "InputDirectoryNameEdit").setText(in);
+  Find<QLineEdit>(*window, "OutputDirectoryNameEdit").setText(out);
+  Find<QPushButton>(*window, "StartBatchConversionButton").click();
+  ASSERT_EQ(results.document()->lineCount(), 3);
   QApplication::processEvents();
   EXPECT_EQ(results.verticalScrollBar()->maximum(), 0);
 }

@@ -61,8 +61,8 @@ const DesignedControl kControls[] = {
     {"InputFileFormatComboBox", "QComboBox", "", "Input file charset", {10, 312, 931, 31}, kRight},
     {"OutputFileFormatLabel", "QLabel", "", "Output file charset", {12, 346, 115, 19}, kFixed},
     {"OutputFileFormatComboBox", "QComboBox", "", "Output file charset", {9, 362, 931, 31}, kRight},
-    {"ResultsMemo", "QPlainTextEdit", "", "", {9, 397, 931, 59}, kRight},
-    {"OutputMemo", "QPlainTextEdit", "", "", {9, 464, 931, 137}, kRightBottom},
+    {"ResultsMemo", "QPlainTextEdit", "", "", {9, 397, 931, 81}, kRight},
+    {"OutputMemo", "QPlainTextEdit", "", "", {9, 486, 931, 115}, kRightBottom},
 };
 
 constexpr QSize kDesignedWindow(948, 608);

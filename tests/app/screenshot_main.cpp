@@ -1,10 +1,16 @@
 // Renders each tab of the real window, as it looks right after start-up
-// with no settings file, into <folder>/single.png, batch.png and about.png,
-// and then the "Single file" tab after converting a Windows-1257 text into
-// converted.png. The locale chooses the language as in the program; a
+// with no settings file, into <folder>/single.png, batch.png and about.png;
+// then the "Single file" tab after converting a Windows-1257 text into
+// converted.png, after converting a UTF-8 text with characters that no
+// letter rule covers (quotes, euro, é) into Windows-1257 into lossy.png,
+// and the "Batch convert" tab after converting a folder with such a file
+// into batch-lossy.png. The locale chooses the language as in the program; a
 // second argument sets the font's point size.
 #include <QApplication>
+#include <QComboBox>
+#include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -42,6 +48,26 @@ void Settle() {
   }
 }
 
+bool WriteFile(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// Grabs the window, settled, into <folder>/<name>.png.
+bool Save(QWidget& window, const QString& folder, const char* name) {
+  Settle();
+  const QString file = folder + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png");
+  if (window.grab().save(file)) return true;
+  std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
+  return false;
+}
+
+// A price list in UTF-8: the letters convert, the typographic quotes, the
+// euro signs and the é have no place by the letter rules.
+const QByteArray kPriceList =
+    "\xE2\x80\x9E\xC4\x84\xC5\xBEuolyno\xE2\x80\x9C kavin\xC4\x97: juoda kava \xE2\x80\x93 3,50 \xE2\x82\xAC,\r\n"
+    "caf\xC3\xA9 au lait \xE2\x80\x93 4,20 \xE2\x82\xAC.\r\n";
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
@@ -67,31 +93,46 @@ int main(int argc, char* argv[]) {
   const char* const names[] = {"single", "batch", "about"};
   for (int page = 0; page < 3; ++page) {
     pages->setCurrentIndex(page);
-    Settle();
-    const QString file = folder + QLatin1Char('/') + QLatin1String(names[page]) + QStringLiteral(".png");
-    if (!window.grab().save(file)) {
-      std::fprintf(stderr, "cannot write %s\n", qPrintable(file));
-      return 1;
-    }
+    if (!Save(window, folder, names[page])) return 1;
   }
 
   const QString sample = settings.path() + QStringLiteral("/pasakojimas.txt");
-  QFile file(sample);
-  if (!file.open(QIODevice::WriteOnly) ||
-      file.write(Windows1257("Ąžuolas prie upės augo šimtą metų.\r\n"
-                             "Čia vaikai žaidė, o senoliai sėdėdavo ūksmėje.\r\n"
-                             "Įlankoje plaukiojo gulbės; ežeras ramus, vanduo skaidrus.\r\n")) < 0)
+  if (!WriteFile(sample, Windows1257("Ąžuolas prie upės augo šimtą metų.\r\n"
+                                     "Čia vaikai žaidė, o senoliai sėdėdavo ūksmėje.\r\n"
+                                     "Įlankoje plaukiojo gulbės; ežeras ramus, vanduo skaidrus.\r\n")))
     return 1;
-  file.close();
   pages->setCurrentIndex(0);
+  auto* convert = window.findChild<QPushButton*>(QStringLiteral("ConvertSingleFileButton"));
+  auto* open_input = window.findChild<QPushButton*>(QStringLiteral("OpenInputFileButton"));
   platform.open_file_answers.push_back(sample);
-  window.findChild<QPushButton*>(QStringLiteral("OpenInputFileButton"))->click();
-  window.findChild<QPushButton*>(QStringLiteral("ConvertSingleFileButton"))->click();
-  Settle();
-  const QString converted = folder + QStringLiteral("/converted.png");
-  if (!window.grab().save(converted)) {
-    std::fprintf(stderr, "cannot write %s\n", qPrintable(converted));
+  open_input->click();
+  convert->click();
+  if (!Save(window, folder, "converted")) return 1;
+
+  // A UTF-8 price list, detected carefully (the last entry of the list),
+  // into Windows-1257: the report counts what is lost.
+  const QString prices = settings.path() + QStringLiteral("/kainos.txt");
+  if (!WriteFile(prices, kPriceList)) return 1;
+  auto* input_charsets = window.findChild<QComboBox*>(QStringLiteral("InputFileFormatComboBox"));
+  input_charsets->setCurrentIndex(input_charsets->count() - 1);
+  window.findChild<QComboBox*>(QStringLiteral("OutputFileFormatComboBox"))->setCurrentIndex(trelvane::kWindows1257);
+  platform.open_file_answers.push_back(prices);
+  open_input->click();
+  convert->click();
+  if (!Save(window, folder, "lossy")) return 1;
+
+  // A folder of two UTF-8 files, one of them the price list, into
+  // Windows-1257.
+  const QString in = settings.path() + QStringLiteral("/laiskai");
+  const QString out = settings.path() + QStringLiteral("/laiskai_1257");
+  if (!QDir().mkpath(in) || !QDir().mkpath(out) ||
+      !WriteFile(in + QStringLiteral("/pasakojimas.txt"), QByteArray("Ąžuolas prie upės.\r\n")) ||
+      !WriteFile(in + QStringLiteral("/kainos.txt"), kPriceList))
     return 1;
-  }
+  pages->setCurrentIndex(1);
+  window.findChild<QLineEdit*>(QStringLiteral("InputDirectoryNameEdit"))->setText(in + QLatin1Char('/'));
+  window.findChild<QLineEdit*>(QStringLiteral("OutputDirectoryNameEdit"))->setText(out + QLatin1Char('/'));
+  window.findChild<QPushButton*>(QStringLiteral("StartBatchConversionButton"))->click();
+  if (!Save(window, folder, "batch-lossy")) return 1;
   return 0;
 }
