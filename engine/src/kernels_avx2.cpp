@@ -15,8 +15,11 @@ namespace trelvane::detail {
 namespace {
 
 // Below this many bytes needing work in a 32-byte block, the byte-by-byte
-// loop beats the eight-shuffle lookups.
+// loop beats the eight-shuffle lookups of detection.
 constexpr int kFewHighBytes = 6;
+// Decoding, which counts whole blocks anyway, goes byte by byte only for
+// blocks of one or two high bytes (measured on prose).
+constexpr int kFewHighBytesToDecode = 2;
 
 // A 128-entry table over the high byte values, as eight 16-entry shuffle
 // tables (one per high nibble 8..F), each repeated in both lanes.
@@ -188,6 +191,24 @@ TRELVANE_AVX2 inline std::uint8_t* StoreKept(std::uint8_t* out, __m256i values, 
   return out;
 }
 
+// The covered continuation bytes of a block (see scalar::CoveredCounter).
+// trail_ok: which bytes after b0's are continuation bytes.
+TRELVANE_AVX2 int CountCovered(__m256i b0, __m256i trail_ok, __m256i b2,
+                               scalar::CoveredCounter<std::uint32_t>& covering) {
+  // Signed compares: only continuation bytes lie below 0xC0; among the high
+  // bytes, leads of 0xE0 up lie above 0xDF and those of 0xF0 up above 0xEF.
+  const std::uint32_t high = Mask(b0);
+  const std::uint32_t cont = Mask(_mm256_cmpgt_epi8(Splat(0xC0), b0));
+  // Leads of 0xE0 up are rare in Lithuanian text (dashes and quotes).
+  const std::uint32_t e0 = high & Mask(_mm256_cmpgt_epi8(b0, Splat(0xDF)));
+  std::uint32_t owns2 = 0, owns3 = 0;
+  if (e0 != 0) {
+    owns2 = e0 & Mask(_mm256_and_si256(trail_ok, _mm256_cmpgt_epi8(Splat(0xC0), b2)));
+    owns3 = owns2 & Mask(_mm256_cmpgt_epi8(b0, Splat(0xEF)));
+  }
+  return covering.Count(cont, high & ~cont, owns2, owns3);
+}
+
 TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                  const DecodeTable& table, DecodeCounts& counts) {
   if (n < 32) return scalar::Decode(in, n, out, table, counts);
@@ -199,11 +220,10 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
   }
   const NibbleTable letters_by_pair = MakeNibbleTable(letter_codes);
 
-  using Masks = scalar::SequenceMasks<std::uint32_t>;
   std::uint8_t* const start = out;
   std::int64_t counted = 0;
   std::int64_t covered = 0;
-  Masks before = Masks::Before(counts.cover);
+  scalar::CoveredCounter<std::uint32_t> covering(in, counts.cover);
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i b0 = Load(in + i);
@@ -211,29 +231,22 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
     if (ascii == ~0U) {
       Store(out, b0);
       out += 32;
-      before = {};
-      continue;
-    }
-    // Signed compares: continuation bytes lie below 0xC0 as signed bytes.
-    const std::uint32_t high = Mask(b0);
-    Masks masks;
-    masks.cont = Mask(_mm256_cmpgt_epi8(Splat(0xC0), b0));
-    masks.lead = high & ~masks.cont;
-    masks.e0 = high & Mask(_mm256_cmpgt_epi8(b0, Splat(0xDF)));
-    masks.f0 = high & Mask(_mm256_cmpgt_epi8(b0, Splat(0xEF)));
-    covered += _mm_popcnt_u32(scalar::CoveredMask(masks, before));
-    before = masks;
-    if (_mm_popcnt_u32(~ascii) <= kFewHighBytes) {  // sparse text: byte by byte is cheaper
-      out += scalar::Decode<false>(in + i, 32, out, table, counts);
+      covering.Clear();
       continue;
     }
     // Look-ahead: the kernel contract lets us read in[n] and in[n + 1].
     const __m256i b1 = Load(in + i + 1);
     const __m256i b2 = Load(in + i + 2);
+    // Signed: only continuation bytes lie below 0xC0.
+    const __m256i trail_ok = _mm256_cmpgt_epi8(Splat(0xC0), b1);
+    covered += CountCovered(b0, trail_ok, b2, covering);
+    if (_mm_popcnt_u32(~ascii) <= kFewHighBytesToDecode) {  // sparse text: byte by byte is cheaper
+      out += scalar::Decode<false>(in + i, 32, out, table, counts);
+      continue;
+    }
 
     const __m256i is_lead1 = _mm256_cmpeq_epi8(b0, Splat(kUtf8Lead1));
     const __m256i is_lead = _mm256_or_si256(_mm256_cmpeq_epi8(b0, Splat(kUtf8Lead0)), is_lead1);
-    const __m256i trail_ok = _mm256_cmpeq_epi8(_mm256_and_si256(b1, Splat(0xC0)), Splat(0x80));
     const __m256i pair_index = _mm256_or_si256(
         _mm256_or_si256(Splat(0x80), _mm256_and_si256(is_lead1, Splat(0x40))),
         _mm256_and_si256(b1, Splat(0x3F)));

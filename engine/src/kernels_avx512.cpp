@@ -29,6 +29,14 @@ TRELVANE_AVX512 inline std::uint8_t* StoreCompressed(std::uint8_t* out, __mmask6
   return out + _mm_popcnt_u64(keep);
 }
 
+// A byte splat the loop keeps in a register: GCC would otherwise build it
+// again before each use, with a broadcast from a general register.
+TRELVANE_AVX512 inline __m512i Constant(int byte) {
+  __m512i v = _mm512_set1_epi8(static_cast<char>(byte));
+  asm("" : "+v"(v));
+  return v;
+}
+
 // Two 64-byte halves of a table over the high byte values 0x80..0xFF.
 struct HighTable {
   __m512i low;   // 0x80..0xBF
@@ -135,20 +143,27 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
   // Letter code by trail byte 0x80..0xBF, one table per lead.
   const __m512i after_lead0 = _mm512_loadu_si512(table.letter[0].data() + 0x80);
   const __m512i after_lead1 = _mm512_loadu_si512(table.letter[1].data() + 0x80);
-  const __m512i lead0 = _mm512_set1_epi8(static_cast<char>(kUtf8Lead0));
-  const __m512i lead1 = _mm512_set1_epi8(static_cast<char>(kUtf8Lead1));
-  const __m512i top_two = _mm512_set1_epi8(static_cast<char>(0xC0));
-  const __m512i continuation = _mm512_set1_epi8(static_cast<char>(0x80));
-  const __m512i hyphen = _mm512_set1_epi8('-');
+  const __m512i lead0 = Constant(kUtf8Lead0);
+  const __m512i lead1 = Constant(kUtf8Lead1);
+  const __m512i hyphen = Constant('-');
+  const __m512i continuation = Constant(0x80);
+  const __m512i lead_e0 = Constant(0xE0);
+  const __m512i lead_f0 = Constant(0xF0);
+  const __m512i top_two = Constant(0xC0);
+  const __m512i byte_8d = Constant(0x8D);
+  const __m512i byte_90 = Constant(0x90);
+  const __m512i byte_98 = Constant(0x98);
+  const __m512i byte_a3 = Constant(0xA3);
+  const __m512i byte_b9 = Constant(0xB9);
+  const __m512i byte_bc = Constant(0xBC);
+  const __m512i byte_e2 = Constant(0xE2);
+  const __m512i byte_ef = Constant(0xEF);
+  const __m512i five = Constant(5);
 
-  const __m512i lead_e0 = _mm512_set1_epi8(static_cast<char>(0xE0));
-  const __m512i lead_f0 = _mm512_set1_epi8(static_cast<char>(0xF0));
-
-  using Masks = scalar::SequenceMasks<std::uint64_t>;
   std::uint8_t* const start = out;
   std::int64_t counted = 0;
   std::int64_t covered = 0;
-  Masks before = Masks::Before(counts.cover);
+  scalar::CoveredCounter<std::uint64_t> covering(in, counts.cover);
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     const __m512i b0 = _mm512_loadu_si512(in + i);
@@ -157,7 +172,7 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
     if (ascii == ~__mmask64{0}) {
       _mm512_storeu_si512(out, b0);
       out += 64;
-      before = {};
+      covering.Clear();
       continue;
     }
     // Look-ahead: the kernel contract lets us read in[n] and in[n + 1].
@@ -173,19 +188,17 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
     const __mmask64 letters = _mm512_mask_test_epi8_mask(is_lead & trail_ok, code, code);
 
     // E2 80 90..95 and EF B9 98, EF B9 A3, EF BC 8D become '-'.
-    const __mmask64 e2_dash =
-        _mm512_cmpeq_epi8_mask(b0, _mm512_set1_epi8(static_cast<char>(0xE2))) &
-        _mm512_cmpeq_epi8_mask(b1, continuation) &
-        _mm512_cmple_epu8_mask(_mm512_sub_epi8(b2, _mm512_set1_epi8(static_cast<char>(0x90))),
-                               _mm512_set1_epi8(5));
-    const __mmask64 ef = _mm512_cmpeq_epi8_mask(b0, _mm512_set1_epi8(static_cast<char>(0xEF)));
+    const __mmask64 e2_dash = _mm512_cmpeq_epi8_mask(b0, byte_e2) &
+                              _mm512_cmpeq_epi8_mask(b1, continuation) &
+                              _mm512_cmple_epu8_mask(_mm512_sub_epi8(b2, byte_90), five);
+    const __mmask64 ef = _mm512_cmpeq_epi8_mask(b0, byte_ef);
     __mmask64 ef_dash = 0;
     if (ef != 0) {
-      const __mmask64 b9 = _mm512_cmpeq_epi8_mask(b1, _mm512_set1_epi8(static_cast<char>(0xB9)));
-      const __mmask64 bc = _mm512_cmpeq_epi8_mask(b1, _mm512_set1_epi8(static_cast<char>(0xBC)));
-      const __mmask64 x98 = _mm512_cmpeq_epi8_mask(b2, _mm512_set1_epi8(static_cast<char>(0x98)));
-      const __mmask64 xa3 = _mm512_cmpeq_epi8_mask(b2, _mm512_set1_epi8(static_cast<char>(0xA3)));
-      const __mmask64 x8d = _mm512_cmpeq_epi8_mask(b2, _mm512_set1_epi8(static_cast<char>(0x8D)));
+      const __mmask64 b9 = _mm512_cmpeq_epi8_mask(b1, byte_b9);
+      const __mmask64 bc = _mm512_cmpeq_epi8_mask(b1, byte_bc);
+      const __mmask64 x98 = _mm512_cmpeq_epi8_mask(b2, byte_98);
+      const __mmask64 xa3 = _mm512_cmpeq_epi8_mask(b2, byte_a3);
+      const __mmask64 x8d = _mm512_cmpeq_epi8_mask(b2, byte_8d);
       ef_dash = ef & ((b9 & (x98 | xa3)) | (bc & x8d));
     }
     const __mmask64 dashes = e2_dash | ef_dash;
@@ -195,13 +208,12 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
     out = StoreCompressed(out, ascii | letters | dashes, value);
     counted += static_cast<std::int64_t>(_mm_popcnt_u64(letters));
 
-    Masks masks;
-    masks.cont = _mm512_cmplt_epu8_mask(b0, top_two) & high;
-    masks.lead = high & ~masks.cont;
-    masks.e0 = _mm512_cmpge_epu8_mask(b0, lead_e0);
-    masks.f0 = _mm512_cmpge_epu8_mask(b0, lead_f0);
-    covered += static_cast<std::int64_t>(_mm_popcnt_u64(scalar::CoveredMask(masks, before)));
-    before = masks;
+    // Signed: only continuation bytes lie below 0xC0.
+    const std::uint64_t cont = _mm512_cmplt_epi8_mask(b0, top_two);
+    const __mmask64 owns2 =
+        _mm512_mask_cmplt_epi8_mask(_mm512_mask_cmpge_epu8_mask(trail_ok, b0, lead_e0), b2, top_two);
+    const __mmask64 owns3 = _mm512_mask_cmpge_epu8_mask(owns2, b0, lead_f0);
+    covered += covering.Count(cont, high & ~cont, owns2, owns3);
   }
   counts.letters += counted;
   counts.covered += covered;

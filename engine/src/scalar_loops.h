@@ -150,35 +150,47 @@ inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* o
   return static_cast<std::size_t>(out - start);
 }
 
-// The vector kernels count covered continuation bytes a block at a time,
-// from masks of the block's continuation bytes, leads (0xC0 up) and leads of
-// 0xE0 and of 0xF0 up, and the same masks of the block before.
+// The vector kernels count covered continuation bytes a block at a time:
+// the first continuation byte after any lead (0xC0 up),
+// the second after a lead of 0xE0 up, the third after one of 0xF0 up. The
+// last two are found at their leads, from the bytes that follow them, and
+// moved to the place of the byte they cover; what a block's last leads
+// cover in the next block is carried over.
 template <typename Mask>
-struct SequenceMasks {
-  Mask cont = 0, lead = 0, e0 = 0, f0 = 0;
-
-  /// Masks of one byte before the first block that stand for `cover`
-  /// (a lead that owns that many continuation bytes).
-  static SequenceMasks Before(unsigned cover) {
-    constexpr int kTop = sizeof(Mask) * 8 - 1;
-    return {0, Mask{cover >= 1} << kTop, Mask{cover >= 2} << kTop, Mask{cover >= 3} << kTop};
+class CoveredCounter {
+ public:
+  /// The carry that stands for `cover`, the continuation bytes a sequence
+  /// before in[0] still owns (reads in[0] and in[1]).
+  CoveredCounter(const std::uint8_t* in, unsigned cover) {
+    const bool cont0 = (in[0] & 0xC0) == 0x80;
+    const bool cont1 = (in[1] & 0xC0) == 0x80;
+    carry_ = Mask{cover >= 1} | Mask{cover >= 2 && cont0} << 1 | Mask{cover >= 3 && cont0 && cont1} << 2;
   }
-};
 
-template <typename Mask>
-inline Mask CoveredMask(const SequenceMasks<Mask>& m, const SequenceMasks<Mask>& before) {
-  constexpr int kBits = sizeof(Mask) * 8;
-  auto back = [](Mask now, Mask then, int k) { return (now << k) | (then >> (kBits - k)); };
-  const Mask lead1 = back(m.lead, before.lead, 1);
-  // Without leads of three or four bytes (Lithuanian letters are two) a
-  // continuation byte is covered only by the lead right before it.
-  if ((m.e0 | before.e0) == 0) return m.cont & lead1;
-  const Mask cont1 = back(m.cont, before.cont, 1);
-  const Mask cont2 = back(m.cont, before.cont, 2);
-  const Mask e0_2 = back(m.e0, before.e0, 2);
-  const Mask f0_3 = back(m.f0, before.f0, 3);
-  return m.cont & (lead1 | (cont1 & (e0_2 | (cont2 & f0_3))));
-}
+  /// A block without high bytes: nothing to carry.
+  void Clear() { carry_ = 0; }
+
+  /// cont: the block's continuation bytes; lead: its leads; owns2: its
+  /// leads of 0xE0 up followed by two continuation bytes; owns3: those of
+  /// 0xF0 up. Returns the covered continuation bytes of the block.
+  int Count(Mask cont, Mask lead, Mask owns2, Mask owns3) {
+    constexpr int kBits = sizeof(Mask) * 8;
+    if constexpr (kBits <= 32) {
+      // One wider word holds what the block covers and what it carries.
+      const std::uint64_t owners = lead | std::uint64_t{owns2} << 1 | std::uint64_t{owns3} << 2;
+      const std::uint64_t covering = owners << 1 | carry_;
+      carry_ = static_cast<Mask>(owners >> (kBits - 1));
+      return std::popcount(static_cast<Mask>(cont & covering));
+    } else {
+      const Mask covered = cont & ((lead << 1) | (owns2 << 2) | (owns3 << 3) | carry_);
+      carry_ = (lead >> (kBits - 1)) | (owns2 >> (kBits - 2)) | (owns3 >> (kBits - 3));
+      return std::popcount(covered);
+    }
+  }
+
+ private:
+  Mask carry_;  // bit k: byte k of the next block is covered if it is a continuation byte
+};
 
 /// CoverAfter the byte before in[i], from memory (i >= 3) or `cover` at i = 0.
 inline unsigned CoverAt(const std::uint8_t* in, std::size_t i, unsigned cover) {

@@ -281,6 +281,33 @@ TEST_P(ConvertTest, RandomTextOnEveryPairMatchesTheReference) {
     }
 }
 
+// Decoding counts whole blocks of letter-dense text at once and carries what
+// a block ends in over to the next: each sequence below, put at every
+// offset around the first block edges of such text, counts as the reference does.
+TEST_P(ConvertTest, SequencesAcrossBlockEdgesInLetterTextMatchTheReference) {
+  test::Rng rng(test::Seed(0x5EED'0306));
+  const char* const kSequences[] = {
+      "C0 C4 68",     // a two-byte lead, then a lead that makes no letter
+      "C4 85 85",     // a letter, then a stray continuation byte
+      "C4 C4 85",     // a lead cut short by a letter
+      "C3 A9",        // a two-byte character that is no letter
+      "E2 80 93 BF",  // a dash, then a stray continuation byte
+      "F0 9F 98 80",  // a four-byte character
+      "00 C5 BE",     // a NUL before a letter
+  };
+  Bytes text;
+  while (text.size() < 200) text.insert(text.end(), {0xC5, 0xA1, 0x61});  // "ša" over and over
+  for (const char* sequence : kSequences) {
+    const Bytes bytes = Hex(sequence);
+    for (std::size_t at = 0; at + bytes.size() <= 140; ++at) {
+      SCOPED_TRACE(::testing::Message() << sequence << " at " << at);
+      Bytes in = text;
+      std::copy(bytes.begin(), bytes.end(), in.begin() + static_cast<std::ptrdiff_t>(at));
+      ASSERT_NO_FATAL_FAILURE(CheckAgainstReference(in, kUtf8, kWindows1257, rng));
+    }
+  }
+}
+
 // Past the engine's pieces and output blocks (and any SIMD block), on every pair.
 TEST_P(ConvertTest, LargeRandomTextOnEveryPairMatchesTheReference) {
   const std::uint64_t seed = test::Seed(0x5EED'0303);
