@@ -347,6 +347,24 @@ class DiscardingSink final : public ByteSink {
   bool Write(std::span<const std::uint8_t>) override { return true; }
 };
 
+// Feeds the whole input to `detector`; the input is read again afterwards.
+template <typename Detector>
+bool Detect(InputSource& source, Detector& detector, Progress& progress, ConvertFileResult& result) {
+  std::error_code error;
+  const bool read = source.ForEachBlock(
+      [&](std::span<const std::uint8_t> block) {
+        detector.Feed(block);
+        return true;
+      },
+      progress, error, /*again=*/true);
+  if (!read) {
+    Fail(result, FileError::kInputUnreadable, error);
+    return false;
+  }
+  result.detected = true;
+  return true;
+}
+
 // Counts what the conversion would lose, writing nothing; `again`: the
 // input is read once more afterwards.
 bool CountFirst(InputSource& source, const ConversionOptions& conversion, Progress& progress,
@@ -431,35 +449,15 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
   Progress progress(options.progress, total);
   if (input_charset == kAutodetect) {
     CharsetDetector detector;
-    const bool read = source.ForEachBlock(
-        [&](std::span<const std::uint8_t> block) {
-          detector.Feed(block);
-          return true;
-        },
-        progress, error, /*again=*/true);
-    if (!read) {
-      Fail(result, FileError::kInputUnreadable, error);
-      return result;
-    }
+    if (!Detect(source, detector, progress, result)) return result;
     result.input_charset = detector.Finish();
     result.scores = detector.scores();
-    result.detected = true;
   } else if (input_charset == kCarefulAutodetect) {
     CarefulDetector detector;
-    const bool read = source.ForEachBlock(
-        [&](std::span<const std::uint8_t> block) {
-          detector.Feed(block);
-          return true;
-        },
-        progress, error, /*again=*/true);
-    if (!read) {
-      Fail(result, FileError::kInputUnreadable, error);
-      return result;
-    }
+    if (!Detect(source, detector, progress, result)) return result;
     const CarefulDetection careful = detector.Finish();
     result.input_charset = careful.charset;
     result.scores = careful.scores;
-    result.detected = true;
     result.careful = true;
   }
 
