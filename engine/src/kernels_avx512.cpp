@@ -159,6 +159,7 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
   const __m512i byte_e2 = Constant(0xE2);
   const __m512i byte_ef = Constant(0xEF);
   const __m512i five = Constant(5);
+  const __m512i bit6 = Constant(0x40);
 
   std::uint8_t* const start = out;
   std::int64_t counted = 0;
@@ -181,10 +182,12 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
 
     const __mmask64 is_lead1 = _mm512_cmpeq_epi8_mask(b0, lead1);
     const __mmask64 is_lead = _mm512_cmpeq_epi8_mask(b0, lead0) | is_lead1;
-    const __mmask64 trail_ok =
-        _mm512_cmpeq_epi8_mask(_mm512_and_si512(b1, top_two), continuation);
-    const __m512i code = _mm512_mask_blend_epi8(is_lead1, _mm512_permutexvar_epi8(b1, after_lead0),
-                                                _mm512_permutexvar_epi8(b1, after_lead1));
+    // Signed: only continuation bytes lie below 0xC0.
+    const __mmask64 trail_ok = _mm512_cmplt_epi8_mask(b1, top_two);
+    // Bit 6 of the index picks the table: clear in a trail byte, set by
+    // adding 0x40 after the second lead.
+    const __m512i code = _mm512_permutex2var_epi8(
+        after_lead0, _mm512_mask_add_epi8(b1, is_lead1, b1, bit6), after_lead1);
     const __mmask64 letters = _mm512_mask_test_epi8_mask(is_lead & trail_ok, code, code);
 
     // E2 80 90..95 and EF B9 98, EF B9 A3, EF BC 8D become '-'.
