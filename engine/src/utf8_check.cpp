@@ -1,20 +1,46 @@
 #include "trelvane/utf8_check.h"
 
+#include <bit>
 #include <cstring>
 
 namespace trelvane {
+namespace {
+
+constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+
+bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+
+}  // namespace
 
 void Utf8Check::Feed(std::span<const std::uint8_t> chunk) {
   const std::uint8_t* in = chunk.data();
   const std::size_t n = chunk.size();
   std::size_t i = 0;
   while (i < n && valid_) {
-    // Runs of ASCII, eight bytes at a time.
-    if (need_ == 0 && i + 8 <= n) {
-      std::uint64_t word;
-      std::memcpy(&word, in + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) {
-        i += 8;
+    if (need_ == 0) {
+      // Runs of ASCII eight bytes at a time, up to the first high byte.
+      if (i + 8 <= n) {
+        std::uint64_t word;
+        std::memcpy(&word, in + i, 8);
+        const std::uint64_t high = word & kHighBits;
+        if (high == 0) {
+          i += 8;
+          continue;
+        }
+        i += static_cast<unsigned>(std::countr_zero(high)) >> 3;
+      }
+      // Whole characters of two bytes (the letters) and of three bytes
+      // without a narrower second byte (dashes, quotes) in one step.
+      const std::uint8_t lead = in[i];
+      if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && IsContinuation(in[i + 1])) {
+        non_ascii_ = true;
+        i += 2;
+        continue;
+      }
+      if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < n && IsContinuation(in[i + 1]) &&
+          IsContinuation(in[i + 2])) {
+        non_ascii_ = true;
+        i += 3;
         continue;
       }
     }
