@@ -1,12 +1,14 @@
 #include "trelvane/utf8_check.h"
 
 #include <bit>
-#include <cstring>
+
+#include "scalar_loops.h"
 
 namespace trelvane {
 namespace {
 
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
+using detail::scalar::kHighBits;
+using detail::scalar::Load64;
 
 bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
 
@@ -20,9 +22,7 @@ void Utf8Check::Feed(std::span<const std::uint8_t> chunk) {
     if (need_ == 0) {
       // Runs of ASCII eight bytes at a time, up to the first high byte.
       if (i + 8 <= n) {
-        std::uint64_t word;
-        std::memcpy(&word, in + i, 8);
-        const std::uint64_t high = word & kHighBits;
+        const std::uint64_t high = Load64(in + i) & kHighBits;
         if (high == 0) {
           i += 8;
           continue;
