@@ -7,6 +7,8 @@
 
 #include <cerrno>
 #include <csignal>
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <thread>
 #include <utility>
@@ -33,6 +35,26 @@ void PrepareChild(const ChildOptions& options) {
         setresuid(kNobody, kNobody, kNobody) != 0)
       _exit(121);
   }
+}
+
+// A copy of `program` that every user can reach and run. The build tree may
+// lie below a folder closed to others (a checkout in mktemp -d), where an
+// unprivileged child could not start the program itself.
+std::string CopyEveryoneCanRun(const std::string& program) {
+  static std::mutex mutex;
+  static TempDir directory;
+  static std::map<std::string, std::string> copies;
+  const std::lock_guard lock(mutex);
+  auto [it, added] = copies.try_emplace(program);
+  if (added) {
+    // Under its own name: a program may name itself after it.
+    const fs::path copy = directory.MakeDirectory(std::to_string(copies.size())) / fs::path(program).filename();
+    fs::copy_file(program, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+    it->second = copy.string();
+  }
+  return it->second;
 }
 
 pid_t Fork() {
@@ -125,8 +147,11 @@ Started::Started(const Launch& launch) : scratch_(std::make_unique<Scratch>()) {
       overridden = overridden || NameOf(added) == NameOf(assignment);
     if (!overridden) environment.push_back(assignment);
   }
+  std::vector<std::string> arguments = launch.arguments;
+  if (launch.unprivileged && geteuid() == 0 && !arguments.empty())
+    arguments[0] = CopyEveryoneCanRun(arguments[0]);
   std::vector<char*> argv, envp;
-  for (const std::string& a : launch.arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
   for (const std::string& e : environment) envp.push_back(const_cast<char*>(e.c_str()));
   envp.push_back(nullptr);
