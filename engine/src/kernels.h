@@ -20,6 +20,48 @@ struct EncodeCounts {
   std::int64_t pairs = 0;    // two-byte letters written
 };
 
+/// The vector kernels check UTF-8 by nibble lookups (after Keiser and
+/// Lemire): each byte's high nibble, the one before it and that byte's low
+/// nibble each name a set of errors the pair could be; an error stands where
+/// all three agree. Bit 7 marks two continuation bytes in a row, which must
+/// be exactly the second and third bytes after a lead of three or four.
+struct Utf8NibbleErrors {
+  static constexpr std::uint8_t kTooShort = 0x01;    // a lead not followed by a continuation byte
+  static constexpr std::uint8_t kTooLong = 0x02;     // a continuation byte after ASCII
+  static constexpr std::uint8_t kOverlong3 = 0x04;   // E0 80..9F
+  static constexpr std::uint8_t kTooLarge = 0x08;    // F4 90..BF, F5 up
+  static constexpr std::uint8_t kSurrogate = 0x10;   // ED A0..BF
+  static constexpr std::uint8_t kOverlong2 = 0x20;   // C0, C1
+  static constexpr std::uint8_t kTooLarge1000 = 0x40;  // F5 up followed by 80..8F
+  static constexpr std::uint8_t kOverlong4 = 0x40;   // F0 80..8F
+  static constexpr std::uint8_t kTwoContinuations = 0x80;
+  static constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoContinuations;
+
+  // By the high nibble of the byte before.
+  static constexpr std::uint8_t kFirstHigh[16] = {
+      kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
+      kTwoContinuations, kTwoContinuations, kTwoContinuations, kTwoContinuations,
+      kTooShort | kOverlong2, kTooShort, kTooShort | kOverlong3 | kSurrogate,
+      kTooShort | kTooLarge | kTooLarge1000 | kOverlong4};
+  // By the low nibble of the byte before.
+  static constexpr std::uint8_t kFirstLow[16] = {
+      kCarry | kOverlong3 | kOverlong2 | kOverlong4, kCarry | kOverlong2, kCarry, kCarry,
+      kCarry | kTooLarge, kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000, kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000 | kSurrogate, kCarry | kTooLarge | kTooLarge1000,
+      kCarry | kTooLarge | kTooLarge1000};
+  // By the high nibble of the byte itself.
+  static constexpr std::uint8_t kSecondHigh[16] = {
+      kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort, kTooShort,
+      kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge1000 | kOverlong4,
+      kTooLong | kOverlong2 | kTwoContinuations | kOverlong3 | kTooLarge,
+      kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
+      kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
+      kTooShort, kTooShort, kTooShort, kTooShort};
+};
+
 struct Kernels {
   const char* name;
   /// Writes exactly n bytes; returns the number of replaced letters and adds
@@ -39,6 +81,9 @@ struct Kernels {
   /// that end there, `previous` being the byte before in[0] (0 at the start).
   void (*scan_detect)(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
                       DetectTally& tally);
+  /// Whether [0, n) is well-formed UTF-8 that no sequence runs past; sets
+  /// *non_ascii when it holds a high byte (only meaningful when well-formed).
+  bool (*check_utf8)(const std::uint8_t* in, std::size_t n, bool* non_ascii);
 };
 
 const Kernels& PortableKernels();

@@ -4,7 +4,8 @@ namespace trelvane::detail {
 
 const Kernels& PortableKernels() {
   static constexpr Kernels kPortable = {"portable", scalar::Recode, scalar::Encode, scalar::Decode,
-                                        scalar::DropNul, scalar::ScanDetect};
+                                        scalar::DropNul, scalar::ScanDetect,
+                                        scalar::CheckUtf8};
   return kPortable;
 }
 

@@ -288,4 +288,58 @@ inline void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_t previ
   tally.utf8_pairs += pairs;
 }
 
+// The sequence a UTF-8 byte begins: its length (0: a byte that begins none)
+// and the range of the byte after it, narrower where an overlong form, a
+// surrogate or a code point above U+10FFFF would follow.
+struct Utf8Lead {
+  std::uint8_t length;
+  std::uint8_t low;
+  std::uint8_t high;
+};
+
+constexpr Utf8Lead LeadOf(std::uint8_t b) {
+  if (b < 0x80) return {1, 0x80, 0xBF};
+  if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
+  if (b >= 0xE0 && b <= 0xEF)
+    return {3, std::uint8_t(b == 0xE0 ? 0xA0 : 0x80), std::uint8_t(b == 0xED ? 0x9F : 0xBF)};
+  if (b >= 0xF0 && b <= 0xF4)
+    return {4, std::uint8_t(b == 0xF0 ? 0x90 : 0x80), std::uint8_t(b == 0xF4 ? 0x8F : 0xBF)};
+  return {0, 0x80, 0xBF};
+}
+
+inline constexpr std::array<Utf8Lead, 256> kUtf8Leads = [] {
+  std::array<Utf8Lead, 256> leads{};
+  for (int b = 0; b < 256; ++b) leads[b] = LeadOf(static_cast<std::uint8_t>(b));
+  return leads;
+}();
+
+inline bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// Whether [0, n) is well-formed UTF-8 that no sequence runs past; sets
+// *non_ascii when it holds a high byte (only meaningful when well-formed).
+inline bool CheckUtf8(const std::uint8_t* in, std::size_t n, bool* non_ascii) {
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 8 <= n) {
+      const std::uint64_t high = Load64(in + i) & kHighBits;
+      if (high == 0) {
+        i += 8;
+        continue;
+      }
+      i += static_cast<unsigned>(std::countr_zero(high)) >> 3;
+    } else if (in[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    *non_ascii = true;
+    const Utf8Lead lead = kUtf8Leads[in[i]];
+    if (lead.length == 0 || lead.length > n - i) return false;
+    if (in[i + 1] < lead.low || in[i + 1] > lead.high) return false;
+    if (lead.length > 2 && !IsContinuation(in[i + 2])) return false;
+    if (lead.length > 3 && !IsContinuation(in[i + 3])) return false;
+    i += lead.length;
+  }
+  return true;
+}
+
 }  // namespace trelvane::detail::scalar

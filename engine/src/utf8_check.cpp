@@ -1,76 +1,58 @@
 #include "trelvane/utf8_check.h"
 
-#include <bit>
+#include <algorithm>
 
+#include "kernels.h"
 #include "scalar_loops.h"
 
 namespace trelvane {
 namespace {
 
-using detail::scalar::kHighBits;
-using detail::scalar::Load64;
-
-bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+// How many of the last bytes of [0, n) begin a sequence that runs past the end.
+std::size_t CutAtEnd(const std::uint8_t* in, std::size_t n) {
+  for (std::size_t k = std::min<std::size_t>(n, 3); k > 0; --k) {
+    const std::uint8_t b = in[n - k];
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (length > k) return k;
+  }
+  return 0;
+}
 
 }  // namespace
 
+// The whole characters of a chunk go to the kernel at once; only a sequence
+// that a chunk's end cuts in two goes byte by byte, through Step.
 void Utf8Check::Feed(std::span<const std::uint8_t> chunk) {
   const std::uint8_t* in = chunk.data();
   const std::size_t n = chunk.size();
   std::size_t i = 0;
-  while (i < n && valid_) {
-    if (need_ == 0) {
-      // Runs of ASCII eight bytes at a time, up to the first high byte.
-      if (i + 8 <= n) {
-        const std::uint64_t high = Load64(in + i) & kHighBits;
-        if (high == 0) {
-          i += 8;
-          continue;
-        }
-        i += static_cast<unsigned>(std::countr_zero(high)) >> 3;
-      }
-      // Whole characters of two bytes (the letters) and of three bytes
-      // without a narrower second byte (dashes, quotes) in one step.
-      const std::uint8_t lead = in[i];
-      if (lead >= 0xC2 && lead <= 0xDF && i + 1 < n && IsContinuation(in[i + 1])) {
-        non_ascii_ = true;
-        i += 2;
-        continue;
-      }
-      if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && i + 2 < n && IsContinuation(in[i + 1]) &&
-          IsContinuation(in[i + 2])) {
-        non_ascii_ = true;
-        i += 3;
-        continue;
-      }
-    }
-    const std::uint8_t b = in[i++];
-    if (need_ > 0) {
-      if (b < lower_ || b > upper_) {
-        valid_ = false;
-        break;
-      }
-      --need_;
-      lower_ = 0x80;
-      upper_ = 0xBF;
-      continue;
-    }
-    if (b < 0x80) continue;
-    non_ascii_ = true;
-    if (b >= 0xC2 && b <= 0xDF) {
-      need_ = 1;
-    } else if (b >= 0xE0 && b <= 0xEF) {
-      need_ = 2;
-      if (b == 0xE0) lower_ = 0xA0;  // no overlong forms
-      if (b == 0xED) upper_ = 0x9F;  // no surrogates
-    } else if (b >= 0xF0 && b <= 0xF4) {
-      need_ = 3;
-      if (b == 0xF0) lower_ = 0x90;
-      if (b == 0xF4) upper_ = 0x8F;  // at most U+10FFFF
-    } else {
-      valid_ = false;
-    }
+  for (; i < n && need_ > 0 && valid_; ++i) Step(in[i]);
+  if (!valid_ || i == n) return;
+  const std::size_t end = n - CutAtEnd(in + i, n - i);
+  bool non_ascii = false;
+  if (!detail::ActiveKernels().check_utf8(in + i, end - i, &non_ascii)) valid_ = false;
+  non_ascii_ = non_ascii_ || non_ascii;
+  for (i = end; i < n && valid_; ++i) Step(in[i]);
+}
+
+void Utf8Check::Step(std::uint8_t b) {
+  if (need_ > 0) {
+    if (b < lower_ || b > upper_) valid_ = false;
+    --need_;
+    lower_ = 0x80;
+    upper_ = 0xBF;
+    return;
   }
+  if (b < 0x80) return;
+  non_ascii_ = true;
+  const detail::scalar::Utf8Lead lead = detail::scalar::kUtf8Leads[b];
+  if (lead.length == 0) {
+    valid_ = false;
+    return;
+  }
+  need_ = lead.length - 1u;
+  lower_ = lead.low;
+  upper_ = lead.high;
 }
 
 }  // namespace trelvane

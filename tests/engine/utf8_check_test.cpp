@@ -62,7 +62,11 @@ void ExpectSameVerdict(const Utf8Check& check, const Verdict& want, const std::s
   }
 }
 
-TEST(Utf8CheckTest, EdgeCasesWholeAndSplitAnywhere) {
+// Runs on every kernel: each checks whole characters its own way.
+class Utf8CheckTest : public test::KernelTest {};
+TRELVANE_ON_EVERY_KERNEL(Utf8CheckTest);
+
+TEST_P(Utf8CheckTest, EdgeCasesWholeAndSplitAnywhere) {
   const char* const kCases[] = {
       "",            "61 62 63",       "C4 85",       "E2 80 93",    "E0 A0 80",   "E0 9F BF",
       "ED 9F BF",    "ED A0 80",       "EE 80 80",    "F0 90 80 80", "F0 8F BF BF", "F4 8F BF BF",
@@ -126,7 +130,7 @@ Bytes RandomUtf8(test::Rng& rng) {
   return out;
 }
 
-TEST(Utf8CheckTest, RandomTextWholeAndInChunksMatchesThePlainCheck) {
+TEST_P(Utf8CheckTest, RandomTextWholeAndInChunksMatchesThePlainCheck) {
   const std::uint64_t seed = test::Seed(0x5EED'0801);
   test::Rng rng(seed);
   SCOPED_TRACE(::testing::Message() << "seed " << seed);
@@ -144,6 +148,37 @@ TEST(Utf8CheckTest, RandomTextWholeAndInChunksMatchesThePlainCheck) {
     if (HasFailure()) return;
   }
   EXPECT_GT(valid, 300) << "too few well-formed cases to test the fast steps";
+}
+
+// Every pair of a high byte and any byte, followed by a continuation byte or
+// not, in ASCII text across the edges of the vector blocks, whole and cut.
+TEST_P(Utf8CheckTest, EveryLeadAndContinuationAtBlockEdgesMatchesThePlainCheck) {
+  static constexpr std::uint8_t kFollowers[] = {0x41, 0x80, 0xBF, 0xC2};
+  static constexpr std::size_t kPlaces[] = {29, 30, 31, 61, 62, 63};
+  Bytes text(130, 'a');
+  for (int b0 = 0x80; b0 < 0x100; ++b0)
+    for (int b1 = 0; b1 < 0x100; ++b1)
+      for (std::uint8_t b2 : kFollowers)
+        for (std::uint8_t b3 : {std::uint8_t{0x41}, std::uint8_t{0x80}}) {
+          if (b0 < 0xF0 && b3 != 0x41) continue;  // the fourth byte matters only after F0 up
+          const std::uint8_t sequence[] = {static_cast<std::uint8_t>(b0),
+                                           static_cast<std::uint8_t>(b1), b2, b3};
+          for (std::size_t place : kPlaces) {
+            std::copy(std::begin(sequence), std::end(sequence), text.begin() + place);
+            for (std::size_t end : {place + 2, place + 3, text.size()}) {
+              const auto in = std::span(text).first(end);
+              const Verdict want = PlainCheck(in);
+              Utf8Check check;
+              check.Feed(in);
+              if (check.valid() != want.valid || (want.valid && check.non_ascii() != want.non_ascii)) {
+                ExpectSameVerdict(check, want, test::ToHex(sequence) + " at " + std::to_string(place) +
+                                                   " of " + std::to_string(end));
+                return;
+              }
+            }
+            std::fill_n(text.begin() + place, 4, 'a');
+          }
+        }
 }
 
 }  // namespace

@@ -18,6 +18,8 @@ class Utf8Check {
   bool non_ascii() const { return non_ascii_; }
 
  private:
+  void Step(std::uint8_t b);
+
   bool valid_ = true;
   bool non_ascii_ = false;
   unsigned need_ = 0;  // continuation bytes still to come
