@@ -32,6 +32,10 @@ constexpr char16_t kDashes[] = {0x2010, 0x2011, 0x2012, 0x2013, 0x2014,
                                 0x2015, 0xFE58, 0xFE63, 0xFF0D};
 
 constexpr std::size_t kPiece = 128 * 1024;
+// Single-byte input goes through the table a span at a time, every byte of
+// it where more than this many of its bytes are high.
+constexpr std::size_t kDenseSpan = 64;
+constexpr std::size_t kDenseHighBytes = 8;
 constexpr std::size_t kSlack = 16;
 constexpr std::size_t kOutCapacity = 3 * kPiece + kSlack + sizeof kBom;
 
@@ -242,32 +246,65 @@ WholeByteTable MakeWholeRecodeTable(CodePage input, CodePage output) {
 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                        const WholeByteTable& table, WholeCounts& counts) {
   std::uint8_t* const start = out;
-  std::int64_t letters = 0;
-  std::size_t i = 0;
-  auto one = [&](std::size_t at) {
-    const WholeByteEntry& entry = table[in[at]];
-    std::memcpy(out, entry.bytes, 4);
-    out += entry.length;
-    letters += entry.letters;
-    if (entry.lost) NoteLoss(counts, at);
+  // Each entry read as one word: output bytes, then length, letters, lost.
+  auto entry_word = [&table](std::uint8_t byte) {
+    std::uint64_t word;
+    std::memcpy(&word, &table[byte], sizeof word);
+    return word;
   };
-  while (i + 8 <= n) {
-    const std::uint64_t word = Load64(in + i);
-    const std::uint64_t high = word & kHighBits;
-    if ((high & (high - 1)) == 0) {
-      // ASCII, or one high byte: the ASCII bytes up to it in one store.
-      Store64(out, word);
-      const std::size_t ascii = high == 0 ? 8 : static_cast<unsigned>(std::countr_zero(high)) >> 3;
-      out += ascii;
-      i += ascii;
-      if (high != 0) one(i++);
+  // Writes one byte's output; returns its letters and losses, in bits 0-7 and 8-15.
+  auto one = [&](std::uint8_t byte) {
+    const std::uint64_t entry = entry_word(byte);
+    std::memcpy(out, &entry, 4);
+    out += (entry >> 32) & 0xFF;
+    return entry >> 40;
+  };
+  auto note = [&](std::uint64_t tally, std::size_t from, std::size_t to) {
+    counts.letters += static_cast<std::int64_t>(tally & 0xFF);
+    const std::int64_t lost = static_cast<std::int64_t>((tally >> 8) & 0xFF);
+    if (lost == 0) return;
+    if (counts.first_loss == kNoLoss)
+      for (std::size_t k = from; k < to; ++k)
+        if (table[in[k]].lost) {
+          counts.first_loss = k;
+          break;
+        }
+    counts.left_out += lost;
+  };
+  // Where high bytes are many, every byte goes through the table without a
+  // branch; where they are few, the ASCII around each moves in one store.
+  std::size_t i = 0;
+  while (i + kDenseSpan <= n) {
+    // The high bits of the span summed per byte lane, then across the lanes.
+    std::uint64_t lanes = 0;
+    for (std::size_t k = 0; k < kDenseSpan; k += 8) lanes += (Load64(in + i + k) & kHighBits) >> 7;
+    const std::size_t highs = (lanes * scalar::kLowBits) >> 56;
+    const std::size_t end = i + kDenseSpan;
+    if (highs > kDenseHighBytes) {
+      for (; i < end; i += 8) {
+        std::uint64_t tally = 0;
+        for (std::size_t k = 0; k < 8; ++k) tally += one(in[i + k]);
+        note(tally, i, i + 8);
+      }
       continue;
     }
-    // Several high bytes: all eight through the table.
-    for (const std::size_t end = i + 8; i < end; ++i) one(i);
+    while (i + 8 <= end) {  // the few bytes left begin the next span
+      const std::uint64_t word = Load64(in + i);
+      const std::uint64_t high = word & kHighBits;
+      Store64(out, word);
+      if (high == 0) {
+        out += 8;
+        i += 8;
+        continue;
+      }
+      // The ASCII bytes up to the first high one are stored already.
+      const std::size_t ascii = static_cast<unsigned>(std::countr_zero(high)) >> 3;
+      out += ascii;
+      note(one(in[i + ascii]), i + ascii, i + ascii + 1);
+      i += ascii + 1;
+    }
   }
-  for (; i < n; ++i) one(i);
-  counts.letters += letters;
+  for (; i < n; ++i) note(one(in[i]), i, i + 1);
   return static_cast<std::size_t>(out - start);
 }
 

@@ -32,7 +32,9 @@ struct WholeByteEntry {
   std::uint8_t length;
   std::uint8_t letters;  // how often it counts as a replaced letter
   std::uint8_t lost;     // 1: a character with no place, or a byte that is none
+  std::uint8_t unused = 0;  // eight bytes: the loop reads an entry as one word
 };
+static_assert(sizeof(WholeByteEntry) == 8);
 using WholeByteTable = std::array<WholeByteEntry, 256>;
 
 /// Single-byte to UTF-8; `letter_weight` is what each letter adds to the
