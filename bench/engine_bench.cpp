@@ -312,9 +312,11 @@ void RunConvertChunks(benchmark::State& state, const Bytes& input, CharsetIndex 
   SetBytes(state, input.size());
 }
 
-// Whole-code-page conversion (every character through Unicode). It runs the
-// same loops whatever kernel is chosen, so it is measured once.
+// Whole-code-page conversion (every character through Unicode). Its loops
+// are the same for every kernel but for the UTF-8 check, so it is measured
+// once, on the kernel a conversion chooses by default.
 void RunWhole(benchmark::State& state, const Bytes& input, CharsetIndex from, CharsetIndex to) {
+  if (!Select(state, std::string(AvailableKernelNames().front()))) return;
   ConversionOptions options;
   options.all_characters = true;
   CountingSink sink;
@@ -517,7 +519,7 @@ void RegisterAll(Corpus& corpus) {
   for (const Case& c : whole_cases) {
     const Bytes& input = corpus.Get(c.from, c.text);
     Add("whole-" + PathName(c.from, c.to) + "/" + Tag(c.from) + "->" + Tag(c.to) + "/" +
-            TextName(c.text) + "/any",
+            TextName(c.text) + "/default",
         [&input, c](benchmark::State& s) { RunWhole(s, input, c.from, c.to); });
   }
 

@@ -247,6 +247,17 @@ inline std::size_t FirstDecodeLoss(const std::uint8_t* in, std::size_t n, const 
                                    unsigned cover) {
   std::size_t i = 0;
   for (; i < n; ++i) {
+    if (i + 8 <= n) {
+      // Over the plain ASCII bytes (0x01..0x7F) before the first NUL or high byte.
+      const std::uint64_t word = Load64(in + i);
+      const std::uint64_t special = (word | ((word - kLowBits) & ~word)) & kHighBits;
+      const std::size_t plain = special == 0 ? 8 : static_cast<unsigned>(std::countr_zero(special)) >> 3;
+      if (plain > 0) {
+        cover = 0;
+        i += plain - 1;
+        continue;
+      }
+    }
     const std::uint8_t b0 = in[i];
     if (b0 == 0) break;
     if (b0 < 0x80) {
@@ -314,6 +325,16 @@ inline constexpr std::array<Utf8Lead, 256> kUtf8Leads = [] {
 }();
 
 inline bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
+
+// How many of the last bytes of [0, n) begin a sequence that runs past the end.
+inline std::size_t CutAtEnd(const std::uint8_t* in, std::size_t n) {
+  for (std::size_t k = n < 3 ? n : 3; k > 0; --k) {
+    const std::uint8_t b = in[n - k];
+    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
+    if (length > k) return k;
+  }
+  return 0;
+}
 
 // Whether [0, n) is well-formed UTF-8 that no sequence runs past; sets
 // *non_ascii when it holds a high byte (only meaningful when well-formed).

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "code_page_tables.h"
+#include "kernels.h"
 #include "output_buffer.h"
 #include "scalar_loops.h"
 
@@ -95,6 +96,26 @@ template <bool kToUtf8>
 std::size_t Utf8Loop(const std::uint8_t* in, std::size_t n, bool final, std::uint8_t* out,
                      const PlaceTable* places, std::size_t* consumed, WholeCounts& counts) {
   std::uint8_t* const start = out;
+  if constexpr (kToUtf8) {
+    // Well-formed text is copied as it is, all at once.
+    const std::size_t whole = final ? n : n - scalar::CutAtEnd(in, n);
+    bool non_ascii = false;
+    if (ActiveKernels().check_utf8(in, whole, &non_ascii)) {
+      std::memcpy(out, in, whole);
+      *consumed = whole;
+      return whole;
+    }
+  }
+  // Writes a character's place in the output, or '?' for one without.
+  auto put = [&](std::uint16_t place, std::size_t at) {
+    if (place & PlaceTable::kPlaced) {
+      *out++ = static_cast<std::uint8_t>(place);
+      counts.letters += (place & PlaceTable::kLetter) ? 1 : 0;
+    } else {
+      *out++ = '?';
+      NoteLoss(counts, at);
+    }
+  };
   std::size_t i = 0;
   while (i < n) {
     if (!CopyAscii(in, n, i, out)) {
@@ -107,35 +128,24 @@ std::size_t Utf8Loop(const std::uint8_t* in, std::size_t n, bool final, std::uin
     const std::uint8_t b0 = in[i];
     if constexpr (!kToUtf8) {
       // Two-byte characters, the letters among them, first.
-      if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < n && (in[i + 1] & 0xC0) == 0x80) {
-        const std::uint16_t place = places->place[((b0 & 0x1F) << 6) | (in[i + 1] & 0x3F)];
-        if (place & PlaceTable::kPlaced) {
-          *out++ = static_cast<std::uint8_t>(place);
-          counts.letters += (place & PlaceTable::kLetter) ? 1 : 0;
-        } else {
-          *out++ = '?';
-          NoteLoss(counts, i);
-        }
+      if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < n && scalar::IsContinuation(in[i + 1])) {
+        put(places->place[((b0 & 0x1F) << 6) | (in[i + 1] & 0x3F)], i);
         i += 2;
         continue;
       }
+      // Three-byte characters whose second byte may be any continuation byte.
+      if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && i + 2 < n && scalar::IsContinuation(in[i + 1]) &&
+          scalar::IsContinuation(in[i + 2])) {
+        put(places->place[((b0 & 0x0F) << 12) | ((in[i + 1] & 0x3F) << 6) | (in[i + 2] & 0x3F)], i);
+        i += 3;
+        continue;
+      }
     }
-    // The length of the sequence b0 starts and the range of its second byte
-    // (no overlong forms, no surrogates, nothing above U+10FFFF).
-    std::size_t length = 0;
-    std::uint8_t low = 0x80;
-    std::uint8_t high = 0xBF;
-    if (b0 >= 0xC2 && b0 <= 0xDF) {
-      length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      length = 3;
-      if (b0 == 0xE0) low = 0xA0;
-      if (b0 == 0xED) high = 0x9F;
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      length = 4;
-      if (b0 == 0xF0) low = 0x90;
-      if (b0 == 0xF4) high = 0x8F;
-    }
+    // The length of the sequence b0 starts and the range of its second byte.
+    const scalar::Utf8Lead lead = scalar::kUtf8Leads[b0];
+    const std::size_t length = lead.length;
+    const std::uint8_t low = lead.low;
+    const std::uint8_t high = lead.high;
     std::size_t valid = length == 0 ? 0 : 1;  // bytes of a well-formed beginning
     while (valid > 0 && valid < length) {
       if (i + valid >= n) {
@@ -169,13 +179,7 @@ std::size_t Utf8Loop(const std::uint8_t* in, std::size_t n, bool final, std::uin
       } else if (length == 3) {
         place = places->place[((b0 & 0x0F) << 12) | ((in[i + 1] & 0x3F) << 6) | (in[i + 2] & 0x3F)];
       }
-      if (place & PlaceTable::kPlaced) {
-        *out++ = static_cast<std::uint8_t>(place);
-        counts.letters += (place & PlaceTable::kLetter) ? 1 : 0;
-      } else {
-        *out++ = '?';
-        NoteLoss(counts, i);
-      }
+      put(place, i);
     }
     i += length;
   }
