@@ -62,6 +62,9 @@ struct Utf8NibbleErrors {
       kTooShort, kTooShort, kTooShort, kTooShort};
 };
 
+struct PlaceTable;
+struct WholeCounts;
+
 struct Kernels {
   const char* name;
   /// Writes exactly n bytes; returns the number of replaced letters and adds
@@ -84,6 +87,11 @@ struct Kernels {
   /// Whether [0, n) is well-formed UTF-8 that no sequence runs past; sets
   /// *non_ascii when it holds a high byte (only meaningful when well-formed).
   bool (*check_utf8)(const std::uint8_t* in, std::size_t n, bool* non_ascii);
+  /// Whole-code-page UTF-8 to a single-byte code page from in[i] on, for
+  /// the 64-byte blocks it can take, up to n; returns where it stopped (it
+  /// may take none). Null where the plain loop does it all.
+  std::size_t (*whole_decode)(const std::uint8_t* in, std::size_t i, std::size_t n,
+                              std::uint8_t*& out, const PlaceTable& places, WholeCounts& counts);
 };
 
 const Kernels& PortableKernels();

@@ -116,8 +116,17 @@ std::size_t Utf8Loop(const std::uint8_t* in, std::size_t n, bool final, std::uin
       NoteLoss(counts, at);
     }
   };
+  // The vector kernels take whole blocks of common text; a block they stop
+  // at goes through the loop below before they try again.
+  const auto blocks = kToUtf8 ? nullptr : ActiveKernels().whole_decode;
+  std::size_t blocks_from = 0;
   std::size_t i = 0;
   while (i < n) {
+    if (blocks != nullptr && i >= blocks_from && i + 64 <= n) {
+      i = blocks(in, i, n, out, *places, counts);
+      blocks_from = i + 64;
+      continue;
+    }
     if (!CopyAscii(in, n, i, out)) {
       if (i == n) break;
       if (in[i] < 0x80) {
@@ -224,6 +233,11 @@ std::unique_ptr<PlaceTable> MakePlaceTable(CodePage output) {
   for (int column = 0; column < kLetterCount; ++column)
     table->place[LetterCodePoint(column)] =
         PlaceTable::kPlaced | PlaceTable::kLetter | LetterCode(row, column);
+  for (int k = 0; k < 0x100; ++k) {
+    const std::uint16_t place = table->place[0x80 + k];
+    table->latin[k] = (place & PlaceTable::kPlaced) ? static_cast<std::uint8_t>(place) : 0;
+    table->latin_letter[k] = (place & PlaceTable::kLetter) ? 1 : 0;
+  }
   return table;
 }
 

@@ -50,6 +50,10 @@ struct PlaceTable {
   static constexpr std::uint16_t kPlaced = 0x100;
   static constexpr std::uint16_t kLetter = 0x200;
   std::array<std::uint16_t, 0x10000> place;
+  // The same for U+0080..U+017F, where the letters are, as the vector loops
+  // look it up: the byte (0: no place), and 1 for a letter.
+  std::array<std::uint8_t, 0x100> latin;
+  std::array<std::uint8_t, 0x100> latin_letter;
 };
 std::unique_ptr<PlaceTable> MakePlaceTable(CodePage output);
 

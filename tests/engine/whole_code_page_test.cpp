@@ -18,6 +18,7 @@
 #include "test_support.h"
 #include "trelvane/code_pages.h"
 #include "trelvane/convert.h"
+#include "trelvane/kernels.h"
 
 namespace trelvane {
 namespace {
@@ -366,6 +367,63 @@ TEST_P(EveryPage, RoundTripThroughUtf8GivesBackEveryDefinedByte) {
       EXPECT_FALSE(there.result.losses.any());
       EXPECT_FALSE(back.result.losses.any());
     }
+}
+
+// Text as it comes: words of ASCII, then characters of two bytes (mostly
+// U+0080..U+017F, where the letters are) and of three (the quotes, dashes
+// and signs of the code pages), now and then one whose second byte has a
+// narrower range, one of four bytes, or a byte that is no character. The
+// vector kernels take long runs of it in whole blocks.
+std::vector<Char> RandomCommonText(test::Rng& rng, std::size_t size, Bytes& utf8) {
+  static constexpr char32_t kThreeBytes[] = {0x201E, 0x201C, 0x2013, 0x2014, 0x20AC,
+                                             0x2116, 0x2500, 0x2591, 0x25A0, 0xFB01};
+  std::vector<Char> text;
+  while (utf8.size() < size) {
+    const std::size_t offset = utf8.size();
+    char32_t cp = 0;
+    const std::size_t kind = rng.Below(100);
+    if (kind < 55) {
+      cp = static_cast<char32_t>(kind < 10 ? ' ' : 'a' + rng.Below(26));
+    } else if (kind < 80) {
+      cp = reference::kCodePoints[rng.Below(18)];
+    } else if (kind < 88) {
+      cp = static_cast<char32_t>(0x80 + rng.Below(0x100));
+    } else if (kind < 91) {
+      cp = static_cast<char32_t>(0x180 + rng.Below(0x800 - 0x180));  // Greek, Cyrillic, more
+    } else if (kind < 98) {
+      cp = kThreeBytes[rng.Below(std::size(kThreeBytes))];
+    } else if (kind < 99) {
+      static constexpr char32_t kRare[] = {0x800, 0xFFF, 0xD000, 0xD7FF, 0x1F600};
+      cp = kRare[rng.Below(std::size(kRare))];
+    } else {
+      utf8.push_back(static_cast<std::uint8_t>(rng.Below(2) ? 0x80 + rng.Below(0x40) : 0xF8));
+      text.push_back({std::nullopt, offset});
+      continue;
+    }
+    AppendUtf8(utf8, cp);
+    text.push_back({cp, offset});
+  }
+  return text;
+}
+
+TEST(WholeCodePage, CommonTextIntoEveryPageOnEveryKernel) {
+  test::Rng rng(test::Seed(0xB10C));
+  for (const std::string& kernel : test::KernelNames()) {
+    ASSERT_TRUE(UseKernel(kernel));
+    SCOPED_TRACE(kernel);
+    for (const Page& page : kPages) {
+      if (!CodecOf(page).available()) continue;
+      SCOPED_TRACE(page.iconv_name);
+      for (int round = 0; round < 12; ++round) {
+        Bytes utf8;
+        const std::vector<Char> text = RandomCommonText(rng, 64 + rng.Below(6000), utf8);
+        ExpectSame(Whole(utf8, kUtf8, std::nullopt, page.charset, page.page),
+                   Model(text, kUtf8, &page, page.charset));
+        if (HasFailure()) return;
+      }
+    }
+  }
+  ASSERT_TRUE(UseKernel(test::KernelNames().front()));
 }
 
 // Any chunking, down to single bytes, gives what the whole buffer gives;
