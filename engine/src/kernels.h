@@ -64,6 +64,7 @@ struct Utf8NibbleErrors {
 
 struct PlaceTable;
 struct WholeCounts;
+struct WholeByteEntry;
 
 struct Kernels {
   const char* name;
@@ -92,6 +93,12 @@ struct Kernels {
   /// may take none). Null where the plain loop does it all.
   std::size_t (*whole_decode)(const std::uint8_t* in, std::size_t i, std::size_t n,
                               std::uint8_t*& out, const PlaceTable& places, WholeCounts& counts);
+  /// Whole-code-page conversion of single-byte input, whole 64-byte blocks
+  /// of [0, n), with a table whose every entry writes one to three bytes and
+  /// keeps ASCII as it is; *consumed tells how far. Returns the bytes
+  /// written. Null where the plain loop does it all.
+  std::size_t (*whole_bytes)(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                             const WholeByteEntry* table, WholeCounts& counts, std::size_t* consumed);
 };
 
 const Kernels& PortableKernels();

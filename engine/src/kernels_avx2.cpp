@@ -410,7 +410,7 @@ TRELVANE_AVX2 bool CheckUtf8(const std::uint8_t* in, std::size_t n, bool* non_as
 }  // namespace
 
 const Kernels* Avx2Kernels() {
-  static constexpr Kernels kAvx2 = {"avx2", Recode, Encode, Decode, DropNul, ScanDetect, CheckUtf8, nullptr};
+  static constexpr Kernels kAvx2 = {"avx2", Recode, Encode, Decode, DropNul, ScanDetect, CheckUtf8, nullptr, nullptr};
   if (!__builtin_cpu_supports("avx2") || !__builtin_cpu_supports("bmi2") ||
       !__builtin_cpu_supports("popcnt"))
     return nullptr;

@@ -5,7 +5,7 @@ namespace trelvane::detail {
 const Kernels& PortableKernels() {
   static constexpr Kernels kPortable = {"portable", scalar::Recode, scalar::Encode, scalar::Decode,
                                         scalar::DropNul, scalar::ScanDetect,
-                                        scalar::CheckUtf8, nullptr};
+                                        scalar::CheckUtf8, nullptr, nullptr};
   return kPortable;
 }
 

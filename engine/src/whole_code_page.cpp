@@ -261,9 +261,30 @@ WholeByteTable MakeWholeRecodeTable(CodePage input, CodePage output) {
   return table;
 }
 
+namespace {
+
+// Whether the vector kernels can take a table: every byte writes one to
+// three bytes, ASCII stays as it is, and every letter counts alike.
+bool FitsBlocks(const WholeByteTable& table) {
+  std::uint8_t weight = 0;
+  for (int byte = 0; byte < 256; ++byte) {
+    const WholeByteEntry& entry = table[byte];
+    if (weight == 0) weight = entry.letters;
+    if (entry.length == 0 || (entry.letters != 0 && entry.letters != weight)) return false;
+    if (byte < 0x80 && (entry.length != 1 || entry.bytes[0] != byte || entry.letters != 0 || entry.lost != 0))
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                        const WholeByteTable& table, WholeCounts& counts) {
   std::uint8_t* const start = out;
+  std::size_t i = 0;
+  if (const auto blocks = ActiveKernels().whole_bytes; blocks != nullptr && n >= 64 && FitsBlocks(table))
+    out += blocks(in, n, out, table.data(), counts, &i);
   // Each entry read as one word: output bytes, then length, letters, lost.
   auto entry_word = [&table](std::uint8_t byte) {
     std::uint64_t word;
@@ -291,7 +312,6 @@ std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
   };
   // Where high bytes are many, every byte goes through the table without a
   // branch; where they are few, the ASCII around each moves in one store.
-  std::size_t i = 0;
   while (i + kDenseSpan <= n) {
     // The high bits of the span summed per byte lane, then across the lanes.
     std::uint64_t lanes = 0;

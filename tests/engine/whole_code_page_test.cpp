@@ -406,7 +406,7 @@ std::vector<Char> RandomCommonText(test::Rng& rng, std::size_t size, Bytes& utf8
   return text;
 }
 
-TEST(WholeCodePage, CommonTextIntoEveryPageOnEveryKernel) {
+TEST(WholeCodePage, CommonTextBothWaysOnEveryKernel) {
   test::Rng rng(test::Seed(0xB10C));
   for (const std::string& kernel : test::KernelNames()) {
     ASSERT_TRUE(UseKernel(kernel));
@@ -419,6 +419,15 @@ TEST(WholeCodePage, CommonTextIntoEveryPageOnEveryKernel) {
         const std::vector<Char> text = RandomCommonText(rng, 64 + rng.Below(6000), utf8);
         ExpectSame(Whole(utf8, kUtf8, std::nullopt, page.charset, page.page),
                    Model(text, kUtf8, &page, page.charset));
+        // And text of the code page, into UTF-8 and into another page.
+        const Bytes bytes = RandomBytes(rng, 64 + rng.Below(6000));
+        const std::vector<Char> chars = DecodeBytes(page, bytes);
+        ExpectSame(Whole(bytes, page.charset, page.page, kUtf8, std::nullopt),
+                   Model(chars, page.charset, nullptr, kUtf8));
+        const Page& other = kPages[rng.Below(std::size(kPages))];
+        if (other.page != page.page && CodecOf(other).available())
+          ExpectSame(Whole(bytes, page.charset, page.page, other.charset, other.page),
+                     Model(chars, page.charset, &other, other.charset));
         if (HasFailure()) return;
       }
     }
