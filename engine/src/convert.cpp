@@ -238,7 +238,10 @@ void StreamConverter::DecodePositions(const std::uint8_t* data, std::size_t posi
   // is a character left out.
   const auto n = static_cast<std::int64_t>(positions);
   CountLosses(losses_, offset_, n - static_cast<std::int64_t>(written) - counts.covered, 0, [&] {
-    return detail::scalar::FirstDecodeLoss(data, positions, tables_->decode, cover_);
+    // From the first block in which the kernel saw a loss.
+    const std::size_t from = counts.clean;
+    return from + detail::scalar::FirstDecodeLoss(data + from, positions - from, tables_->decode,
+                                                  detail::scalar::CoverAt(data, from, cover_));
   });
   cover_ = counts.cover;
   offset_ += n;

@@ -7,6 +7,7 @@
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -225,6 +226,7 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
   std::int64_t counted = 0;
   std::int64_t covered = 0;
   scalar::CoveredCounter<std::uint32_t> covering(in, counts.cover);
+  std::size_t clean = n;  // where the first block that loses a character begins
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i b0 = Load(in + i);
@@ -240,9 +242,16 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
     const __m256i b2 = Load(in + i + 2);
     // Signed: only continuation bytes lie below 0xC0.
     const __m256i trail_ok = _mm256_cmpgt_epi8(Splat(0xC0), b1);
-    covered += CountCovered(b0, trail_ok, b2, covering);
+    const int block_covered = CountCovered(b0, trail_ok, b2, covering);
+    covered += block_covered;
+    std::uint8_t* const block_out = out;
+    // Every byte not written nor covered is a character left out.
+    auto note_loss = [&] {
+      if (clean == n && (out - block_out) + block_covered != 32) clean = i;
+    };
     if (_mm_popcnt_u32(~ascii) <= kFewHighBytesToDecode) {  // sparse text: byte by byte is cheaper
       out += scalar::Decode<false>(in + i, 32, out, table, counts);
+      note_loss();
       continue;
     }
 
@@ -273,9 +282,11 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
     value = _mm256_blendv_epi8(value, Splat('-'), dashes);
     out = StoreKept(out, value, ascii | Mask(letters) | Mask(dashes));
     counted += _mm_popcnt_u32(Mask(letters));
+    note_loss();
   }
   counts.letters += counted;
   counts.covered += covered;
+  counts.clean = std::min(clean, i);
   counts.cover = scalar::CoverAt(in, i, counts.cover);
   out += scalar::Decode(in + i, n - i, out, table, counts);
   return static_cast<std::size_t>(out - start);

@@ -167,6 +167,7 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
   std::int64_t counted = 0;
   std::int64_t covered = 0;
   scalar::CoveredCounter<std::uint64_t> covering(in, counts.cover);
+  std::size_t clean = n;  // where the first block that loses a character begins
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     const __m512i b0 = _mm512_loadu_si512(in + i);
@@ -210,7 +211,8 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
 
     __m512i value = _mm512_mask_mov_epi8(b0, letters, code);
     value = _mm512_mask_mov_epi8(value, dashes, hyphen);
-    out = StoreCompressed(out, ascii | letters | dashes, value);
+    const __mmask64 kept = ascii | letters | dashes;
+    out = StoreCompressed(out, kept, value);
     counted += static_cast<std::int64_t>(_mm_popcnt_u64(letters));
 
     // Signed: only continuation bytes lie below 0xC0.
@@ -218,10 +220,14 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
     const __mmask64 owns2 =
         _mm512_mask_cmplt_epi8_mask(_mm512_mask_cmpge_epu8_mask(trail_ok, b0, lead_e0), b2, top_two);
     const __mmask64 owns3 = _mm512_mask_cmpge_epu8_mask(owns2, b0, lead_f0);
-    covered += covering.Count(cont, high & ~cont, owns2, owns3);
+    const int block_covered = covering.Count(cont, high & ~cont, owns2, owns3);
+    covered += block_covered;
+    // Every byte not written nor covered is a character left out.
+    if (clean == n && _mm_popcnt_u64(kept) + block_covered != 64) clean = i;
   }
   counts.letters += counted;
   counts.covered += covered;
+  counts.clean = std::min(clean, i);
   counts.cover = scalar::CoverAt(in, i, counts.cover);
   out += scalar::Decode(in + i, n - i, out, table, counts);
   return static_cast<std::size_t>(out - start);
