@@ -9,6 +9,7 @@
 #include <immintrin.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 // GCC 12's own AVX-512 intrinsics start from an "undefined" vector and trip
@@ -309,10 +310,16 @@ TRELVANE_AVX512 inline __m512i Repeated(const std::uint8_t (&table)[16]) {
   return _mm512_load_si512(lanes);
 }
 
-TRELVANE_AVX512 inline __m512i BytesBack(int places) {
-  alignas(64) std::uint8_t index[64];
-  for (int k = 0; k < 64; ++k) index[k] = static_cast<std::uint8_t>(64 + k - places);
-  return _mm512_load_si512(index);
+// Permute indices of the bytes `places` back (ahead, if negative), built
+// once: one loop calls for them again after every block it cannot take.
+template <int kPlaces>
+TRELVANE_AVX512 inline __m512i BytesBack() {
+  alignas(64) static constexpr std::array<std::uint8_t, 64> kIndex = [] {
+    std::array<std::uint8_t, 64> index{};
+    for (int k = 0; k < 64; ++k) index[k] = static_cast<std::uint8_t>(64 + k - kPlaces);
+    return index;
+  }();
+  return _mm512_load_si512(kIndex.data());
 }
 
 // The errors of every byte of `input` with the bytes before it, the last
@@ -340,7 +347,7 @@ TRELVANE_AVX512 inline __m512i Utf8Errors(const Utf8Tables& tables, __m512i inpu
 TRELVANE_AVX512 bool CheckUtf8(const std::uint8_t* in, std::size_t n, bool* non_ascii) {
   using E = Utf8NibbleErrors;
   const Utf8Tables tables = {Repeated(E::kFirstHigh), Repeated(E::kFirstLow),
-                             Repeated(E::kSecondHigh), BytesBack(1), BytesBack(2), BytesBack(3)};
+                             Repeated(E::kSecondHigh), BytesBack<1>(), BytesBack<2>(), BytesBack<3>()};
   __m512i previous = _mm512_setzero_si512();
   __m512i errors = _mm512_setzero_si512();
   __mmask64 seen = 0;
@@ -375,7 +382,7 @@ TRELVANE_AVX512 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, s
   const __m512i latin3 = _mm512_loadu_si512(places.latin.data() + 192);
   const __m512i letter2 = _mm512_loadu_si512(places.latin_letter.data() + 128);
   const __m512i letter3 = _mm512_loadu_si512(places.latin_letter.data() + 192);
-  const __m512i ahead = BytesBack(-1);  // the byte after each (the last wraps, unused)
+  const __m512i ahead = BytesBack<-1>();  // the byte after each (the last wraps, unused)
   std::uint8_t* out = out_ref;
   std::int64_t letters = 0;
   while (i + 64 <= n) {

@@ -37,6 +37,9 @@ constexpr std::size_t kPiece = 128 * 1024;
 // it where more than this many of its bytes are high.
 constexpr std::size_t kDenseSpan = 64;
 constexpr std::size_t kDenseHighBytes = 8;
+// After the vector kernels take no block, this many bytes go through the
+// plain loop before they try again.
+constexpr std::size_t kBlocksBackOff = 512;
 constexpr std::size_t kSlack = 16;
 constexpr std::size_t kOutCapacity = 3 * kPiece + kSlack + sizeof kBom;
 
@@ -123,8 +126,11 @@ std::size_t Utf8Loop(const std::uint8_t* in, std::size_t n, bool final, std::uin
   std::size_t i = 0;
   while (i < n) {
     if (blocks != nullptr && i >= blocks_from && i + 64 <= n) {
-      i = blocks(in, i, n, out, *places, counts);
-      blocks_from = i + 64;
+      const std::size_t stop = blocks(in, i, n, out, *places, counts);
+      // Text they cannot take at all (four-byte characters, say) is left to
+      // this loop for longer.
+      blocks_from = stop + (stop == i ? kBlocksBackOff : 64);
+      i = stop;
       continue;
     }
     if (!CopyAscii(in, n, i, out)) {
