@@ -228,9 +228,9 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
   }
   counts.letters += counted;
   counts.covered += covered;
-  counts.clean = std::min(clean, i);
   counts.cover = scalar::CoverAt(in, i, counts.cover);
   out += scalar::Decode(in + i, n - i, out, table, counts);
+  counts.clean = clean < i ? clean : i + counts.clean;
   return static_cast<std::size_t>(out - start);
 }
 

@@ -84,8 +84,28 @@ inline std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* o
   return static_cast<std::size_t>(out - start);
 }
 
-// kCover: counts covered continuation bytes and keeps counts.cover (the
-// vector kernels count them themselves, for whole blocks).
+// The cover after a byte, by the byte and the cover before it (index
+// byte << 2 | cover): bits 0..1 the new cover, bit 6 (kWritingLead) on the
+// leads that may write a letter or a dash, bit 7 (kOwned) set when the byte
+// is a continuation byte the cover owns.
+inline constexpr unsigned kWritingLead = 0x40;
+inline constexpr unsigned kOwned = 0x80;
+constexpr std::array<std::uint8_t, 256 * 4> MakeCoverSteps() {
+  std::array<std::uint8_t, 256 * 4> steps{};
+  for (unsigned b = 0x80; b < 0x100; ++b) {
+    for (unsigned cover = 0; cover < 4; ++cover) {
+      const unsigned owned = b < 0xC0 && cover > 0;
+      const unsigned writing = b == kUtf8Lead0 || b == kUtf8Lead1 || b == 0xE2 || b == 0xEF;
+      steps[b << 2 | cover] = static_cast<std::uint8_t>(
+          CoverAfter(cover, static_cast<std::uint8_t>(b)) | (writing ? kWritingLead : 0) | (owned ? kOwned : 0));
+    }
+  }
+  return steps;
+}
+inline constexpr std::array<std::uint8_t, 256 * 4> kCoverSteps = MakeCoverSteps();
+
+// kCover: counts covered continuation bytes, keeps counts.cover and sets
+// counts.clean (the vector kernels do that themselves, for whole blocks).
 template <bool kCover = true>
 inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                           const DecodeTable& table, DecodeCounts& counts) {
@@ -93,59 +113,75 @@ inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* o
   std::int64_t counted = 0;
   std::int64_t covered = 0;
   unsigned cover = counts.cover;
+  std::size_t clean = n;  // the first byte left out, or n
   std::size_t i = 0;
   while (i < n) {
+    // Over the plain ASCII bytes (0x01..0x7F) before the next NUL or high
+    // byte, eight at a time.
     if (i + 8 <= n) {
       const std::uint64_t word = Load64(in + i);
-      if (IsPlainAscii(word)) {
-        Store64(out, word);
+      Store64(out, word);
+      const std::uint64_t special = (word | ((word - kLowBits) & ~word)) & kHighBits;
+      if (special == 0) {
         out += 8;
         i += 8;
         cover = 0;
         continue;
       }
+      const std::size_t plain = static_cast<unsigned>(std::countr_zero(special)) >> 3;
+      out += plain;
+      i += plain;
+      cover = plain == 0 ? cover : 0;
+    } else if (in[i] != 0 && in[i] < 0x80) {
+      *out++ = in[i++];
+      cover = 0;
+      continue;
     }
-    const std::size_t end = i + 8 < n ? i + 8 : n;
-    for (; i < end; ++i) {
-      const std::uint8_t b0 = in[i];
-      if (b0 < 0x80) {
-        *out = b0;
-        out += b0 != 0;
-        cover = 0;
-        continue;
-      }
-      if constexpr (kCover) {
-        // Without a branch: on mixed text, continuation bytes and leads
-        // alternate unpredictably. Continuation bytes match none of the
-        // leads below and produce nothing.
-        const unsigned continuation = b0 < 0xC0;
-        const unsigned owned = continuation & (cover != 0);
-        covered += owned;
-        cover = continuation ? cover - owned : 1 + (b0 >= 0xE0) + (b0 >= 0xF0);
-      }
-      if (b0 == kUtf8Lead0 || b0 == kUtf8Lead1) {
-        const std::uint8_t code = table.letter[b0 - kUtf8Lead0][in[i + 1]];
-        if (code != 0) {
-          *out++ = code;
-          ++counted;
+    // A NUL or a high byte. No branch between leads and continuation bytes:
+    // in mixed input they follow each other unpredictably.
+    const std::uint8_t b0 = in[i];
+    const unsigned step = kCoverSteps[b0 << 2 | cover];
+    cover = step & 3;
+    if constexpr (kCover) {
+      covered += step >> 7;
+      const bool left_out = (step & (kWritingLead | kOwned)) == 0;
+      clean = left_out && clean == n ? i : clean;
+    }
+    ++i;
+    if ((step & kWritingLead) == 0) continue;
+    std::uint8_t written = 0;
+    if (b0 == kUtf8Lead0 || b0 == kUtf8Lead1) {
+      const std::uint8_t b1 = in[i];
+      const std::uint8_t code = table.letter[b0 - kUtf8Lead0][b1];
+      if (code != 0) {
+        *out++ = code;
+        ++counted;
+        written = 1;
+        // The trail byte is the lead's own: take it too, unless it is the
+        // look-ahead byte of the next call.
+        if (i < n) {
+          ++i;
+          cover = 0;
+          covered += kCover;
         }
-      } else if (b0 == 0xE2) {
-        // U+2010..U+2015: hyphen, non-breaking hyphen, figure dash, en dash, em dash, bar
-        const std::uint8_t b2 = in[i + 2];
-        if (in[i + 1] == 0x80 && b2 >= 0x90 && b2 <= 0x95) *out++ = '-';
-      } else if (b0 == 0xEF) {
-        // U+FE58 small em dash, U+FE63 small hyphen-minus, U+FF0D fullwidth hyphen-minus
-        const std::uint8_t b1 = in[i + 1];
-        const std::uint8_t b2 = in[i + 2];
-        if ((b1 == 0xB9 && (b2 == 0x98 || b2 == 0xA3)) || (b1 == 0xBC && b2 == 0x8D)) *out++ = '-';
       }
-      // Every other lead produces nothing.
+    } else if (b0 == 0xE2) {
+      // U+2010..U+2015: hyphen, non-breaking hyphen, figure dash, en dash, em dash, bar
+      const std::uint8_t b2 = in[i + 1];
+      if (in[i] == 0x80 && b2 >= 0x90 && b2 <= 0x95) *out++ = written = '-';
+    } else {
+      // U+FE58 small em dash, U+FE63 small hyphen-minus, U+FF0D fullwidth hyphen-minus
+      const std::uint8_t b1 = in[i];
+      const std::uint8_t b2 = in[i + 1];
+      if ((b1 == 0xB9 && (b2 == 0x98 || b2 == 0xA3)) || (b1 == 0xBC && b2 == 0x8D)) *out++ = written = '-';
     }
+    if (kCover && written == 0 && clean == n) clean = i - 1;
   }
   counts.letters += counted;
   if constexpr (kCover) {
     counts.covered += covered;
     counts.cover = cover;
+    counts.clean = clean;
   }
   return static_cast<std::size_t>(out - start);
 }
@@ -192,9 +228,11 @@ class CoveredCounter {
   Mask carry_;  // bit k: byte k of the next block is covered if it is a continuation byte
 };
 
-/// CoverAfter the byte before in[i], from memory (i >= 3) or `cover` at i = 0.
+/// CoverAfter the byte before in[i], `cover` being the one before in[0].
 inline unsigned CoverAt(const std::uint8_t* in, std::size_t i, unsigned cover) {
-  return i == 0 ? cover : CoverAfter(in[i - 3], in[i - 2], in[i - 1]);
+  if (i >= 3) return CoverAfter(in[i - 3], in[i - 2], in[i - 1]);
+  for (std::size_t k = 0; k < i; ++k) cover = CoverAfter(cover, in[k]);
+  return cover;
 }
 
 inline std::size_t DropNul(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {

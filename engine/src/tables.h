@@ -99,7 +99,7 @@ struct DecodeCounts {
   std::int64_t letters = 0;  // ReplacedLetterCount
   std::int64_t covered = 0;  // covered continuation bytes
   unsigned cover = 0;        // in: CoverAfter the bytes before in[0]; out: after in[n - 1]
-  std::size_t clean = 0;     // out: no character before in[clean] is left out (0: not known)
+  std::size_t clean = 0;     // out: no character before in[clean] is left out
 };
 
 }  // namespace trelvane::detail
