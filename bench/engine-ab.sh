@@ -1,0 +1,48 @@
+#!/bin/bash
+# Compares the engine of git revision OLD with that of NEW (default: the
+# working tree) in one process: both are compiled into one program under
+# their own namespaces, and the two take turns on every input, so that a
+# noisy machine slows both alike. "time" is the median over the rounds of
+# new/old time per turn: +10% means the new engine takes 10% longer.
+#   bench/engine-ab.sh OLD [NEW] [ROUNDS]
+set -euo pipefail
+old=${1:?usage: bench/engine-ab.sh OLD [NEW] [ROUNDS]}
+new=${2:-}
+rounds=${3:-30}
+root=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cxx=${CXX:-g++}
+flags=(-std=c++20 -O3 -DNDEBUG)
+
+export_engine() {  # REV DIR: the engine of REV, or of the working tree without REV
+  mkdir -p "$2"
+  if [ -n "$1" ]; then
+    git -C "$root" archive "$1" engine | tar -x -C "$2"
+  else
+    cp -r "$root/engine" "$2/"
+  fi
+}
+
+build_side() {  # DIR NAME
+  local objects=()
+  for source in "$1"/engine/src/*.cpp; do
+    case $(basename "$source") in file_system_*) continue ;; esac
+    local object="$1/$(basename "$source" .cpp).o"
+    "$cxx" "${flags[@]}" -Dtrelvane=trelvane_$2 -I"$1/engine/include" -I"$1/engine/src" \
+      -c "$source" -o "$object" &
+    objects+=("$object")
+  done
+  "$cxx" "${flags[@]}" -Dtrelvane=trelvane_$2 -DTIME_FN=time_$2 -DCONVERT_FN=convert_$2 \
+    -I"$1/engine/include" -c "$root/bench/ab/runner.cpp" -o "$1/runner.o" &
+  wait
+  ar rcs "$work/engine_$2.a" "${objects[@]}"
+}
+
+export_engine "$old" "$work/old"
+export_engine "$new" "$work/new"
+build_side "$work/old" old
+build_side "$work/new" new
+"$cxx" "${flags[@]}" "$root/bench/ab/main.cpp" "$work/old/runner.o" "$work/new/runner.o" \
+  "$work/engine_old.a" "$work/engine_new.a" -o "$work/engine_ab"
+"$work/engine_ab" "$root/bench/data/lithuanian.txt" "$rounds"
