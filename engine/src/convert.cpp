@@ -46,19 +46,12 @@ ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output,
   return SelectConversionPath(input, output);
 }
 
-struct StreamConverter::Tables {
-  detail::RecodeTable recode;
-  detail::EncodeTable encode;
-  detail::DecodeTable decode;
-};
-
 StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSink& sink,
                                  const ConversionOptions& options)
     : path_(SelectConversionPath(input, output, options)),
       input_(input),
       output_(output),
-      sink_(sink),
-      tables_(std::make_unique<Tables>()) {
+      sink_(sink) {
   if (options.all_characters && path_ != ConversionPath::kNone) {
     whole_ = std::make_unique<detail::WholeConverter>(path_, input, output, options, sink);
     return;
@@ -68,14 +61,14 @@ StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSi
       ok_ = false;
       break;
     case ConversionPath::kRecode:
-      tables_->recode = detail::MakeRecodeTable(input, output);
+      recode_table_ = &detail::RecodeTableOf(input, output);
       break;
     case ConversionPath::kEncode:
-      tables_->encode = detail::MakeEncodeTable(input);
+      encode_table_ = &detail::EncodeTableOf(input);
       if (output == kUtf8Bom) Emit(detail::kBom);
       break;
     case ConversionPath::kDecode:
-      tables_->decode = detail::MakeDecodeTable(output);
+      decode_table_ = &detail::DecodeTableOf(output);
       head_open_ = true;
       break;
     case ConversionPath::kBomStrip:
@@ -155,16 +148,16 @@ void StreamConverter::FeedBlock(const std::uint8_t* data, std::size_t size) {
   switch (path_) {
     case ConversionPath::kRecode: {
       std::int64_t high = 0;
-      const std::int64_t letters = kernels.recode(data, size, out, tables_->recode, &high);
+      const std::int64_t letters = kernels.recode(data, size, out, *recode_table_, &high);
       replaced_ += letters;
       out_size_ += size;
       CountLosses(losses_, offset_, 0, high - letters,
-                  [&] { return detail::scalar::FirstRecodeChange(data, size, tables_->recode); });
+                  [&] { return detail::scalar::FirstRecodeChange(data, size, *recode_table_); });
       break;
     }
     case ConversionPath::kEncode: {
       detail::EncodeCounts counts;
-      const auto written = kernels.encode(data, size, out, tables_->encode, counts);
+      const auto written = kernels.encode(data, size, out, *encode_table_, counts);
       replaced_ += counts.letters;
       out_size_ += written;
       // Letters of the input are counted twice on the way through Windows-1257.
@@ -172,7 +165,7 @@ void StreamConverter::FeedBlock(const std::uint8_t* data, std::size_t size) {
       const std::int64_t changed = first_pass ? 2 * counts.pairs - counts.letters : 0;
       const std::int64_t left_out = n - static_cast<std::int64_t>(written) + counts.pairs;
       CountLosses(losses_, offset_, left_out, changed, [&] {
-        return detail::scalar::FirstEncodeLoss(data, size, tables_->encode, first_pass);
+        return detail::scalar::FirstEncodeLoss(data, size, *encode_table_, first_pass);
       });
       break;
     }
@@ -231,7 +224,7 @@ void StreamConverter::DecodePositions(const std::uint8_t* data, std::size_t posi
   detail::DecodeCounts counts;
   counts.cover = cover_;
   const auto written =
-      detail::ActiveKernels().decode(data, positions, out, tables_->decode, counts);
+      detail::ActiveKernels().decode(data, positions, out, *decode_table_, counts);
   out_size_ += written;
   replaced_ += counts.letters;
   // Every position that is neither written nor a covered continuation byte
@@ -240,7 +233,7 @@ void StreamConverter::DecodePositions(const std::uint8_t* data, std::size_t posi
   CountLosses(losses_, offset_, n - static_cast<std::int64_t>(written) - counts.covered, 0, [&] {
     // From the first block in which the kernel saw a loss.
     const std::size_t from = counts.clean;
-    return from + detail::scalar::FirstDecodeLoss(data + from, positions - from, tables_->decode,
+    return from + detail::scalar::FirstDecodeLoss(data + from, positions - from, *decode_table_,
                                                   detail::scalar::CoverAt(data, from, cover_));
   });
   cover_ = counts.cover;

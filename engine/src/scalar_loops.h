@@ -140,7 +140,7 @@ inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* o
     // A NUL or a high byte. No branch between leads and continuation bytes:
     // in mixed input they follow each other unpredictably.
     const std::uint8_t b0 = in[i];
-    const unsigned step = kCoverSteps[b0 << 2 | cover];
+    const unsigned step = kCoverSteps[b0 << 2 | (kCover ? cover : 0)];
     cover = step & 3;
     if constexpr (kCover) {
       covered += step >> 7;

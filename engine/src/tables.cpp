@@ -1,8 +1,13 @@
 #include "tables.h"
 
 namespace trelvane::detail {
+namespace {
 
-RecodeTable MakeRecodeTable(CharsetIndex source, CharsetIndex target) {
+// Built at compile time: a converter only points at its table, so a small
+// file costs no table building.
+constexpr int kSingleByteRows = kIso8859_4 + 1;
+
+constexpr RecodeTable MakeRecodeTable(CharsetIndex source, CharsetIndex target) {
   RecodeTable table{};
   for (int byte = 0; byte < 256; ++byte) {
     const int column = kByteColumn[source][byte];
@@ -12,7 +17,7 @@ RecodeTable MakeRecodeTable(CharsetIndex source, CharsetIndex target) {
   return table;
 }
 
-EncodeTable MakeEncodeTable(CharsetIndex source) {
+constexpr EncodeTable MakeEncodeTable(CharsetIndex source) {
   EncodeTable table{};
   for (int byte = 0; byte < 256; ++byte) {
     EncodeEntry& entry = table.entries[byte];
@@ -49,7 +54,7 @@ EncodeTable MakeEncodeTable(CharsetIndex source) {
   return table;
 }
 
-DecodeTable MakeDecodeTable(CharsetIndex target) {
+constexpr DecodeTable MakeDecodeTable(CharsetIndex target) {
   DecodeTable table{};
   for (int lead = 0; lead < 2; ++lead)
     for (int trail = 0; trail < 256; ++trail) {
@@ -57,6 +62,40 @@ DecodeTable MakeDecodeTable(CharsetIndex target) {
       table.letter[lead][trail] = column >= 0 ? LetterCode(target, column) : 0;
     }
   return table;
+}
+
+alignas(64) constexpr auto kRecodeTables = [] {
+  std::array<std::array<RecodeTable, kSingleByteRows>, kSingleByteRows> tables{};
+  for (CharsetIndex source = 0; source < kSingleByteRows; ++source)
+    for (CharsetIndex target = 0; target < kSingleByteRows; ++target)
+      tables[source][target] = MakeRecodeTable(source, target);
+  return tables;
+}();
+
+alignas(64) constexpr auto kEncodeTables = [] {
+  std::array<EncodeTable, kSingleByteRows> tables{};
+  for (CharsetIndex source = 0; source < kSingleByteRows; ++source) tables[source] = MakeEncodeTable(source);
+  return tables;
+}();
+
+alignas(64) constexpr auto kDecodeTables = [] {
+  std::array<DecodeTable, kSingleByteRows> tables{};
+  for (CharsetIndex target = 0; target < kSingleByteRows; ++target) tables[target] = MakeDecodeTable(target);
+  return tables;
+}();
+
+}  // namespace
+
+const RecodeTable& RecodeTableOf(CharsetIndex source, CharsetIndex target) {
+  return kRecodeTables.at(static_cast<std::size_t>(source)).at(static_cast<std::size_t>(target));
+}
+
+const EncodeTable& EncodeTableOf(CharsetIndex source) {
+  return kEncodeTables.at(static_cast<std::size_t>(source));
+}
+
+const DecodeTable& DecodeTableOf(CharsetIndex target) {
+  return kDecodeTables.at(static_cast<std::size_t>(target));
 }
 
 }  // namespace trelvane::detail

@@ -43,7 +43,8 @@ struct RecodeTable {
   std::array<std::uint8_t, 256> map;
   std::array<std::uint8_t, 256> counts;
 };
-RecodeTable MakeRecodeTable(CharsetIndex source, CharsetIndex target);
+/// The table of each pair of single-byte charsets, built once.
+const RecodeTable& RecodeTableOf(CharsetIndex source, CharsetIndex target);
 
 /// Single-byte to UTF-8, both passes in one lookup: up to two output bytes
 /// and how many times the byte is counted (twice when the first pass
@@ -69,7 +70,8 @@ struct EncodeTable {
 
   const EncodeEntry& operator[](std::uint8_t byte) const { return entries[byte]; }
 };
-EncodeTable MakeEncodeTable(CharsetIndex source);
+/// The table of each single-byte charset, built once.
+const EncodeTable& EncodeTableOf(CharsetIndex source);
 
 /// Continuation bytes that the sequence before a byte may still own, after
 /// the three bytes p3 p2 p1 that precede it (a lead of a two-, three- or
@@ -89,7 +91,8 @@ constexpr unsigned CoverAfter(std::uint8_t p3, std::uint8_t p2, std::uint8_t p1)
 struct DecodeTable {
   std::array<std::array<std::uint8_t, 256>, 2> letter;
 };
-DecodeTable MakeDecodeTable(CharsetIndex target);
+/// The table of each single-byte charset, built once.
+const DecodeTable& DecodeTableOf(CharsetIndex target);
 
 /// What the decode kernels count besides the output. A continuation byte
 /// 0x80..0xBF is covered when the sequence before it owns it (CoverAfter);

@@ -57,6 +57,9 @@ ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output,
 
 namespace detail {
 class WholeConverter;
+struct RecodeTable;
+struct EncodeTable;
+struct DecodeTable;
 }
 
 /// Where converted bytes go, a block at a time. Write takes all bytes or
@@ -154,8 +157,6 @@ class StreamConverter {
   ConvertResult result() const { return {ok_, replaced_, losses_}; }
 
  private:
-  struct Tables;
-
   void TakeHead();
   void FeedBody(const std::uint8_t* data, std::size_t size);
   void FeedBlock(const std::uint8_t* data, std::size_t size);
@@ -185,7 +186,10 @@ class StreamConverter {
   // Decode looks two bytes ahead: the last bytes of a chunk wait for the next.
   std::uint8_t pending_[2] = {0, 0};
   std::size_t pending_size_ = 0;
-  std::unique_ptr<Tables> tables_;
+  // The path's table (built once for all converters).
+  const detail::RecodeTable* recode_table_ = nullptr;
+  const detail::EncodeTable* encode_table_ = nullptr;
+  const detail::DecodeTable* decode_table_ = nullptr;
   std::unique_ptr<std::uint8_t[]> out_;  // grows with need, so small inputs stay cheap
   std::size_t out_capacity_ = 0;
   std::size_t out_size_ = 0;
