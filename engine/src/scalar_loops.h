@@ -22,10 +22,12 @@ inline std::uint64_t Load64(const std::uint8_t* p) {
 
 inline void Store64(std::uint8_t* p, std::uint64_t word) { std::memcpy(p, &word, 8); }
 
+// Bit 7 of each byte that is a NUL or a high byte, exact up to the first
+// such byte (a byte after a NUL may be marked too).
+inline std::uint64_t SpecialBytes(std::uint64_t word) { return (word | ((word - kLowBits) & ~word)) & kHighBits; }
+
 // True when all eight bytes lie in 0x01..0x7F: the bytes every path copies as they are.
-inline bool IsPlainAscii(std::uint64_t word) {
-  return ((word | ((word - kLowBits) & ~word)) & kHighBits) == 0;
-}
+inline bool IsPlainAscii(std::uint64_t word) { return SpecialBytes(word) == 0; }
 
 inline std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                            const RecodeTable& table, std::int64_t* high_count) {
@@ -121,7 +123,7 @@ inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* o
     if (i + 8 <= n) {
       const std::uint64_t word = Load64(in + i);
       Store64(out, word);
-      const std::uint64_t special = (word | ((word - kLowBits) & ~word)) & kHighBits;
+      const std::uint64_t special = SpecialBytes(word);
       if (special == 0) {
         out += 8;
         i += 8;
@@ -288,7 +290,7 @@ inline std::size_t FirstDecodeLoss(const std::uint8_t* in, std::size_t n, const 
     if (i + 8 <= n) {
       // Over the plain ASCII bytes (0x01..0x7F) before the first NUL or high byte.
       const std::uint64_t word = Load64(in + i);
-      const std::uint64_t special = (word | ((word - kLowBits) & ~word)) & kHighBits;
+      const std::uint64_t special = SpecialBytes(word);
       const std::size_t plain = special == 0 ? 8 : static_cast<unsigned>(std::countr_zero(special)) >> 3;
       if (plain > 0) {
         cover = 0;
