@@ -50,6 +50,11 @@ TRELVANE_AVX2 inline __m256i LookupHigh(const NibbleTable& table, __m256i v) {
   return result;
 }
 
+// A 16-byte table in both lanes, for byte shuffles.
+TRELVANE_AVX2 inline __m256i Repeated(const std::array<std::uint8_t, 16>& table) {
+  return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
+}
+
 TRELVANE_AVX2 inline __m256i Load(const std::uint8_t* p) {
   return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
 }
@@ -195,7 +200,7 @@ TRELVANE_AVX2 inline std::uint8_t* StoreKept(std::uint8_t* out, __m256i values, 
 
 // The covered continuation bytes of a block (see scalar::CoveredCounter).
 // trail_ok: which bytes after b0's are continuation bytes.
-TRELVANE_AVX2 int CountCovered(__m256i b0, __m256i trail_ok, __m256i b2,
+TRELVANE_AVX2 int CountCovered(__m256i b0, __m256i b1, __m256i b2,
                                scalar::CoveredCounter<std::uint32_t>& covering) {
   // Signed compares: only continuation bytes lie below 0xC0; among the high
   // bytes, leads of 0xE0 up lie above 0xDF and those of 0xF0 up above 0xEF.
@@ -205,7 +210,9 @@ TRELVANE_AVX2 int CountCovered(__m256i b0, __m256i trail_ok, __m256i b2,
   const std::uint32_t e0 = high & Mask(_mm256_cmpgt_epi8(b0, Splat(0xDF)));
   std::uint32_t owns2 = 0, owns3 = 0;
   if (e0 != 0) {
-    owns2 = e0 & Mask(_mm256_and_si256(trail_ok, _mm256_cmpgt_epi8(Splat(0xC0), b2)));
+    const __m256i trails =
+        _mm256_and_si256(_mm256_cmpgt_epi8(Splat(0xC0), b1), _mm256_cmpgt_epi8(Splat(0xC0), b2));
+    owns2 = e0 & Mask(trails);
     owns3 = owns2 & Mask(_mm256_cmpgt_epi8(b0, Splat(0xEF)));
   }
   return covering.Count(cont, high & ~cont, owns2, owns3);
@@ -214,18 +221,17 @@ TRELVANE_AVX2 int CountCovered(__m256i b0, __m256i trail_ok, __m256i b2,
 TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                  const DecodeTable& table, DecodeCounts& counts) {
   if (n < 32) return scalar::Decode(in, n, out, table, counts);
-  // Letter code by lead and trail: entry 0x80 | (lead 0xC5 ? 0x40 : 0) | (trail & 0x3F).
-  std::uint8_t letter_codes[128];
-  for (int k = 0; k < 64; ++k) {
-    letter_codes[k] = table.letter[0][0x80 + k];
-    letter_codes[64 + k] = table.letter[1][0x80 + k];
-  }
-  const NibbleTable letters_by_pair = MakeNibbleTable(letter_codes);
+  // Letter code and trail by the trail's low nibble, per lead.
+  const __m256i codes0 = Repeated(table.code_by_nibble[0]);
+  const __m256i codes1 = Repeated(table.code_by_nibble[1]);
+  const __m256i trails0 = Repeated(table.trail_by_nibble[0]);
+  const __m256i trails1 = Repeated(table.trail_by_nibble[1]);
 
   std::uint8_t* const start = out;
   std::int64_t counted = 0;
   std::int64_t covered = 0;
   scalar::CoveredCounter<std::uint32_t> covering(in, counts.cover);
+  bool lossless = false;  // the block before lost nothing
   std::size_t clean = n;  // where the first block that loses a character begins
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
@@ -235,21 +241,25 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
       Store(out, b0);
       out += 32;
       covering.Clear();
+      lossless = true;
       continue;
     }
     // Look-ahead: the kernel contract lets us read in[n] and in[n + 1].
     const __m256i b1 = Load(in + i + 1);
     const __m256i b2 = Load(in + i + 2);
-    // Signed: only continuation bytes lie below 0xC0.
-    const __m256i trail_ok = _mm256_cmpgt_epi8(Splat(0xC0), b1);
-    const int block_covered = CountCovered(b0, trail_ok, b2, covering);
-    covered += block_covered;
+    const bool sparse = _mm_popcnt_u32(~ascii) <= kFewHighBytesToDecode;
+    // After a block that lost nothing, a dense block most likely loses
+    // nothing either, and then its letters and dashes tell what it covers.
+    const bool try_lossless = lossless && !sparse;
+    int block_covered = try_lossless ? 0 : CountCovered(b0, b1, b2, covering);
     std::uint8_t* const block_out = out;
     // Every byte not written nor covered is a character left out.
     auto note_loss = [&] {
-      if (clean == n && (out - block_out) + block_covered != 32) clean = i;
+      covered += block_covered;
+      lossless = (out - block_out) + block_covered == 32;
+      if (clean == n && !lossless) clean = i;
     };
-    if (_mm_popcnt_u32(~ascii) <= kFewHighBytesToDecode) {  // sparse text: byte by byte is cheaper
+    if (sparse) {  // byte by byte is cheaper
       out += scalar::Decode<false>(in + i, 32, out, table, counts);
       note_loss();
       continue;
@@ -257,12 +267,12 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
 
     const __m256i is_lead1 = _mm256_cmpeq_epi8(b0, Splat(kUtf8Lead1));
     const __m256i is_lead = _mm256_or_si256(_mm256_cmpeq_epi8(b0, Splat(kUtf8Lead0)), is_lead1);
-    const __m256i pair_index = _mm256_or_si256(
-        _mm256_or_si256(Splat(0x80), _mm256_and_si256(is_lead1, Splat(0x40))),
-        _mm256_and_si256(b1, Splat(0x3F)));
-    const __m256i code = LookupHigh(letters_by_pair, pair_index);
-    const __m256i letters = _mm256_andnot_si256(_mm256_cmpeq_epi8(code, _mm256_setzero_si256()),
-                                                _mm256_and_si256(is_lead, trail_ok));
+    const __m256i nibble = _mm256_and_si256(b1, Splat(0x0F));
+    const __m256i code = _mm256_blendv_epi8(_mm256_shuffle_epi8(codes0, nibble),
+                                            _mm256_shuffle_epi8(codes1, nibble), is_lead1);
+    const __m256i trail = _mm256_blendv_epi8(_mm256_shuffle_epi8(trails0, nibble),
+                                             _mm256_shuffle_epi8(trails1, nibble), is_lead1);
+    const __m256i letters = _mm256_and_si256(is_lead, _mm256_cmpeq_epi8(trail, b1));
 
     // E2 80 90..95 and EF B9 98, EF B9 A3, EF BC 8D become '-'.
     const __m256i b2_less_90 = _mm256_sub_epi8(b2, Splat(0x90));
@@ -280,8 +290,18 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
 
     __m256i value = _mm256_blendv_epi8(b0, code, letters);
     value = _mm256_blendv_epi8(value, Splat('-'), dashes);
-    out = StoreKept(out, value, ascii | Mask(letters) | Mask(dashes));
-    counted += _mm_popcnt_u32(Mask(letters));
+    const std::uint32_t letter_mask = Mask(letters);
+    const std::uint32_t dash_mask = Mask(dashes);
+    const std::uint32_t kept = ascii | letter_mask | dash_mask;
+    out = StoreKept(out, value, kept);
+    counted += _mm_popcnt_u32(letter_mask);
+    if (try_lossless) {
+      if (covering.CountWhole(kept, letter_mask, dash_mask)) {
+        covered += 32 - _mm_popcnt_u32(kept);
+        continue;
+      }
+      block_covered = CountCovered(b0, b1, b2, covering);
+    }
     note_loss();
   }
   counts.letters += counted;

@@ -168,16 +168,18 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
   std::int64_t counted = 0;
   std::int64_t covered = 0;
   scalar::CoveredCounter<std::uint64_t> covering(in, counts.cover);
+  bool lossless = false;  // the block before lost nothing
   std::size_t clean = n;  // where the first block that loses a character begins
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
     const __m512i b0 = _mm512_loadu_si512(in + i);
-    const __mmask64 high = _mm512_movepi8_mask(b0);
-    const __mmask64 ascii = _mm512_test_epi8_mask(b0, b0) & ~high;
+    // Signed: 0x01..0x7F.
+    const __mmask64 ascii = _mm512_cmpgt_epi8_mask(b0, _mm512_setzero_si512());
     if (ascii == ~__mmask64{0}) {
       _mm512_storeu_si512(out, b0);
       out += 64;
       covering.Clear();
+      lossless = true;
       continue;
     }
     // Look-ahead: the kernel contract lets us read in[n] and in[n + 1].
@@ -215,16 +217,24 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
     const __mmask64 kept = ascii | letters | dashes;
     out = StoreCompressed(out, kept, value);
     counted += static_cast<std::int64_t>(_mm_popcnt_u64(letters));
+    // After a block that lost nothing, this one most likely loses nothing
+    // either, and then its letters and dashes tell what it covers.
+    if (lossless && covering.CountWhole(kept, letters, dashes)) {
+      covered += 64 - static_cast<std::int64_t>(_mm_popcnt_u64(kept));
+      continue;
+    }
 
     // Signed: only continuation bytes lie below 0xC0.
     const std::uint64_t cont = _mm512_cmplt_epi8_mask(b0, top_two);
+    const std::uint64_t high = _mm512_movepi8_mask(b0);
     const __mmask64 owns2 =
         _mm512_mask_cmplt_epi8_mask(_mm512_mask_cmpge_epu8_mask(trail_ok, b0, lead_e0), b2, top_two);
     const __mmask64 owns3 = _mm512_mask_cmpge_epu8_mask(owns2, b0, lead_f0);
     const int block_covered = covering.Count(cont, high & ~cont, owns2, owns3);
     covered += block_covered;
     // Every byte not written nor covered is a character left out.
-    if (clean == n && _mm_popcnt_u64(kept) + block_covered != 64) clean = i;
+    lossless = _mm_popcnt_u64(kept) + block_covered == 64;
+    if (clean == n && !lossless) clean = i;
   }
   counts.letters += counted;
   counts.covered += covered;

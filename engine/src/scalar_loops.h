@@ -208,6 +208,22 @@ class CoveredCounter {
   /// A block without high bytes: nothing to carry.
   void Clear() { carry_ = 0; }
 
+  /// The common case, without looking at continuation bytes: a block whose
+  /// every byte is either written (kept) or a trail byte of a letter or dash
+  /// written (letters, dashes: their leads) or of a sequence carried in.
+  /// Such a block loses nothing, covers all it does not write, and carries
+  /// only what its last letters and dashes own. Returns false, changing
+  /// nothing, for any other block. The carry must be one that lands on
+  /// continuation bytes only: after a block that lost nothing, or Clear().
+  bool CountWhole(Mask kept, Mask letters, Mask dashes) {
+    constexpr int kBits = sizeof(Mask) * 8;
+    const Mask leads = letters | dashes;
+    const Mask accounted = static_cast<Mask>(kept | leads << 1 | dashes << 2 | carry_);
+    if (accounted != static_cast<Mask>(~Mask{0})) return false;
+    carry_ = static_cast<Mask>(leads >> (kBits - 1) | dashes >> (kBits - 2));
+    return true;
+  }
+
   /// cont: the block's continuation bytes; lead: its leads; owns2: its
   /// leads of 0xE0 up followed by two continuation bytes; owns3: those of
   /// 0xF0 up. Returns the covered continuation bytes of the block.

@@ -54,13 +54,34 @@ constexpr EncodeTable MakeEncodeTable(CharsetIndex source) {
   return table;
 }
 
+// Whether, under each lead, no two letters' trails share a low nibble.
+constexpr bool TrailNibblesDiffer() {
+  for (int lead = 0; lead < 2; ++lead) {
+    unsigned seen = 0;
+    for (int trail = 0; trail < 256; ++trail) {
+      if (kTrailColumn[lead][trail] < 0) continue;
+      const unsigned slot = 1U << (trail & 0x0F);
+      if ((seen & slot) != 0) return false;
+      seen |= slot;
+    }
+  }
+  return true;
+}
+static_assert(TrailNibblesDiffer());
+
 constexpr DecodeTable MakeDecodeTable(CharsetIndex target) {
   DecodeTable table{};
-  for (int lead = 0; lead < 2; ++lead)
+  for (int lead = 0; lead < 2; ++lead) {
+    for (int slot = 0; slot < 16; ++slot)
+      table.trail_by_nibble[lead][slot] = static_cast<std::uint8_t>(slot ^ 1);
     for (int trail = 0; trail < 256; ++trail) {
       const int column = kTrailColumn[lead][trail];
       table.letter[lead][trail] = column >= 0 ? LetterCode(target, column) : 0;
+      if (column < 0) continue;
+      table.code_by_nibble[lead][trail & 0x0F] = table.letter[lead][trail];
+      table.trail_by_nibble[lead][trail & 0x0F] = static_cast<std::uint8_t>(trail);
     }
+  }
   return table;
 }
 

@@ -90,6 +90,12 @@ constexpr unsigned CoverAfter(std::uint8_t p3, std::uint8_t p2, std::uint8_t p1)
 /// 0xC5) and trail byte; 0 means no letter (no letter code is 0).
 struct DecodeTable {
   std::array<std::array<std::uint8_t, 256>, 2> letter;
+  // The same by the trail's low nibble, for 16-entry shuffles: under each
+  // lead the letters' trails differ in that nibble, so one slot holds the
+  // code and the only trail that has it. An empty slot holds a trail whose
+  // low nibble is not its own, which no byte looked up there can equal.
+  std::array<std::array<std::uint8_t, 16>, 2> code_by_nibble;
+  std::array<std::array<std::uint8_t, 16>, 2> trail_by_nibble;
 };
 /// The table of each single-byte charset, built once.
 const DecodeTable& DecodeTableOf(CharsetIndex target);
