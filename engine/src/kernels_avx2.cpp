@@ -199,7 +199,7 @@ TRELVANE_AVX2 inline std::uint8_t* StoreKept(std::uint8_t* out, __m256i values, 
 }
 
 // The covered continuation bytes of a block (see scalar::CoveredCounter).
-// trail_ok: which bytes after b0's are continuation bytes.
+// b1, b2: the bytes one and two places after b0's.
 TRELVANE_AVX2 int CountCovered(__m256i b0, __m256i b1, __m256i b2,
                                scalar::CoveredCounter<std::uint32_t>& covering) {
   // Signed compares: only continuation bytes lie below 0xC0; among the high
@@ -296,7 +296,7 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
     out = StoreKept(out, value, kept);
     counted += _mm_popcnt_u32(letter_mask);
     if (try_lossless) {
-      if (covering.CountWhole(kept, letter_mask, dash_mask)) {
+      if (covering.CountLossless(kept, letter_mask, dash_mask)) {
         covered += 32 - _mm_popcnt_u32(kept);
         continue;
       }

@@ -219,7 +219,7 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
     counted += static_cast<std::int64_t>(_mm_popcnt_u64(letters));
     // After a block that lost nothing, this one most likely loses nothing
     // either, and then its letters and dashes tell what it covers.
-    if (lossless && covering.CountWhole(kept, letters, dashes)) {
+    if (lossless && covering.CountLossless(kept, letters, dashes)) {
       covered += 64 - static_cast<std::int64_t>(_mm_popcnt_u64(kept));
       continue;
     }

@@ -215,7 +215,7 @@ class CoveredCounter {
   /// only what its last letters and dashes own. Returns false, changing
   /// nothing, for any other block. The carry must be one that lands on
   /// continuation bytes only: after a block that lost nothing, or Clear().
-  bool CountWhole(Mask kept, Mask letters, Mask dashes) {
+  bool CountLossless(Mask kept, Mask letters, Mask dashes) {
     constexpr int kBits = sizeof(Mask) * 8;
     const Mask leads = letters | dashes;
     const Mask accounted = static_cast<Mask>(kept | leads << 1 | dashes << 2 | carry_);
