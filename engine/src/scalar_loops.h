@@ -24,7 +24,9 @@ inline void Store64(std::uint8_t* p, std::uint64_t word) { std::memcpy(p, &word,
 
 // Bit 7 of each byte that is a NUL or a high byte, exact up to the first
 // such byte (a byte after a NUL may be marked too).
-inline std::uint64_t SpecialBytes(std::uint64_t word) { return (word | ((word - kLowBits) & ~word)) & kHighBits; }
+inline std::uint64_t SpecialBytes(std::uint64_t word) {
+  return (word | ((word - kLowBits) & ~word)) & kHighBits;
+}
 
 // True when all eight bytes lie in 0x01..0x7F: the bytes every path copies as they are.
 inline bool IsPlainAscii(std::uint64_t word) { return SpecialBytes(word) == 0; }
@@ -98,8 +100,8 @@ constexpr std::array<std::uint8_t, 256 * 4> MakeCoverSteps() {
     for (unsigned cover = 0; cover < 4; ++cover) {
       const unsigned owned = b < 0xC0 && cover > 0;
       const unsigned writing = b == kUtf8Lead0 || b == kUtf8Lead1 || b == 0xE2 || b == 0xEF;
-      steps[b << 2 | cover] = static_cast<std::uint8_t>(
-          CoverAfter(cover, static_cast<std::uint8_t>(b)) | (writing ? kWritingLead : 0) | (owned ? kOwned : 0));
+      steps[b << 2 | cover] = static_cast<std::uint8_t>(CoverAfter(cover, static_cast<std::uint8_t>(b)) |
+                                                        (writing ? kWritingLead : 0) | (owned ? kOwned : 0));
     }
   }
   return steps;

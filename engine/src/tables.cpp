@@ -76,9 +76,10 @@ constexpr DecodeTable MakeDecodeTable(CharsetIndex target) {
       table.trail_by_nibble[lead][slot] = static_cast<std::uint8_t>(slot ^ 1);
     for (int trail = 0; trail < 256; ++trail) {
       const int column = kTrailColumn[lead][trail];
-      table.letter[lead][trail] = column >= 0 ? LetterCode(target, column) : 0;
-      if (column < 0) continue;
-      table.code_by_nibble[lead][trail & 0x0F] = table.letter[lead][trail];
+      if (column < 0) continue;  // no letter: code 0
+      const std::uint8_t code = LetterCode(target, column);
+      table.letter[lead][trail] = code;
+      table.code_by_nibble[lead][trail & 0x0F] = code;
       table.trail_by_nibble[lead][trail & 0x0F] = static_cast<std::uint8_t>(trail);
     }
   }
