@@ -117,7 +117,8 @@ void TTrelvaneForm::FormCreate() {
     input_entries << ItemText(charset);
     output_entries << ItemText(charset);
   }
-  // Last, so that every designed entry keeps its place.
+  // Last, so that the eight charsets keep "position = index + 1", the rule
+  // by which input_charset_select is stored.
   input_entries << ItemText(kCarefulAutodetect);
 
   SetListEntries(*ui_->InputFileFormatComboBox, input_entries);

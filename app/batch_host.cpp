@@ -75,7 +75,7 @@ void WindowBatchHost::SetProgress(int position, const std::string& label) {
   QLabel& caption = *form_.Controls().ConvertProgressLabel;
   caption.setText(WindowText(label));
   // The label sizes itself to its text, as every label of the window does,
-  // and a screen reader hears what it shows, not the designed "0 %".
+  // and a screen reader hears what it shows, not the "0 %" of a fresh window.
   caption.resize(caption.sizeHint().width(), caption.height());
   caption.setAccessibleName(caption.text());
 }
@@ -93,7 +93,7 @@ void WindowBatchHost::ProcessEvents() { form_.PlatformLayer().ProcessPendingEven
 void WindowBatchHost::ReportCompletion(const std::string& text) {
   Ui::TTrelvaneForm& ui = form_.Controls();
   AppendMemoLine(*ui.ResultsMemo, WindowText(text));
-  // Said only when there are such files: a clean run reads as it always has.
+  // Said only when there are such files: a clean run ends with the completion line.
   if (lossy_file_count_ > 0)
     AppendMemoLine(*ui.ResultsMemo,
                    WindowText(std::string(kFilesWithCharactersLeftOut) + std::to_string(lossy_file_count_)));

@@ -82,7 +82,7 @@ void CheckStyle(std::string_view input, PathStyle style) {
     }
     FUZZ_CHECK(*proposal != input, mode_what + ": the proposal would overwrite the input");
     if (style == PathStyle::kWindows) {
-      // The designed form: the backslash always goes in.
+      // Windows names: the backslash always goes in, also after "C:\" or before a bare stem.
       FUZZ_CHECK(*proposal == want.directory + "\\" + want.stem + ending, mode_what + ": " + *proposal);
     } else {
       // Same directory as the input, bare names included.

@@ -57,8 +57,8 @@ std::optional<std::string> ProposeOutputFileName(std::string_view input_name,
 
   std::string proposal = DirectoryPart(input_name, style);
   if (style == PathStyle::kWindows) {
-    // Always inserted, also after "C:\" or before a bare name, so that
-    // Windows names come out as they always have.
+    // Windows names: one backslash between directory part and stem, with no
+    // exception: "C:\a.txt" gives "C:\\a_out.txt", a bare "a.txt" "\a_out.txt".
     proposal += '\\';
   } else if (!proposal.empty() && proposal.back() != '/') {
     // A bare "letter.txt" stays in the current directory instead of

@@ -235,7 +235,7 @@ TEST_F(SingleFileTest, ReportsHalfTheCountOnlyWhereEachLetterCountsTwice) {
 }
 
 // The line about lost characters comes only when there are any; a file of
-// ASCII, letters and dashes reports as it always has.
+// ASCII, letters and dashes reports the completion and the replaced letters only.
 TEST_F(SingleFileTest, LostCharactersGetOneMoreLineOnlyWhenThereAreAny) {
   const QString clean = PathOf("clean.txt");
   WriteFile(clean, QByteArray("Šiauliai – Ąžuolas"));

@@ -56,7 +56,7 @@ void PrintTo(const ReportCase& c, std::ostream* os) { *os << c.name; }
 
 class ConvertReports : public ::testing::TestWithParam<ReportCase> {};
 
-TEST_P(ConvertReports, InTheWindowsWordsOneLineEach) {
+TEST_P(ConvertReports, OneReportLineEachAsInTheWindow) {
   const ReportCase& c = GetParam();
   TempDir dir;
   WriteBytes(dir / "in", c.input);

@@ -26,8 +26,8 @@ inline constexpr int kCharsetCount = 8;
 
 /// Input side only, after the eight: detect the charset carefully (see
 /// careful_detect.h). It is the last entry of the window's input list, so
-/// the list rule "position = index + 1" holds for it too, and a version that
-/// lacks the entry finds the stored value out of its list's range.
+/// the list rule "position = index + 1" holds for it too, and the eight
+/// charsets keep their positions before it.
 inline constexpr CharsetIndex kCarefulAutodetect = 8;
 constexpr bool IsAutodetect(CharsetIndex c) { return c == kAutodetect || c == kCarefulAutodetect; }
 inline constexpr int kLetterCount = 18;
