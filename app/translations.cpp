@@ -22,6 +22,20 @@ namespace {
     QT_TRANSLATE_NOOP("QPlatformTheme", "Save"),
 };
 
+// The right-click menu of the three text boxes (QPlainTextEdit) takes its
+// items from this context, which that catalogue lacks too; Qt appends the
+// shortcut ("\tCtrl+Z") after the translation.
+[[maybe_unused]] constexpr const char* kQtTextBoxMenuTexts[] = {
+    QT_TRANSLATE_NOOP("QWidgetTextControl", "&Undo"),
+    QT_TRANSLATE_NOOP("QWidgetTextControl", "&Redo"),
+    QT_TRANSLATE_NOOP("QWidgetTextControl", "Cu&t"),
+    QT_TRANSLATE_NOOP("QWidgetTextControl", "&Copy"),
+    QT_TRANSLATE_NOOP("QWidgetTextControl", "Copy &Link Location"),
+    QT_TRANSLATE_NOOP("QWidgetTextControl", "&Paste"),
+    QT_TRANSLATE_NOOP("QWidgetTextControl", "Delete"),
+    QT_TRANSLATE_NOOP("QWidgetTextControl", "Select All"),
+};
+
 std::vector<std::unique_ptr<QTranslator>>& Installed() {
   static std::vector<std::unique_ptr<QTranslator>> installed;
   return installed;

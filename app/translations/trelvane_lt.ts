@@ -5,7 +5,7 @@
     <name>AboutPage</name>
     <message>
         <source>Trelvane v. %1</source>
-        <translation>Trelvane v. %1</translation>
+        <translation>Trelvane, versija %1</translation>
     </message>
     <message>
         <source>“Mirolta”</source>
@@ -72,6 +72,41 @@
     <message>
         <source>Save</source>
         <translation>Įrašyti</translation>
+    </message>
+</context>
+<context>
+    <name>QWidgetTextControl</name>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Atšaukti</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>A&amp;tstatyti</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>Iški&amp;rpti</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopijuoti</translation>
+    </message>
+    <message>
+        <source>Copy &amp;Link Location</source>
+        <translation>Kopijuoti &amp;saito adresą</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>Į&amp;dėti</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Pašalinti</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Pažymėti viską</translation>
     </message>
 </context>
 <context>
@@ -142,7 +177,7 @@
     </message>
     <message>
         <source>File &amp;extensions for conversion (as for example: txt;c;h;  * means any extension)</source>
-        <translation>Konvertuojamų failų p&amp;lėtiniai (pavyzdžiui: txt;c;h;  * reiškia bet kokį plėtinį)</translation>
+        <translation>Konvertuojamų failų p&amp;lėtiniai (pavyzdžiui: txt;c;h;  * reiškia bet kurį plėtinį)</translation>
     </message>
     <message>
         <source>S&amp;top</source>
@@ -194,7 +229,7 @@
     </message>
     <message>
         <source>Outcome of the last conversion: the detected charset, the number of replaced letters or of converted files</source>
-        <translation>Paskutinio konvertavimo rezultatas: atpažinta koduotė, pakeistų raidžių arba konvertuotų failų skaičius</translation>
+        <translation>Paskiausio konvertavimo rezultatas: atpažinta koduotė, pakeistų raidžių arba konvertuotų failų skaičius</translation>
     </message>
 </context>
 <context>
@@ -209,7 +244,7 @@
     </message>
     <message>
         <source>772 / Lithuanian Standard LST 1284:1993 (Lithuanian and Russian characters) ; 774 / Lithuanian Standard LST 1283:1993 (Lithuanian and English characters) ; 775 (Microsoft)</source>
-        <translation>772 / Lietuvos standartas LST 1284:1993 (lietuviški ir rusiški rašmenys) ; 774 / Lietuvos standartas LST 1283:1993 (lietuviški ir angliški rašmenys) ; 775 (Microsoft)</translation>
+        <translation>772 / Lietuvos standartas LST 1284:1993 (lietuviški ir rusiški simboliai) ; 774 / Lietuvos standartas LST 1283:1993 (lietuviški ir angliški simboliai) ; 775 (Microsoft)</translation>
     </message>
     <message>
         <source>770 / IBM Baltic / Lithuanian Standard RST 1095-89</source>
@@ -217,7 +252,7 @@
     </message>
     <message>
         <source>771 / KBL / Baltic Amadeus (Lithuanian and Russian characters) ; 773 Lithuanian (mix of 771 and 775)</source>
-        <translation>771 / KBL / Baltic Amadeus (lietuviški ir rusiški rašmenys) ; 773 lietuviška (771 ir 775 mišinys)</translation>
+        <translation>771 / KBL / Baltic Amadeus (lietuviški ir rusiški simboliai) ; 773 – lietuviška (771 ir 775 mišinys)</translation>
     </message>
     <message>
         <source>Windows-1257 / IBM Baltic RIM ; Latin-7 / ISO-8859-13</source>
@@ -277,7 +312,7 @@ Pasirinkite kitą įvesties failą.</translation>
     </message>
     <message>
         <source>Input and output charsets are the same. Conversion skipped.</source>
-        <translation>Įvesties ir išvesties koduotės sutampa. Konvertavimas praleistas.</translation>
+        <translation>Įvesties ir išvesties koduotės sutampa, todėl konvertuoti nereikia.</translation>
     </message>
     <message>
         <source>Conversion completed.<byte value="xd"/>
@@ -291,7 +326,7 @@ Pakeista raidžių: %1</translation>
     </message>
     <message>
         <source>The input looks like %1, not %2.</source>
-        <translation>Įvesties failas panašus į %1, o ne į %2.</translation>
+        <translation>Panašu, kad įvesties failo koduotė yra %1, o ne %2.</translation>
     </message>
     <message>
         <source>Please select input file charset.</source>
@@ -331,7 +366,7 @@ Pakeista raidžių: %1</translation>
 does not exist</source>
         <translation>Klaida: įvesties aplanko<byte value="xd"/>
 %1<byte value="xd"/>
-nėra</translation>
+nėra.</translation>
     </message>
     <message>
         <source>Please select output directory.</source>
@@ -410,7 +445,7 @@ Jų failai praleidžiami.</translation>
 A &apos;[&apos; has no closing &apos;]&apos;.</source>
         <translation>Klaida: netinkama failų kaukė<byte value="xd"/>
 %1<byte value="xd"/>
-Skliaustas „[“ neuždarytas skliaustu „]“.</translation>
+Trūksta uždarančiojo skliausto „]“.</translation>
     </message>
     <message>
         <source>Error: the directory<byte value="xd"/>
@@ -420,9 +455,9 @@ leads outside the output directory<byte value="xd"/>
 Its files are skipped.</source>
         <translation>Klaida: aplankas<byte value="xd"/>
 %1<byte value="xd"/>
-veda už išvesties aplanko<byte value="xd"/>
+veda už išvesties aplanko ribų:<byte value="xd"/>
 %2<byte value="xd"/>
-ribų. Jo failai praleidžiami.</translation>
+Jo failai praleidžiami.</translation>
     </message>
     <message>
         <source>Error: the output path of<byte value="xd"/>

@@ -7,6 +7,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -14,6 +15,8 @@
 #include <QTimer>
 
 #include <map>
+#include <memory>
+#include <vector>
 
 #include "captions.h"
 #include "memo.h"
@@ -89,8 +92,7 @@ TEST_F(LithuanianWindowTest, NoTextIsLeftInEnglish) {
     // The About page's names, addresses, charset list and settings path stay.
     const bool kept = same.contains(text) || text.isEmpty() || key == QLatin1String("about25") ||
                       (about_line && text.contains(QLatin1String("://"))) ||
-                      (about_line && text.startsWith(QChar(0x2022))) ||
-                      (about_line && text.startsWith(QLatin1String("Trelvane v. ")));
+                      (about_line && text.startsWith(QChar(0x2022)));
     if (kept) {
       EXPECT_EQ(translated, text);
     } else {
@@ -135,9 +137,52 @@ TEST_F(LithuanianWindowTest, MessagesAndReportsAreLithuanian) {
   EXPECT_EQ(platform_.messages[0].text, QStringLiteral("Pasirinkite įvesties failą."));
   EXPECT_EQ(platform_.messages[1].text, QStringLiteral("Pasirinkite įvesties aplanką."));
   EXPECT_EQ(platform_.messages[2].text,
-            QStringLiteral("Klaida: įvesties aplanko\r\n") + missing + QStringLiteral("\r\nnėra"));
+            QStringLiteral("Klaida: įvesties aplanko\r\n") + missing + QStringLiteral("\r\nnėra."));
   EXPECT_EQ(MemoLines(Find<QPlainTextEdit>(*window, "ResultsMemo")),
             QStringList({QStringLiteral("Konvertavimas baigtas."), QStringLiteral("Konvertuota failų: 0")}));
+}
+
+// The items of a text box's right-click menu, each without the shortcut
+// that Qt appends after a tab.
+QStringList MenuItems(QWidget& box) {
+  std::unique_ptr<QMenu> menu;
+  if (auto* line = qobject_cast<QLineEdit*>(&box)) menu.reset(line->createStandardContextMenu());
+  if (auto* memo = qobject_cast<QPlainTextEdit*>(&box)) menu.reset(memo->createStandardContextMenu());
+  QStringList items;
+  if (!menu) return items;
+  for (const QAction* action : menu->actions())
+    if (!action->isSeparator()) items << action->text().section(QLatin1Char('\t'), 0, 0);
+  return items;
+}
+
+// Qt builds these menus from its own catalogue (line edits) and from the
+// program's (the three memos, whose context Qt's catalogue lacks).
+TEST_F(LithuanianWindowTest, TheTextBoxMenusAreLithuanian) {
+  auto window = OpenWindow();
+  std::vector<QWidget*> boxes;
+  for (QLineEdit* line : window->findChildren<QLineEdit*>())
+    if (!line->objectName().startsWith(QLatin1String("qt_"))) boxes.push_back(line);
+  for (const char* memo : {"AboutMemo", "OutputMemo", "ResultsMemo"})
+    boxes.push_back(&Find<QPlainTextEdit>(*window, memo));
+  for (QWidget* box : boxes) {
+    SCOPED_TRACE(box->objectName().toStdString());
+    const QStringList lithuanian = MenuItems(*box);
+    RemoveLithuanian();
+    const QStringList english = MenuItems(*box);
+    EXPECT_TRUE(InstallLithuanian());
+    ASSERT_EQ(lithuanian.size(), english.size());
+    EXPECT_FALSE(lithuanian.isEmpty());
+    for (qsizetype i = 0; i < english.size(); ++i) EXPECT_NE(lithuanian[i], english[i]) << english[i].toStdString();
+    EXPECT_TRUE(lithuanian.contains(QStringLiteral("&Kopijuoti"))) << lithuanian.join(u'|').toStdString();
+    EXPECT_TRUE(lithuanian.contains(QStringLiteral("Pažymėti viską"))) << lithuanian.join(u'|').toStdString();
+  }
+  // A memo that can be edited shows the whole menu.
+  auto& results = Find<QPlainTextEdit>(*window, "ResultsMemo");
+  results.setReadOnly(false);
+  EXPECT_EQ(MenuItems(results),
+            (QStringList{QStringLiteral("&Atšaukti"), QStringLiteral("A&tstatyti"), QStringLiteral("Iški&rpti"),
+                         QStringLiteral("&Kopijuoti"), QStringLiteral("Į&dėti"), QStringLiteral("Pašalinti"),
+                         QStringLiteral("Pažymėti viską")}));
 }
 
 TEST_F(LithuanianWindowTest, TheRealMessageBoxIsLithuanian) {
