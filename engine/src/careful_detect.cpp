@@ -14,6 +14,7 @@
 
 #include "lithuanian_model.h"
 #include "tables.h"
+#include "trelvane/byte_order_mark.h"
 
 namespace trelvane {
 namespace {
@@ -176,7 +177,8 @@ void CarefulDetector::Feed(std::span<const std::uint8_t> chunk) {
 CarefulDetection CarefulDetector::Finish() const {
   const State& s = *state_;
   CarefulDetection result;
-  if (s.size >= 3 && std::equal(std::begin(detail::kBom), std::end(detail::kBom), s.head)) {
+  const auto head_size = static_cast<std::size_t>(std::min<std::uint64_t>(s.size, sizeof s.head));
+  if (StartsWithByteOrderMark(std::span(s.head, head_size))) {
     result.charset = kUtf8Bom;
     result.reason = CarefulReason::kByteOrderMark;
     return result;

@@ -7,6 +7,7 @@
 #include "output_buffer.h"
 #include "scalar_loops.h"
 #include "whole_code_page.h"
+#include "trelvane/byte_order_mark.h"
 
 namespace trelvane {
 namespace {
@@ -14,7 +15,7 @@ namespace {
 // Input is converted in pieces of this size; output reaches the sink in
 // blocks of one to two pieces.
 constexpr std::size_t kPiece = 128 * 1024;
-constexpr std::size_t kOutCapacity = 3 * kPiece + detail::kKernelSlack + sizeof detail::kBom;
+constexpr std::size_t kOutCapacity = 3 * kPiece + detail::kKernelSlack + sizeof kByteOrderMark;
 
 // Counts what a part of the input that starts at `offset` lost; `first`
 // finds where, relative to that part, only while no earlier part lost one.
@@ -65,7 +66,7 @@ StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSi
       break;
     case ConversionPath::kEncode:
       encode_table_ = &detail::EncodeTableOf(input);
-      if (output == kUtf8Bom) Emit(detail::kBom);
+      if (output == kUtf8Bom) Emit(kByteOrderMark);
       break;
     case ConversionPath::kDecode:
       decode_table_ = &detail::DecodeTableOf(output);
@@ -75,7 +76,7 @@ StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSi
       head_open_ = true;
       break;
     case ConversionPath::kBomAdd:
-      Emit(detail::kBom);
+      Emit(kByteOrderMark);
       break;
   }
 }
@@ -106,7 +107,7 @@ bool StreamConverter::Feed(std::span<const std::uint8_t> chunk) {
 // writes nothing for it, and it is no character of the text.
 void StreamConverter::TakeHead() {
   head_open_ = false;
-  const bool bom = head_size_ == sizeof head_ && std::memcmp(head_, detail::kBom, sizeof detail::kBom) == 0;
+  const bool bom = StartsWithByteOrderMark(std::span(head_, head_size_));
   if (input_ == kUtf8Bom) {
     offset_ = static_cast<std::int64_t>(head_size_);
     if (bom) return;
@@ -122,7 +123,7 @@ void StreamConverter::TakeHead() {
     return;
   }
   if (bom) {
-    offset_ = sizeof detail::kBom;
+    offset_ = sizeof kByteOrderMark;
     return;
   }
   FeedBody(head_, head_size_);

@@ -3,13 +3,10 @@
 #include <algorithm>
 
 #include "kernels.h"
+#include "trelvane/byte_order_mark.h"
 
 namespace trelvane {
 namespace {
-
-bool StartsWithBom(std::span<const std::uint8_t> head, std::uint64_t size) {
-  return size >= 3 && std::equal(head.begin(), head.begin() + 3, detail::kBom);
-}
 
 // Single-byte scores from the histogram, the pair count for UTF-8, and the
 // vote: strictly greater wins, so ties go to the lower index and all-zero to ASCII.
@@ -36,7 +33,7 @@ CharsetIndex Vote(const detail::DetectTally& tally, CharsetScores& scores) {
 
 CharsetIndex DetectCharset(std::span<const std::uint8_t> buffer, ByteHistogram& histogram,
                            CharsetScores& scores) {
-  if (StartsWithBom(buffer, buffer.size())) return kUtf8Bom;
+  if (StartsWithByteOrderMark(buffer)) return kUtf8Bom;
   histogram.fill(0);
   detail::DetectTally tally;
   tally.histogram = histogram.data();
@@ -65,7 +62,8 @@ void CharsetDetector::Feed(std::span<const std::uint8_t> chunk) {
 
 CharsetIndex CharsetDetector::Finish() {
   tally_.histogram = histogram_.data();
-  if (StartsWithBom(head_, size_)) {
+  const auto head_size = static_cast<std::size_t>(std::min<std::uint64_t>(size_, head_.size()));
+  if (StartsWithByteOrderMark(std::span(head_.data(), head_size))) {
     scores_.fill(0);
     return kUtf8Bom;
   }

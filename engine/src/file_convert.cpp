@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "file_system.h"
+#include "trelvane/byte_order_mark.h"
 #include "trelvane/utf8_check.h"
 
 namespace trelvane {
@@ -328,7 +329,7 @@ class Converting {
     result.replaced_letter_count = converter_.replaced_letter_count();
     result.losses = converter_.losses();
     if (score_) detector_.Finish();
-    const bool bom = head_size_ == 3 && head_[0] == 0xEF && head_[1] == 0xBB && head_[2] == 0xBF;
+    const bool bom = StartsWithByteOrderMark(std::span(head_, head_size_));
     result.likely_charset = LikelyCharset(result.input_charset, utf8_, bom,
                                           score_ ? detector_.scores() : result.scores);
   }

@@ -11,7 +11,6 @@ namespace trelvane::detail {
 
 inline constexpr std::uint8_t kUtf8Lead0 = 0xC4;  // the two lead bytes of the letters
 inline constexpr std::uint8_t kUtf8Lead1 = 0xC5;
-inline constexpr std::uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};  // the UTF-8 byte order mark
 
 /// Column of every byte value in each single-byte row, -1 for none.
 inline constexpr auto kByteColumn = [] {

@@ -4,18 +4,12 @@
 #include <bit>
 #include <cstring>
 
-#include "code_page_tables.h"
 #include "kernels.h"
 #include "output_buffer.h"
+#include "trelvane/byte_order_mark.h"
 #include "scalar_loops.h"
 
 namespace trelvane {
-
-std::optional<char32_t> CodePointOfByte(CodePage page, std::uint8_t byte) {
-  const char16_t code_point = detail::kCodePageTables[static_cast<int>(page)][byte];
-  if (code_point == detail::kNoCharacter) return std::nullopt;
-  return code_point;
-}
 
 namespace detail {
 namespace {
@@ -41,9 +35,16 @@ constexpr std::size_t kDenseHighBytes = 8;
 // plain loop before they try again.
 constexpr std::size_t kBlocksBackOff = 512;
 constexpr std::size_t kSlack = 16;
-constexpr std::size_t kOutCapacity = 3 * kPiece + kSlack + sizeof kBom;
+constexpr std::size_t kOutCapacity = 3 * kPiece + kSlack + sizeof kByteOrderMark;
 
-const CodePageTable& Table(CodePage page) { return kCodePageTables[static_cast<int>(page)]; }
+// Marks a byte that the code page leaves undefined (no character there is
+// above U+FFFF).
+constexpr char16_t kNoCharacter = 0xFFFF;
+
+char16_t CodePoint(CodePage page, int byte) {
+  const std::optional<char32_t> code_point = CodePointOfByte(page, static_cast<std::uint8_t>(byte));
+  return static_cast<char16_t>(code_point.value_or(kNoCharacter));
+}
 
 char16_t LetterCodePoint(int column) {
   return static_cast<char16_t>(((LetterCode(kUtf8LeadRow, column) & 0x1F) << 6) |
@@ -209,7 +210,7 @@ WholeByteTable MakeWholeEncodeTable(CodePage input, int letter_weight) {
   for (int byte = 0; byte < 256; ++byte) {
     WholeByteEntry& entry = table[byte];
     const auto b = static_cast<std::uint8_t>(byte);
-    const char16_t code_point = Table(input)[byte];
+    const char16_t code_point = CodePoint(input, byte);
     if (const int column = LetterColumn(input, b); column >= 0) {
       // The letter path's own UTF-8 bytes.
       entry = {{LetterCode(kUtf8LeadRow, column), LetterCode(kUtf8TrailRow, column)}, 2,
@@ -231,7 +232,7 @@ std::unique_ptr<PlaceTable> MakePlaceTable(CodePage output) {
   for (const char16_t dash : kDashes) table->place[dash] = PlaceTable::kPlaced | '-';
   // Downwards, so that the lowest byte wins where two share a character.
   for (int byte = 255; byte >= 0x80; --byte) {
-    const char16_t code_point = Table(output)[byte];
+    const char16_t code_point = CodePoint(output, byte);
     if (code_point != kNoCharacter && code_point >= 0x80)
       table->place[code_point] = static_cast<std::uint16_t>(PlaceTable::kPlaced | byte);
   }
@@ -252,7 +253,7 @@ WholeByteTable MakeWholeRecodeTable(CodePage input, CodePage output) {
   WholeByteTable table{};
   for (int byte = 0; byte < 256; ++byte) {
     WholeByteEntry& entry = table[byte];
-    const char16_t code_point = Table(input)[byte];
+    const char16_t code_point = CodePoint(input, byte);
     if (code_point == kNoCharacter) {
       entry = {{0}, 0, 0, 1};
     } else if (code_point < 0x80) {
@@ -382,8 +383,8 @@ WholeConverter::WholeConverter(ConversionPath path, CharsetIndex input, CharsetI
       return;
   }
   if (output == kUtf8Bom) {
-    std::memcpy(Reserve(sizeof kBom), kBom, sizeof kBom);
-    out_size_ += sizeof kBom;
+    std::memcpy(Reserve(sizeof kByteOrderMark), kByteOrderMark, sizeof kByteOrderMark);
+    out_size_ += sizeof kByteOrderMark;
   }
 }
 
@@ -457,7 +458,7 @@ void WholeConverter::FeedUtf8(const std::uint8_t* data, std::size_t size) {
 std::size_t WholeConverter::DecodeUtf8(const std::uint8_t* data, std::size_t size, bool final) {
   std::size_t skipped = 0;
   if (!bom_checked_) {
-    const bool bom_prefix = std::memcmp(data, kBom, std::min<std::size_t>(size, 3)) == 0;
+    const bool bom_prefix = std::memcmp(data, kByteOrderMark, std::min<std::size_t>(size, 3)) == 0;
     if (size < 3 && bom_prefix && !final) return 0;  // wait for the third byte
     bom_checked_ = true;
     if (size >= 3 && bom_prefix) skipped = 3;
