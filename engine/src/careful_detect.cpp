@@ -13,8 +13,8 @@
 #endif
 
 #include "lithuanian_model.h"
-#include "tables.h"
 #include "trelvane/byte_order_mark.h"
+#include "trelvane/utf8_sequence.h"
 
 namespace trelvane {
 namespace {
@@ -27,26 +27,6 @@ constexpr std::uint8_t kLineBreak = '\n';  // what the first byte follows
 // are rare; the pair model, learnt from interface texts full of arrows and
 // signs, underrates that. Chosen on held-out files (bench/careful-accuracy.py).
 constexpr std::int64_t kLetterWeight = 80;
-
-// What a byte can be in UTF-8: a lead byte names how many continuation bytes
-// follow and the range of the first of them (which rules out overlong
-// forms, surrogates and code points past U+10FFFF).
-struct Utf8Lead {
-  std::uint8_t continuations;  // 0: this byte cannot start a character
-  std::uint8_t low;
-  std::uint8_t high;
-};
-
-constexpr Utf8Lead LeadOf(std::uint8_t byte) {
-  if (byte >= 0xC2 && byte <= 0xDF) return {1, 0x80, 0xBF};
-  if (byte == 0xE0) return {2, 0xA0, 0xBF};
-  if (byte == 0xED) return {2, 0x80, 0x9F};
-  if (byte >= 0xE1 && byte <= 0xEF) return {2, 0x80, 0xBF};
-  if (byte == 0xF0) return {3, 0x90, 0xBF};
-  if (byte >= 0xF1 && byte <= 0xF3) return {3, 0x80, 0xBF};
-  if (byte == 0xF4) return {3, 0x80, 0x8F};
-  return {0, 0, 0};
-}
 
 }  // namespace
 
@@ -89,12 +69,13 @@ struct CarefulDetector::State {
       high = 0xBF;
       if (--need == 0) ++characters;
     } else {
-      const Utf8Lead lead = LeadOf(byte);
-      if (lead.continuations == 0) {
+      // Only high bytes come here: a length of 1 cannot occur.
+      const Utf8Lead lead = kUtf8Leads[byte];
+      if (lead.length == 0) {
         utf8_valid = false;
         return;
       }
-      need = lead.continuations;
+      need = static_cast<std::uint8_t>(lead.length - 1);
       low = lead.low;
       high = lead.high;
     }

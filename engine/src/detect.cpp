@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "kernels.h"
 #include "trelvane/byte_order_mark.h"
 
 namespace trelvane {
@@ -37,7 +36,7 @@ CharsetIndex DetectCharset(std::span<const std::uint8_t> buffer, ByteHistogram& 
   histogram.fill(0);
   detail::DetectTally tally;
   tally.histogram = histogram.data();
-  detail::ActiveKernels().scan_detect(buffer.data(), buffer.size(), 0, tally);
+  detail::ScanDetect(buffer, 0, tally);
   return Vote(tally, scores);
 }
 
@@ -55,7 +54,7 @@ void CharsetDetector::Feed(std::span<const std::uint8_t> chunk) {
   for (std::size_t i = 0; size_ + i < head_.size() && i < chunk.size(); ++i)
     head_[size_ + i] = chunk[i];
   tally_.histogram = histogram_.data();  // set here so that a copied detector stays sound
-  detail::ActiveKernels().scan_detect(chunk.data(), chunk.size(), last_, tally_);
+  detail::ScanDetect(chunk, last_, tally_);
   last_ = chunk.back();
   size_ += chunk.size();
 }

@@ -8,18 +8,9 @@
 #include <span>
 
 #include "trelvane/charsets.h"
+#include "trelvane/detect_tally.h"
 
 namespace trelvane {
-namespace detail {
-/// What a detection scan gathers. Byte-at-a-time loops count high bytes in
-/// the histogram; vector loops count each single-byte charset's letters
-/// directly. A charset's score is the sum of both.
-struct DetectTally {
-  std::int64_t* histogram = nullptr;  // 256 counters
-  std::int64_t letters[6] = {};       // by single-byte CharsetIndex
-  std::int64_t utf8_pairs = 0;
-};
-}  // namespace detail
 
 /// Working storage of a detection: one counter per byte value. The
 /// byte-at-a-time loop counts the high bytes (0x80 up) in it, as no score

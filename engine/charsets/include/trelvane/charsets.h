@@ -88,4 +88,17 @@ constexpr int LetterColumnOfUtf8Pair(std::uint8_t lead, std::uint8_t trail) {
   return -1;
 }
 
+namespace detail {
+/// LetterColumnOfByte of every high byte in each single-byte row (-1 for
+/// none, and for every byte below 0x80), for the loops: one lookup a byte.
+inline constexpr auto kByteColumn = [] {
+  std::array<std::array<std::int8_t, 256>, 6> table{};
+  for (int row = 0; row < 6; ++row)
+    for (int byte = 0; byte < 256; ++byte)
+      table[row][byte] = static_cast<std::int8_t>(
+          byte >= 0x80 ? LetterColumnOfByte(row, static_cast<std::uint8_t>(byte)) : -1);
+  return table;
+}();
+}  // namespace detail
+
 }  // namespace trelvane

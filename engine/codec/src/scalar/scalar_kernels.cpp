@@ -1,4 +1,4 @@
-#include "scalar_loops.h"
+#include "scalar/scalar_loops.h"
 
 namespace trelvane::detail {
 

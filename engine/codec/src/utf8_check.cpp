@@ -1,7 +1,8 @@
 #include "trelvane/utf8_check.h"
 
 #include "kernels.h"
-#include "scalar_loops.h"
+#include "scalar/scalar_loops.h"
+#include "trelvane/utf8_sequence.h"
 
 namespace trelvane {
 // The whole characters of a chunk go to the kernel at once; only a sequence
@@ -29,7 +30,7 @@ void Utf8Check::Step(std::uint8_t b) {
   }
   if (b < 0x80) return;
   non_ascii_ = true;
-  const detail::scalar::Utf8Lead lead = detail::scalar::kUtf8Leads[b];
+  const Utf8Lead lead = kUtf8Leads[b];
   if (lead.length == 0) {
     valid_ = false;
     return;

@@ -7,7 +7,8 @@
 #include "kernels.h"
 #include "output_buffer.h"
 #include "trelvane/byte_order_mark.h"
-#include "scalar_loops.h"
+#include "scalar/scalar_loops.h"
+#include "trelvane/utf8_sequence.h"
 
 namespace trelvane {
 
@@ -144,21 +145,21 @@ std::size_t Utf8Loop(const std::uint8_t* in, std::size_t n, bool final, std::uin
     const std::uint8_t b0 = in[i];
     if constexpr (!kToUtf8) {
       // Two-byte characters, the letters among them, first.
-      if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < n && scalar::IsContinuation(in[i + 1])) {
+      if (b0 >= 0xC2 && b0 <= 0xDF && i + 1 < n && IsUtf8Continuation(in[i + 1])) {
         put(places->place[((b0 & 0x1F) << 6) | (in[i + 1] & 0x3F)], i);
         i += 2;
         continue;
       }
       // Three-byte characters whose second byte may be any continuation byte.
-      if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && i + 2 < n && scalar::IsContinuation(in[i + 1]) &&
-          scalar::IsContinuation(in[i + 2])) {
+      if (b0 >= 0xE1 && b0 <= 0xEF && b0 != 0xED && i + 2 < n && IsUtf8Continuation(in[i + 1]) &&
+          IsUtf8Continuation(in[i + 2])) {
         put(places->place[((b0 & 0x0F) << 12) | ((in[i + 1] & 0x3F) << 6) | (in[i + 2] & 0x3F)], i);
         i += 3;
         continue;
       }
     }
     // The length of the sequence b0 starts and the range of its second byte.
-    const scalar::Utf8Lead lead = scalar::kUtf8Leads[b0];
+    const Utf8Lead lead = kUtf8Leads[b0];
     const std::size_t length = lead.length;
     const std::uint8_t low = lead.low;
     const std::uint8_t high = lead.high;

@@ -2,7 +2,7 @@
 // values are looked up with two-table byte permutes; bytes that vanish are
 // squeezed out with byte compress. The portable kernels finish every tail.
 #include "kernels.h"
-#include "scalar_loops.h"
+#include "scalar/scalar_loops.h"
 #include "whole_code_page.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))

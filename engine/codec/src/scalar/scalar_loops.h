@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "kernels.h"
+#include "trelvane/utf8_sequence.h"
 
 namespace trelvane::detail::scalar {
 
@@ -357,33 +358,6 @@ inline void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_t previ
   tally.utf8_pairs += pairs;
 }
 
-// The sequence a UTF-8 byte begins: its length (0: a byte that begins none)
-// and the range of the byte after it, narrower where an overlong form, a
-// surrogate or a code point above U+10FFFF would follow.
-struct Utf8Lead {
-  std::uint8_t length;
-  std::uint8_t low;
-  std::uint8_t high;
-};
-
-constexpr Utf8Lead LeadOf(std::uint8_t b) {
-  if (b < 0x80) return {1, 0x80, 0xBF};
-  if (b >= 0xC2 && b <= 0xDF) return {2, 0x80, 0xBF};
-  if (b >= 0xE0 && b <= 0xEF)
-    return {3, std::uint8_t(b == 0xE0 ? 0xA0 : 0x80), std::uint8_t(b == 0xED ? 0x9F : 0xBF)};
-  if (b >= 0xF0 && b <= 0xF4)
-    return {4, std::uint8_t(b == 0xF0 ? 0x90 : 0x80), std::uint8_t(b == 0xF4 ? 0x8F : 0xBF)};
-  return {0, 0x80, 0xBF};
-}
-
-inline constexpr std::array<Utf8Lead, 256> kUtf8Leads = [] {
-  std::array<Utf8Lead, 256> leads{};
-  for (int b = 0; b < 256; ++b) leads[b] = LeadOf(static_cast<std::uint8_t>(b));
-  return leads;
-}();
-
-inline bool IsContinuation(std::uint8_t b) { return (b & 0xC0) == 0x80; }
-
 // How many of the last bytes of [0, n) begin a sequence that runs past the end.
 inline std::size_t CutAtEnd(const std::uint8_t* in, std::size_t n) {
   for (std::size_t k = n < 3 ? n : 3; k > 0; --k) {
@@ -411,12 +385,9 @@ inline bool CheckUtf8(const std::uint8_t* in, std::size_t n, bool* non_ascii) {
       continue;
     }
     *non_ascii = true;
-    const Utf8Lead lead = kUtf8Leads[in[i]];
-    if (lead.length == 0 || lead.length > n - i) return false;
-    if (in[i + 1] < lead.low || in[i + 1] > lead.high) return false;
-    if (lead.length > 2 && !IsContinuation(in[i + 2])) return false;
-    if (lead.length > 3 && !IsContinuation(in[i + 3])) return false;
-    i += lead.length;
+    const std::size_t length = Utf8SequenceLength(in + i, n - i);
+    if (length == 0) return false;
+    i += length;
   }
   return true;
 }

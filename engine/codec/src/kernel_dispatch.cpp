@@ -38,6 +38,10 @@ std::atomic<const Kernels*>& Active() {
 
 const Kernels& ActiveKernels() { return *Active().load(std::memory_order_relaxed); }
 
+void ScanDetect(std::span<const std::uint8_t> in, std::uint8_t previous, DetectTally& tally) {
+  ActiveKernels().scan_detect(in.data(), in.size(), previous, tally);
+}
+
 }  // namespace detail
 
 std::vector<std::string_view> AvailableKernelNames() {

@@ -2,7 +2,7 @@
 // dense blocks of high bytes are looked up with eight nibble shuffles; the
 // rest goes byte by byte as in the portable kernels, which finish every tail.
 #include "kernels.h"
-#include "scalar_loops.h"
+#include "scalar/scalar_loops.h"
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 #include <immintrin.h>

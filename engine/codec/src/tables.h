@@ -12,16 +12,6 @@ namespace trelvane::detail {
 inline constexpr std::uint8_t kUtf8Lead0 = 0xC4;  // the two lead bytes of the letters
 inline constexpr std::uint8_t kUtf8Lead1 = 0xC5;
 
-/// Column of every byte value in each single-byte row, -1 for none.
-inline constexpr auto kByteColumn = [] {
-  std::array<std::array<std::int8_t, 256>, 6> table{};
-  for (int row = 0; row < 6; ++row)
-    for (int byte = 0; byte < 256; ++byte)
-      table[row][byte] = static_cast<std::int8_t>(
-          byte >= 0x80 ? LetterColumnOfByte(row, static_cast<std::uint8_t>(byte)) : -1);
-  return table;
-}();
-
 /// Column of a UTF-8 letter by lead (0 for 0xC4, 1 for 0xC5) and trail byte, -1 for none.
 inline constexpr auto kTrailColumn = [] {
   std::array<std::array<std::int8_t, 256>, 2> table{};

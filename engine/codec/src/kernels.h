@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "tables.h"
-#include "trelvane/detect.h"
+#include "trelvane/detect_tally.h"
 
 namespace trelvane::detail {
 

@@ -5,7 +5,7 @@
 
 #include "kernels.h"
 #include "output_buffer.h"
-#include "scalar_loops.h"
+#include "scalar/scalar_loops.h"
 #include "whole_code_page.h"
 #include "trelvane/byte_order_mark.h"
 
