@@ -2,7 +2,7 @@
 # Writes engine/charsets/src/code_page_tables.cpp: for each single-byte code page of
 # whole-code-page conversion, the Unicode code point of every byte, as the
 # system's iconv decodes it. A byte iconv refuses is written as 0xFFFF (no
-# character). Run once; the output is committed, and engine_tests check it
+# character). Run once; the output is committed, and codec_tests check it
 # against iconv again.
 #
 #   scripts/generate-code-page-tables.sh [output file]

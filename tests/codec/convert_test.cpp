@@ -7,7 +7,6 @@
 
 #include "support/reference.h"
 #include "test_support.h"
-#include "trelvane/detect.h"
 
 namespace trelvane {
 namespace {
@@ -153,44 +152,6 @@ TEST_P(ConvertTest, AsciiSourceChangesNothingOnTheRecodePath) {
     const Output got = Convert(every_byte, 0, t);
     EXPECT_TRUE(SameBytes(got.bytes, every_byte)) << "0 -> " << t;
     EXPECT_EQ(got.result.replaced_letter_count, 0);
-  }
-}
-
-// A file that autodetection finds to be ASCII holds no
-// Windows-1257 letter code, so to UTF-8 it keeps 0x01..0x7F and drops every
-// NUL and high byte.
-TEST_P(ConvertTest, AutodetectedAsciiFileToUtf8KeepsOnlyPlainBytes) {
-  test::Rng rng(test::Seed(0x5EED'0301));
-  Bytes no_letter;  // high bytes that are no letter code of any row
-  for (int b = 0x80; b < 256; ++b) {
-    bool letter = false;
-    for (int r = 0; r < 8; ++r)
-      letter |= reference::ColumnOfByte(r, static_cast<std::uint8_t>(b)) >= 0;
-    if (!letter) no_letter.push_back(static_cast<std::uint8_t>(b));
-  }
-  ASSERT_FALSE(no_letter.empty());
-  for (int n = 0; n < 300; ++n) {
-    Bytes in(rng() % 500);
-    for (auto& b : in) {
-      const auto pick = rng() % 4;
-      b = pick == 0   ? no_letter[rng() % no_letter.size()]
-          : pick == 1 ? 0
-                      : static_cast<std::uint8_t>(rng() % 0x80);
-    }
-    if (in.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) in[0] = 0x61;
-    ByteHistogram histogram;
-    CharsetScores scores;
-    ASSERT_EQ(DetectCharset(in, histogram, scores), 0) << test::ToHex(in);
-    Bytes want;
-    for (std::uint8_t b : in)
-      if (b >= 0x01 && b <= 0x7F) want.push_back(b);
-    const Output to_utf8 = Convert(in, 0, 7);
-    ASSERT_TRUE(SameBytes(to_utf8.bytes, want)) << test::ToHex(in);
-    ASSERT_EQ(to_utf8.result.replaced_letter_count, 0);
-    want.insert(want.begin(), {0xEF, 0xBB, 0xBF});
-    const Output to_utf8_bom = Convert(in, 0, 6);
-    ASSERT_TRUE(SameBytes(to_utf8_bom.bytes, want)) << test::ToHex(in);
-    ASSERT_EQ(to_utf8_bom.result.replaced_letter_count, 0);
   }
 }
 

@@ -4,15 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <type_traits>
+#include <utility>
 
 #include "support/reference.h"
 #include "test_support.h"
+#include "trelvane/convert.h"
 
 namespace trelvane {
 namespace {
 
 using test::Bytes;
 using test::Hex;
+using test::SameBytes;
 
 class DetectTest : public test::KernelTest {};
 TRELVANE_ON_EVERY_KERNEL(DetectTest);
@@ -210,6 +214,53 @@ TEST_P(DetectTest, ByteOrderMarkSplitAcrossChunks) {
   detector.Feed(Hex("61 EF BB"));
   detector.Feed(Hex("BF"));
   EXPECT_EQ(detector.Finish(), 0);
+}
+
+// A file that autodetection finds to be ASCII holds no
+// Windows-1257 letter code, so to UTF-8 it keeps 0x01..0x7F and drops every
+// NUL and high byte.
+TEST_P(DetectTest, AutodetectedAsciiFileToUtf8KeepsOnlyPlainBytes) {
+  test::Rng rng(test::Seed(0x5EED'0301));
+  Bytes no_letter;  // high bytes that are no letter code of any row
+  for (int b = 0x80; b < 256; ++b) {
+    bool letter = false;
+    for (int r = 0; r < 8; ++r)
+      letter |= reference::ColumnOfByte(r, static_cast<std::uint8_t>(b)) >= 0;
+    if (!letter) no_letter.push_back(static_cast<std::uint8_t>(b));
+  }
+  ASSERT_FALSE(no_letter.empty());
+  for (int n = 0; n < 300; ++n) {
+    Bytes in(rng() % 500);
+    for (auto& b : in) {
+      const auto pick = rng() % 4;
+      b = pick == 0   ? no_letter[rng() % no_letter.size()]
+          : pick == 1 ? 0
+                      : static_cast<std::uint8_t>(rng() % 0x80);
+    }
+    if (in.size() >= 3 && in[0] == 0xEF && in[1] == 0xBB && in[2] == 0xBF) in[0] = 0x61;
+    ByteHistogram histogram;
+    CharsetScores scores;
+    ASSERT_EQ(DetectCharset(in, histogram, scores), 0) << test::ToHex(in);
+    Bytes want;
+    for (std::uint8_t b : in)
+      if (b >= 0x01 && b <= 0x7F) want.push_back(b);
+    VectorSink to_utf8;
+    ASSERT_EQ(ConvertBuffer(in, 0, 7, to_utf8).replaced_letter_count, 0);
+    ASSERT_TRUE(SameBytes(to_utf8.bytes(), want)) << test::ToHex(in);
+    want.insert(want.begin(), {0xEF, 0xBB, 0xBF});
+    VectorSink to_utf8_bom;
+    ASSERT_EQ(ConvertBuffer(in, 0, 6, to_utf8_bom).replaced_letter_count, 0);
+    ASSERT_TRUE(SameBytes(to_utf8_bom.bytes(), want)) << test::ToHex(in);
+  }
+}
+
+// A stream of more than 4 GiB is too slow for a test; the types that carry
+// counts and sizes must at least be 64 bits wide.
+TEST(Widths, CountsAndSizesAre64Bit) {
+  static_assert(std::is_same_v<ByteHistogram::value_type, std::int64_t>);
+  static_assert(std::is_same_v<CharsetScores::value_type, std::int64_t>);
+  static_assert(std::is_same_v<decltype(std::declval<CharsetDetector&>().size()), std::uint64_t>);
+  SUCCEED();
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The engine's only contact with the operating system's file API. Two back
 // ends implement it, and CMake builds one of them: POSIX systems get
 // descriptors, exclusive creation, fsync and rename (file_system_posix.cpp,
-// which defines TRELVANE_POSIX_FILES for the engine); anything else falls back
-// to the C library and std::filesystem (file_system_portable.cpp).
+// which defines TRELVANE_POSIX_FILES for the files library); anything else
+// falls back to the C library and std::filesystem (file_system_portable.cpp).
 #pragma once
 
 #include <cstdint>

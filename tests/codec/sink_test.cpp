@@ -8,7 +8,6 @@
 #include "support/reference.h"
 #include "test_support.h"
 #include "trelvane/convert.h"
-#include "trelvane/detect.h"
 #include "trelvane/kernels.h"
 
 namespace trelvane {
@@ -127,9 +126,6 @@ TEST(Widths, SizesPositionsAndCountsAre64Bit) {
   static_assert(std::is_same_v<decltype(ConvertResult{}.replaced_letter_count), std::int64_t>);
   static_assert(std::is_same_v<decltype(std::declval<StreamConverter&>().replaced_letter_count()),
                                std::int64_t>);
-  static_assert(std::is_same_v<ByteHistogram::value_type, std::int64_t>);
-  static_assert(std::is_same_v<CharsetScores::value_type, std::int64_t>);
-  static_assert(std::is_same_v<decltype(std::declval<CharsetDetector&>().size()), std::uint64_t>);
   static_assert(sizeof(std::size_t) == 8, "the engine is built for 64-bit targets");
   SUCCEED();
 }

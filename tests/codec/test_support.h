@@ -1,4 +1,4 @@
-// Shared pieces of the engine tests: the per-kernel fixture, hex notation,
+// Shared pieces of the codec and detection tests: the per-kernel fixture, hex notation,
 // random Lithuanian-ish text, random chunkings, byte comparison, test sinks.
 #pragma once
 
