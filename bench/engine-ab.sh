@@ -24,17 +24,41 @@ export_engine() {  # REV DIR: the engine of REV, or of the working tree without 
   fi
 }
 
+# The sources and include folders the conversion needs: the codec library
+# and the charsets below it. A revision from before the engine was split
+# into libraries has one flat engine/src, whose file-system back ends (one
+# per platform) are left out.
+engine_parts() {  # DIR: sets sources and includes
+  sources=()
+  includes=()
+  if [ -d "$1/engine/codec" ]; then
+    local part
+    for part in charsets codec; do
+      includes+=(-I"$1/engine/$part/include" -I"$1/engine/$part/src")
+      while IFS= read -r source; do sources+=("$source"); done \
+        < <(find "$1/engine/$part/src" -name '*.cpp' | sort)
+    done
+  else
+    includes=(-I"$1/engine/include" -I"$1/engine/src")
+    for source in "$1"/engine/src/*.cpp; do
+      case $(basename "$source") in file_system_*) continue ;; esac
+      sources+=("$source")
+    done
+  fi
+}
+
 build_side() {  # DIR NAME
-  local objects=()
-  for source in "$1"/engine/src/*.cpp; do
-    case $(basename "$source") in file_system_*) continue ;; esac
-    local object="$1/$(basename "$source" .cpp).o"
-    "$cxx" "${flags[@]}" -Dtrelvane=trelvane_$2 -I"$1/engine/include" -I"$1/engine/src" \
-      -c "$source" -o "$object" &
+  local objects=() sources includes
+  engine_parts "$1"
+  for source in "${sources[@]}"; do
+    local object="$1/objects/${source#"$1"/}"
+    object=${object%.cpp}.o
+    mkdir -p "$(dirname "$object")"
+    "$cxx" "${flags[@]}" -Dtrelvane=trelvane_$2 "${includes[@]}" -c "$source" -o "$object" &
     objects+=("$object")
   done
   "$cxx" "${flags[@]}" -Dtrelvane=trelvane_$2 -DTIME_FN=time_$2 -DCONVERT_FN=convert_$2 \
-    -I"$1/engine/include" -c "$root/bench/ab/runner.cpp" -o "$1/runner.o" &
+    "${includes[@]}" -c "$root/bench/ab/runner.cpp" -o "$1/runner.o" &
   wait
   ar rcs "$work/engine_$2.a" "${objects[@]}"
 }

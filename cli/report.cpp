@@ -9,6 +9,7 @@
 #endif
 
 #include "trelvane/single_command.h"
+#include "trelvane/utf8_sequence.h"
 
 namespace trelvane::cli {
 namespace {
@@ -52,41 +53,15 @@ bool IsTerminal(StandardStream stream) {
 #endif
 }
 
-namespace {
-
-// Length of the valid UTF-8 sequence at the start of `text`, or 0.
-std::size_t Utf8SequenceLength(std::string_view text) {
-  const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
-  const unsigned char lead = byte(0);
-  std::size_t length = 0;
-  unsigned char low = 0x80, high = 0xBF;  // range of the second byte
-  if (lead >= 0xC2 && lead <= 0xDF) length = 2;
-  else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    if (lead == 0xE0) low = 0xA0;
-    if (lead == 0xED) high = 0x9F;  // no surrogates
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    if (lead == 0xF0) low = 0x90;
-    if (lead == 0xF4) high = 0x8F;
-  }
-  if (length == 0 || text.size() < length) return 0;
-  if (byte(1) < low || byte(1) > high) return 0;
-  for (std::size_t i = 2; i < length; ++i)
-    if (byte(i) < 0x80 || byte(i) > 0xBF) return 0;
-  return length;
-}
-
 // File names are bytes; JSON is UTF-8, so a byte that is no part of valid
 // UTF-8 becomes U+FFFD.
-}  // namespace
-
 void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
   for (std::size_t i = 0; i < text.size();) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
     if (c >= 0x80) {
-      const std::size_t length = Utf8SequenceLength(text.substr(i));
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
+      const std::size_t length = Utf8SequenceLength(bytes + i, text.size() - i);
       if (length == 0) {
         out += "\\ufffd";
         ++i;

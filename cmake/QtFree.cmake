@@ -16,3 +16,21 @@ function(trelvane_keep_qt_free target)
   cmake_language(EVAL CODE
     "cmake_language(DEFER DIRECTORY [[${CMAKE_SOURCE_DIR}]] CALL trelvane_check_qt_free [[${target}]])")
 endfunction()
+
+# trelvane_qt_free_library(NAME SOURCES file... [LINKS target...]): the static
+# library trelvane_NAME (alias trelvane::NAME) of the calling folder, whose
+# include/ is public and src/ private, linking LINKS publicly, kept Qt-free.
+function(trelvane_qt_free_library name)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "" "SOURCES;LINKS")
+  set(target trelvane_${name})
+  add_library(${target} STATIC ${arg_SOURCES})
+  add_library(trelvane::${name} ALIAS ${target})
+  target_include_directories(${target}
+    PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/include
+    PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+  target_compile_features(${target} PUBLIC cxx_std_20)
+  if(arg_LINKS)
+    target_link_libraries(${target} PUBLIC ${arg_LINKS})
+  endif()
+  trelvane_keep_qt_free(${target})
+endfunction()

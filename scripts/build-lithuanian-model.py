@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Builds engine/src/lithuanian_model.cpp, the letter-pair model of careful
+"""Builds engine/detect/src/lithuanian_model.cpp, the letter-pair model of careful
 detection, from the Lithuanian texts of LibreOffice's language pack.
 
 The text is the Lithuanian side (msgstr) of every message catalogue of the
@@ -191,7 +191,7 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("--deb", help=f"a {PACKAGE} package file to read instead of the "
                         "installed package")
-    parser.add_argument("--output", default=os.path.join(here, "..", "engine", "src",
+    parser.add_argument("--output", default=os.path.join(here, "..", "engine", "detect", "src",
                                                          "lithuanian_model.cpp"))
     args = parser.parse_args()
 

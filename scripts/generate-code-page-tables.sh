@@ -1,14 +1,14 @@
 #!/usr/bin/env bash
-# Writes engine/src/code_page_tables.cpp: for each single-byte code page of
+# Writes engine/charsets/src/code_page_tables.cpp: for each single-byte code page of
 # whole-code-page conversion, the Unicode code point of every byte, as the
 # system's iconv decodes it. A byte iconv refuses is written as 0xFFFF (no
-# character). Run once; the output is committed, and engine_tests check it
+# character). Run once; the output is committed, and codec_tests check it
 # against iconv again.
 #
 #   scripts/generate-code-page-tables.sh [output file]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-out=${1:-engine/src/code_page_tables.cpp}
+out=${1:-engine/charsets/src/code_page_tables.cpp}
 
 # In the order of trelvane::CodePage.
 code_pages=(ASCII CP770 CP771 CP772 CP773 CP774 CP775 WINDOWS-1257 ISO-8859-13 ISO-8859-4)

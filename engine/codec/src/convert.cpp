@@ -1,0 +1,295 @@
+#include "trelvane/convert.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "kernels.h"
+#include "output_buffer.h"
+#include "scalar/scalar_loops.h"
+#include "whole_code_page.h"
+#include "trelvane/byte_order_mark.h"
+
+namespace trelvane {
+namespace {
+
+// Input is converted in pieces of this size; output reaches the sink in
+// blocks of one to two pieces.
+constexpr std::size_t kPiece = 128 * 1024;
+constexpr std::size_t kOutCapacity = 3 * kPiece + detail::kKernelSlack + sizeof kByteOrderMark;
+
+// Counts what a part of the input that starts at `offset` lost; `first`
+// finds where, relative to that part, only while no earlier part lost one.
+template <typename FindFirst>
+void CountLosses(LossReport& losses, std::int64_t offset, std::int64_t left_out,
+                 std::int64_t changed, FindFirst&& first) {
+  if (left_out == 0 && changed == 0) return;
+  if (losses.first_offset < 0) losses.first_offset = offset + static_cast<std::int64_t>(first());
+  losses.left_out += left_out;
+  losses.changed += changed;
+}
+
+}  // namespace
+
+ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output) {
+  if (!IsCharset(input) || !IsCharset(output) || input == output) return ConversionPath::kNone;
+  if (IsUtf8(input) && IsSingleByte(output)) return ConversionPath::kDecode;
+  if (IsSingleByte(input) && IsSingleByte(output)) return ConversionPath::kRecode;
+  if (input == kUtf8Bom && output == kUtf8) return ConversionPath::kBomStrip;
+  if (input == kUtf8 && output == kUtf8Bom) return ConversionPath::kBomAdd;
+  return ConversionPath::kEncode;
+}
+
+ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output,
+                                    const ConversionOptions& options) {
+  if (options.all_characters && input == output && IsSingleByte(input) &&
+      CodePageFor(input, options.input_code_page) != CodePageFor(output, options.output_code_page))
+    return ConversionPath::kRecode;
+  return SelectConversionPath(input, output);
+}
+
+StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSink& sink,
+                                 const ConversionOptions& options)
+    : path_(SelectConversionPath(input, output, options)),
+      input_(input),
+      output_(output),
+      sink_(sink) {
+  if (options.all_characters && path_ != ConversionPath::kNone) {
+    whole_ = std::make_unique<detail::WholeConverter>(path_, input, output, options, sink);
+    return;
+  }
+  switch (path_) {
+    case ConversionPath::kNone:
+      ok_ = false;
+      break;
+    case ConversionPath::kRecode:
+      recode_table_ = &detail::RecodeTableOf(input, output);
+      break;
+    case ConversionPath::kEncode:
+      encode_table_ = &detail::EncodeTableOf(input);
+      if (output == kUtf8Bom) Emit(kByteOrderMark);
+      break;
+    case ConversionPath::kDecode:
+      decode_table_ = &detail::DecodeTableOf(output);
+      head_open_ = true;
+      break;
+    case ConversionPath::kBomStrip:
+      head_open_ = true;
+      break;
+    case ConversionPath::kBomAdd:
+      Emit(kByteOrderMark);
+      break;
+  }
+}
+
+StreamConverter::~StreamConverter() = default;
+
+bool StreamConverter::Feed(std::span<const std::uint8_t> chunk) {
+  if (!ok_ || finished_) return ok_;
+  if (whole_) return TakeWhole(whole_->Feed(chunk));
+  const std::uint8_t* data = chunk.data();
+  std::size_t size = chunk.size();
+  if (head_open_) {
+    const std::size_t taken = std::min(size, sizeof head_ - head_size_);
+    if (taken > 0) std::memcpy(head_ + head_size_, data, taken);
+    head_size_ += taken;
+    data += taken;
+    size -= taken;
+    if (head_size_ < sizeof head_) return ok_;
+    TakeHead();
+  }
+  FeedBody(data, size);
+  return ok_;
+}
+
+// The first three bytes of a file declared UTF-8 BOM are skipped blindly;
+// unless they are the byte order mark, what they held is left out. A byte
+// order mark that opens a file declared UTF-8 is skipped as well: decoding
+// writes nothing for it, and it is no character of the text.
+void StreamConverter::TakeHead() {
+  head_open_ = false;
+  const bool bom = StartsWithByteOrderMark(std::span(head_, head_size_));
+  if (input_ == kUtf8Bom) {
+    offset_ = static_cast<std::int64_t>(head_size_);
+    if (bom) return;
+    unsigned cover = 0;
+    std::int64_t covered = 0;
+    for (std::size_t k = 0; k < head_size_; ++k) {
+      covered += head_[k] >= 0x80 && head_[k] < 0xC0 && cover > 0;
+      cover = detail::CoverAfter(cover, head_[k]);
+    }
+    CountLosses(losses_, 0, static_cast<std::int64_t>(head_size_) - covered, 0, [] { return 0; });
+    // Decoding goes on from there, as if it had seen them.
+    cover_ = cover;
+    return;
+  }
+  if (bom) {
+    offset_ = sizeof kByteOrderMark;
+    return;
+  }
+  FeedBody(head_, head_size_);
+}
+
+void StreamConverter::FeedBody(const std::uint8_t* data, std::size_t size) {
+  if (path_ == ConversionPath::kDecode) {
+    FeedDecode(data, size);
+    return;
+  }
+  while (size > 0 && ok_) {
+    const std::size_t piece = std::min(size, kPiece);
+    FeedBlock(data, piece);
+    data += piece;
+    size -= piece;
+  }
+}
+
+void StreamConverter::FeedBlock(const std::uint8_t* data, std::size_t size) {
+  const detail::Kernels& kernels = detail::ActiveKernels();
+  std::uint8_t* out = Reserve(2 * size);
+  const auto n = static_cast<std::int64_t>(size);
+  switch (path_) {
+    case ConversionPath::kRecode: {
+      std::int64_t high = 0;
+      const std::int64_t letters = kernels.recode(data, size, out, *recode_table_, &high);
+      replaced_ += letters;
+      out_size_ += size;
+      CountLosses(losses_, offset_, 0, high - letters,
+                  [&] { return detail::scalar::FirstRecodeChange(data, size, *recode_table_); });
+      break;
+    }
+    case ConversionPath::kEncode: {
+      detail::EncodeCounts counts;
+      const auto written = kernels.encode(data, size, out, *encode_table_, counts);
+      replaced_ += counts.letters;
+      out_size_ += written;
+      // Letters of the input are counted twice on the way through Windows-1257.
+      const bool first_pass = input_ != kWindows1257;
+      const std::int64_t changed = first_pass ? 2 * counts.pairs - counts.letters : 0;
+      const std::int64_t left_out = n - static_cast<std::int64_t>(written) + counts.pairs;
+      CountLosses(losses_, offset_, left_out, changed, [&] {
+        return detail::scalar::FirstEncodeLoss(data, size, *encode_table_, first_pass);
+      });
+      break;
+    }
+    case ConversionPath::kBomStrip:
+    case ConversionPath::kBomAdd: {
+      const auto written = kernels.drop_nul(data, size, out);
+      out_size_ += written;
+      CountLosses(losses_, offset_, n - static_cast<std::int64_t>(written), 0, [&] {
+        return static_cast<const std::uint8_t*>(std::memchr(data, 0, size)) - data;
+      });
+      break;
+    }
+    case ConversionPath::kDecode:
+    case ConversionPath::kNone:
+      break;
+  }
+  offset_ += n;
+  if (out_size_ >= kPiece) Flush();
+}
+
+// Decoding looks two bytes ahead, so the last two bytes of every chunk wait
+// in pending_ until the next chunk (or Finish) supplies what follows them.
+void StreamConverter::FeedDecode(const std::uint8_t* data, std::size_t size) {
+  if (size == 0) return;
+  if (pending_size_ > 0) {
+    std::uint8_t window[4 + detail::kKernelSlack] = {};
+    const std::size_t taken = std::min<std::size_t>(size, 2);
+    std::memcpy(window, pending_, pending_size_);
+    std::memcpy(window + pending_size_, data, taken);
+    const std::size_t available = pending_size_ + taken;
+    const std::size_t ready = available >= 2 ? std::min(pending_size_, available - 2) : 0;
+    DecodePositions(window, ready);
+    if (taken < 2) {  // the whole chunk went into the window
+      pending_size_ = available - ready;
+      std::memcpy(pending_, window + ready, pending_size_);
+      return;
+    }
+    pending_size_ = 0;
+  }
+  if (size < 2) {
+    std::memcpy(pending_, data, size);
+    pending_size_ = size;
+    return;
+  }
+  const std::size_t positions = size - 2;
+  for (std::size_t done = 0; done < positions && ok_; done += kPiece)
+    DecodePositions(data + done, std::min(kPiece, positions - done));
+  pending_[0] = data[size - 2];
+  pending_[1] = data[size - 1];
+  pending_size_ = 2;
+}
+
+void StreamConverter::DecodePositions(const std::uint8_t* data, std::size_t positions) {
+  if (positions == 0 || !ok_) return;
+  std::uint8_t* out = Reserve(positions);
+  detail::DecodeCounts counts;
+  counts.cover = cover_;
+  const auto written =
+      detail::ActiveKernels().decode(data, positions, out, *decode_table_, counts);
+  out_size_ += written;
+  replaced_ += counts.letters;
+  // Every position that is neither written nor a covered continuation byte
+  // is a character left out.
+  const auto n = static_cast<std::int64_t>(positions);
+  CountLosses(losses_, offset_, n - static_cast<std::int64_t>(written) - counts.covered, 0, [&] {
+    // From the first block in which the kernel saw a loss.
+    const std::size_t from = counts.clean;
+    return from + detail::scalar::FirstDecodeLoss(data + from, positions - from, *decode_table_,
+                                                  detail::scalar::CoverAt(data, from, cover_));
+  });
+  cover_ = counts.cover;
+  offset_ += n;
+  if (out_size_ >= kPiece) Flush();
+}
+
+bool StreamConverter::Finish() {
+  if (finished_) return ok_;
+  finished_ = true;
+  if (!ok_) return false;
+  if (whole_) return TakeWhole(whole_->Finish());
+  if (head_open_) TakeHead();
+  if (pending_size_ > 0) {
+    // Past the end reads as 0.
+    std::uint8_t window[4 + detail::kKernelSlack] = {};
+    std::memcpy(window, pending_, pending_size_);
+    DecodePositions(window, pending_size_);
+    pending_size_ = 0;
+  }
+  Flush();
+  return ok_;
+}
+
+void StreamConverter::Emit(std::span<const std::uint8_t> bytes) {
+  std::uint8_t* out = Reserve(bytes.size());
+  std::memcpy(out, bytes.data(), bytes.size());
+  out_size_ += bytes.size();
+}
+
+std::uint8_t* StreamConverter::Reserve(std::size_t size) {
+  return detail::ReserveOutput(out_, out_capacity_, out_size_, size + detail::kKernelSlack,
+                               kOutCapacity, [this] { Flush(); });
+}
+
+void StreamConverter::Flush() {
+  if (out_size_ > 0 && ok_) ok_ = sink_.Write({out_.get(), out_size_});
+  out_size_ = 0;
+}
+
+// The whole-code-page converter's counts become this converter's.
+bool StreamConverter::TakeWhole(bool ok) {
+  ok_ = ok;
+  replaced_ = whole_->replaced_letter_count();
+  losses_ = whole_->losses();
+  return ok_;
+}
+
+ConvertResult ConvertBuffer(std::span<const std::uint8_t> input, CharsetIndex input_charset,
+                            CharsetIndex output_charset, ByteSink& sink,
+                            const ConversionOptions& options) {
+  StreamConverter converter(input_charset, output_charset, sink, options);
+  converter.Feed(input);
+  converter.Finish();
+  return converter.result();
+}
+
+}  // namespace trelvane
