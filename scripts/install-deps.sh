@@ -12,7 +12,7 @@ packages=(
   clang libclang-rt-14-dev
   help2man man-db bash-completion
   desktop-file-utils appstream
-  dpkg-dev file
+  dpkg-dev file lintian
 )
 packages+=("$@")
 

@@ -2,8 +2,9 @@
 # Makes the Debian package from a build folder (default build/), lists it,
 # unpacks it into a scratch root and converts a file with the trelvane-cli
 # found there; checks that the window, the manual pages, the completion,
-# the desktop entry, the icon and the metainfo are in it and that its
-# dependencies name the libraries the programs link.
+# the desktop entry, the icon, the metainfo, the copyright file and the
+# changelog are in it and that its dependencies name the libraries the
+# programs link; runs lintian on it and fails on any error it reports.
 set -euo pipefail
 build=$(realpath "${1:-build}")
 root=$(mktemp -d "${TMPDIR:-/tmp}/trelvane-package.XXXXXX")
@@ -23,7 +24,8 @@ for file in ./usr/bin/trelvane ./usr/bin/trelvane-cli \
             ./usr/share/applications/com.example.mirolta.trelvane.desktop \
             ./usr/share/icons/hicolor/scalable/apps/trelvane.svg \
             ./usr/share/icons/hicolor/48x48/apps/trelvane.png \
-            ./usr/share/metainfo/com.example.mirolta.trelvane.metainfo.xml; do
+            ./usr/share/metainfo/com.example.mirolta.trelvane.metainfo.xml \
+            ./usr/share/doc/trelvane/copyright ./usr/share/doc/trelvane/changelog.gz; do
   grep -qxF "$file" "$root/contents.txt" || { echo "missing from the package: $file"; failures=$((failures + 1)); }
 done
 depends=$(dpkg-deb --field "$deb" Depends)
@@ -32,6 +34,23 @@ for library in libc6 libstdc++6 libqt6widgets6 qt6-qpa-plugins; do
 done
 
 dpkg -x "$deb" "$root/root"
+# The changelog's latest entry is this version: a new version needs its entry.
+changelog="$root/root/usr/share/doc/trelvane/changelog.gz"
+if [[ -f $changelog ]]; then
+  version=$(dpkg-deb --field "$deb" Version)
+  logged=$(gzip -dc "$changelog" | dpkg-parsechangelog -l - -S Version)
+  [[ $logged == "$version" ]] || { echo "data/changelog's latest entry is $logged, the package is $version"; failures=$((failures + 1)); }
+fi
+
+# Debian's own checker: errors and warnings shown, errors fail.
+if ! command -v lintian >/dev/null; then
+  echo "lintian not found (Debian: lintian; scripts/install-deps.sh installs it)"
+  failures=$((failures + 1))
+elif ! lintian --fail-on error "$deb"; then
+  echo "lintian found errors in $(basename "$deb")"
+  failures=$((failures + 1))
+fi
+
 printf '\xd0iauli\xf8 \xc0\xfeuolas\n' > "$root/laiskas.txt"
 "$root/root/usr/bin/trelvane-cli" convert -q --to utf-8 "$root/laiskas.txt" "$root/laiskas-utf8.txt"
 if [[ "$(cat "$root/laiskas-utf8.txt")" != "Šiaulių Ąžuolas" ]]; then

@@ -9,6 +9,7 @@
 #include <charconv>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 
 #include "file_system.h"
@@ -294,8 +295,10 @@ bool ReplacingFile::Commit(const ModificationTime* modified, std::error_code& er
     if (static_cast<long long>(::geteuid()) != target_uid_ ||
         static_cast<long long>(::getegid()) != target_gid_) {
       // Best effort: only the superuser may give the file back to its owner.
+      // (glibc asks for fchown's result to be used, which (void) does not
+      // satisfy under _FORTIFY_SOURCE.)
       if (::fchown(fd, static_cast<uid_t>(target_uid_), static_cast<gid_t>(target_gid_)) != 0)
-        (void)::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(target_gid_));
+        std::ignore = ::fchown(fd, static_cast<uid_t>(-1), static_cast<gid_t>(target_gid_));
     }
     ok = ::fchmod(fd, static_cast<mode_t>(target_mode_)) == 0;
   }
