@@ -174,9 +174,9 @@ void TTrelvaneForm::showEvent(QShowEvent* event) {
 void TTrelvaneForm::closeEvent(QCloseEvent* event) {
   // A run is still on the stack below this event: destroying the window now
   // would pull the controls from under it. Stop it, and close once it is out.
-  if (batch_run_.running()) {
+  if (batch_runner_.running()) {
     close_after_batch_run_ = true;
-    batch_run_.RequestStop();
+    batch_runner_.RequestStop();
     event->ignore();
     return;
   }

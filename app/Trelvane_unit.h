@@ -91,8 +91,11 @@ class TTrelvaneForm final : public QWidget {
   /// the names are used exactly as given. Reports failures itself in message
   /// boxes; on the "Single file" tab it also fills the two memos.
   void ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output);
-  /// What the last ConvertFile call did.
-  const ConvertFileResult& LastConvertFileResult() const { return last_convert_file_; }
+  /// What ConvertFile shows of a conversion, for one made elsewhere (a file
+  /// of a batch run): failures in message boxes, and on the "Single file"
+  /// tab the two memos.
+  void ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
+                          const ConvertFileResult& result);
 
   void StartBatchConversionButtonClick();
   void StopBatchConversionButtonClick();
@@ -103,7 +106,7 @@ class TTrelvaneForm final : public QWidget {
   void OpenInputDirectory(const QString& directory);
   void OpenOutputDirectoryButtonClick();
   /// Stop was clicked, and no batch run has started since.
-  bool BatchStopRequested() const { return batch_run_.stop_requested(); }
+  bool BatchStopRequested() const { return batch_runner_.stop_requested(); }
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -122,7 +125,7 @@ class TTrelvaneForm final : public QWidget {
   TrelvaneFormState state_;
   SaveOutcome last_settings_save_ = SaveOutcome::kNothingChanged;
   ConvertFileResult last_convert_file_;
-  BatchRun batch_run_;
+  BatchRunner batch_runner_;
   bool close_after_batch_run_ = false;  // closed during a run: close once it has unwound
 };
 

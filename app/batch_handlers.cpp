@@ -10,19 +10,15 @@
 namespace trelvane {
 
 void TTrelvaneForm::StartBatchConversionButtonClick() {
-  WindowBatchHost host(*this);
   // A click that arrives while an earlier run unwinds returns at once.
-  batch_run_.Start(host);
-  if (close_after_batch_run_ && !batch_run_.running()) {
+  if (!batch_runner_.running()) WindowBatchHost(*this).Run(batch_runner_);
+  if (close_after_batch_run_ && !batch_runner_.running()) {
     close_after_batch_run_ = false;
     close();
   }
 }
 
-void TTrelvaneForm::StopBatchConversionButtonClick() {
-  WindowBatchHost host(*this);
-  batch_run_.Stop(host);
-}
+void TTrelvaneForm::StopBatchConversionButtonClick() { WindowBatchHost(*this).Stop(batch_runner_); }
 
 void TTrelvaneForm::OpenInputDirectoryButtonClick() {
   OpenInputDirectory(

@@ -1,11 +1,12 @@
-// The window as the host of a batch run: the run reads the tab's controls and
-// reports through them, converts through the window's ConvertFile, and lets
+// The window as the observer of a batch run: it hands the run the tab's
+// directories, extensions and charset choices, and shows what the run
+// reports in the tab's controls, message boxes and the results box, letting
 // the window handle events after every file.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "trelvane/batch_run.h"
 
@@ -13,27 +14,40 @@ namespace trelvane {
 
 class TTrelvaneForm;
 
-class WindowBatchHost final : public BatchHost {
+/// What the tab's controls show. Idle: normal cursor, Start enabled, Stop
+/// disabled. Checking and running: busy cursor, Start disabled, Stop enabled.
+enum class BatchState { kIdle, kChecking, kRunning };
+
+class WindowBatchHost final : public BatchObserver {
  public:
   explicit WindowBatchHost(TTrelvaneForm& form) : form_(form) {}
 
-  std::filesystem::path InputDirectoryText() override;
-  std::filesystem::path OutputDirectoryText() override;
-  std::string FileExtensionsText() override;
+  /// Click on Start: one run of `runner` with the tab's texts as they are
+  /// now. Any exception ends the run with a message and the idle state.
+  void Run(BatchRunner& runner);
+  /// Click on Stop: the run in progress, if any, ends after the file being
+  /// converted; the buttons swap at once.
+  void Stop(BatchRunner& runner);
+
+  BatchConversion Conversion() override;
   bool IncludeSubdirectories() override;
-  std::string MissingChoice() override;
-  void EnterState(BatchState state) override;
-  void ShowStopRequested() override;
-  void ClearMemos() override;
-  void ShowMessage(const std::string& text) override;
-  void SetProgress(int position, const std::string& label) override;
-  void ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) override;
-  void ProcessEvents() override;
-  void ReportCompletion(const std::string& text) override;
+  void CheckFailed(BatchCheck check, const std::filesystem::path& text, const std::error_code& reason) override;
+  void CreatingOutputDirectory(const std::filesystem::path& text) override;
+  void WalkStarting() override;
+  void InvalidItem(const std::string& item, const std::string& mask) override;
+  void UnreadableDirectories(const std::vector<UnreadableDirectory>& list) override;
+  void FileSkipped(const BatchJob& job) override;
+  void FileDone(const BatchJob& job, const ConvertFileResult& result) override;
+  void Progress(int percent, const std::string& item) override;
+  void BetweenFiles() override;
+  void Finished(const BatchCounts& counts) override;
 
  private:
+  void EnterState(BatchState state);
+  void ShowMessage(const std::string& text);
+  void SetProgress(int position, const std::string& label);
+
   TTrelvaneForm& form_;
-  std::int64_t lossy_file_count_ = 0;  // files that lost characters or look like another charset
 };
 
 }  // namespace trelvane

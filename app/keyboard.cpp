@@ -25,7 +25,7 @@ void TTrelvaneForm::ConnectKeys() {
     OpenInputFileButtonClick();
   });
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
-    if (batch_run_.running()) StopBatchConversionButtonClick();
+    if (batch_runner_.running()) StopBatchConversionButtonClick();
   });
 }
 

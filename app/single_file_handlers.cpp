@@ -159,6 +159,31 @@ void TTrelvaneForm::AcceptFileDrops() {
 }
 
 void TTrelvaneForm::ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) {
+  // The lists as they are now.
+  const CharsetIndex input_charset =
+      InputCharsetFromListPosition(ui_->InputFileFormatComboBox->currentIndex());
+  const CharsetIndex output_charset =
+      OutputCharsetFromListPosition(ui_->OutputFileFormatComboBox->currentIndex());
+  last_convert_file_ = {};
+  last_convert_file_.input_charset = input_charset;
+  last_convert_file_.output_charset = output_charset;
+  if (!IsExistingFile(input)) {
+    last_convert_file_.error = FileError::kInputMissing;
+  } else if (!MissingCharsetMessage(input_charset, output_charset).empty()) {
+    last_convert_file_.error = FileError::kInvalidCharset;
+  } else if (HasNul(output)) {
+    last_convert_file_.error = FileError::kOutputNotWritable;
+  } else {
+    // Read at every call as the lists are; the window's code pages are the defaults.
+    ConvertFileOptions options;
+    options.conversion.all_characters = ui_->AllCharactersCheckBox->isChecked();
+    last_convert_file_ = trelvane::ConvertFile(input, output, input_charset, output_charset, options);
+  }
+  ShowFileConversion(input, output, last_convert_file_);
+}
+
+void TTrelvaneForm::ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
+                                       const ConvertFileResult& result) {
   state_.ReplacedLetterCount = 0;
   const bool single_tab = ui_->TrelvanePageControl->currentWidget() == ui_->TabSheetSingle;
   if (single_tab) {
@@ -169,44 +194,8 @@ void TTrelvaneForm::ConvertFile(const std::filesystem::path& input, const std::f
     ShowCentredMessage(text, MessageType::kInformation, QMessageBox::Ok, this);
   };
 
-  if (!IsExistingFile(input)) {
-    last_convert_file_ = {};
-    last_convert_file_.error = FileError::kInputMissing;
-    message(WindowText(Utf8(kUnableToOpenInputFile) + TextFromPath(input)));
-    return;
-  }
-
-  // Read at every call: between two files of a batch run either list may
-  // have changed.
-  const CharsetIndex input_charset =
-      InputCharsetFromListPosition(ui_->InputFileFormatComboBox->currentIndex());
-  const CharsetIndex output_charset =
-      OutputCharsetFromListPosition(ui_->OutputFileFormatComboBox->currentIndex());
-  const std::string_view missing_charset = MissingCharsetMessage(input_charset, output_charset);
-  if (!missing_charset.empty()) {
-    state_.InputCharset = input_charset;
-    state_.OutputCharset = output_charset;
-    last_convert_file_ = {};
-    last_convert_file_.error = FileError::kInvalidCharset;
-    message(WindowText(missing_charset));
-    return;
-  }
-
-  if (HasNul(output)) {
-    last_convert_file_ = {};
-    last_convert_file_.input_charset = input_charset;
-    last_convert_file_.output_charset = output_charset;
-    last_convert_file_.error = FileError::kOutputNotWritable;
-  } else {
-    // Read at every call as the lists are; the window's code pages are the defaults.
-    ConvertFileOptions options;
-    options.conversion.all_characters = ui_->AllCharactersCheckBox->isChecked();
-    last_convert_file_ = trelvane::ConvertFile(input, output, input_charset, output_charset, options);
-  }
-  const ConvertFileResult& result = last_convert_file_;
-
-  // Unreadable, or gone since the test above: nothing was written, and the
-  // charsets stay as the previous call left them.
+  // Missing, unreadable, or gone since it was found: nothing was written,
+  // and the charsets stay as the previous call left them.
   if (result.error == FileError::kInputMissing || result.error == FileError::kInputUnreadable) {
     message(WindowText(Utf8(kUnableToOpenInputFile) + TextFromPath(input)));
     return;
@@ -214,6 +203,10 @@ void TTrelvaneForm::ConvertFile(const std::filesystem::path& input, const std::f
 
   state_.InputCharset = result.input_charset;
   state_.OutputCharset = result.output_charset;
+  if (result.error == FileError::kInvalidCharset) {
+    message(WindowText(MissingCharsetMessage(result.input_charset, result.output_charset)));
+    return;
+  }
   state_.ReplacedLetterCount = result.replaced_letter_count;
 
   if (result.input_charset == result.output_charset) {
@@ -289,7 +282,7 @@ void TTrelvaneForm::ConvertSingleFileButtonClick() {
   // What the conversion lost beyond the letter rules, and a charset that
   // looks wrong; a clean conversion adds nothing.
   const ConvertFileResult& result = last_convert_file_;
-  if (outcome == SingleFileOutcome::kWritten && result.path != ConversionPath::kNone) {
+  if (outcome == SingleFileOutcome::kWritten && result.path != ConversionPath::kNone && result.lossy()) {
     if (result.likely_charset != kAutodetect)
       AppendMemoLine(*ui_->ResultsMemo,
                      WindowText(LikelyCharsetLine(result.input_charset, result.likely_charset)));

@@ -65,6 +65,7 @@ constexpr const char* kSources[] = {
                       "Conversion completed.\r\nNumber of converted files: %1\r\nNumber of skipped files: %2\r\n%3"),
     QT_TRANSLATE_NOOP("WindowText", "Conversion completed.\r\nNumber of converted files: %1"),
     QT_TRANSLATE_NOOP("WindowText", "Files with characters left out or changed: %1"),
+    QT_TRANSLATE_NOOP("WindowText", "Number of failed files: %1"),
     QT_TRANSLATE_NOOP("WindowText", "Error: the batch conversion stopped\r\n%1"),
     QT_TRANSLATE_NOOP("WindowText", "Error: cannot read directory\r\n%1\r\nIts files are skipped."),
     QT_TRANSLATE_NOOP("WindowText", "Error: cannot read directories\r\n%1\r\nand %2 more\r\nTheir files are skipped."),

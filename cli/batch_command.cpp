@@ -1,14 +1,10 @@
-// trelvane-cli batch: the window's "Batch convert" run for scripts. It runs
-// the same plan as the window; files of one item may be converted on several
-// threads, with every report printed in walk order.
-#include <atomic>
-#include <condition_variable>
+// trelvane-cli batch: the batch run of batch/ for scripts, presented on the
+// terminal. It parses the options and prints what the run reports; the run
+// itself converts the files, on as many threads as asked.
 #include <cstdio>
-#include <functional>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <utility>
 #include <vector>
 
 #include "charset_names.h"
@@ -16,9 +12,8 @@
 #include "report.h"
 #include "trelvane/batch_paths.h"
 #include "trelvane/batch_plan.h"
+#include "trelvane/batch_run.h"
 #include "trelvane/extension_list.h"
-#include "trelvane/file_convert.h"
-#include "trelvane/file_mask.h"
 #include "trelvane/single_command.h"
 
 namespace trelvane::cli {
@@ -39,216 +34,134 @@ std::string ReasonLine(const std::error_code& error) {
   return error ? "Reason: " + error.message() + '\n' : std::string();
 }
 
-// Runs work(0..n-1) on `threads` threads and hands each outcome to report()
-// on the calling thread, in index order, as soon as it and all before it
-// are done. So the printed result does not depend on the thread count.
-template <typename Outcome>
-void RunInOrder(std::size_t n, unsigned threads, const std::function<Outcome(std::size_t)>& work,
-                const std::function<void(std::size_t, const Outcome&)>& report) {
-  if (threads <= 1 || n <= 1) {
-    for (std::size_t k = 0; k < n; ++k) report(k, work(k));
-    return;
-  }
-  std::vector<std::optional<Outcome>> outcomes(n);
-  std::mutex mutex;
-  std::condition_variable done;
-  std::atomic<std::size_t> next{0};
-  std::vector<std::jthread> pool;
-  for (unsigned i = 0; i < threads && i < n; ++i) {
-    pool.emplace_back([&] {
-      for (std::size_t k = next++; k < n; k = next++) {
-        Outcome outcome = work(k);
-        {
-          const std::lock_guard lock(mutex);
-          outcomes[k] = std::move(outcome);
-        }
-        done.notify_one();
-      }
-    });
-  }
-  for (std::size_t k = 0; k < n; ++k) {
-    std::unique_lock lock(mutex);
-    done.wait(lock, [&] { return outcomes[k].has_value(); });
-    const Outcome outcome = std::move(*outcomes[k]);
-    outcomes[k].reset();
-    lock.unlock();
-    report(k, outcome);
-  }
+std::string UnclosedBracket(const std::string& item) {
+  return "extension \"" + item + "\" has a '[' without a closing ']'";
 }
 
-struct Outcome {
-  ConvertFileResult converted;  // a dry run counts, writing nothing
-};
-
-class BatchCommand {
+// Prints what the run reports: each file's trouble on standard error as it
+// comes, a dry run's list on standard output, the counts at the end.
+class TerminalObserver final : public BatchObserver {
  public:
-  BatchCommand(const BatchOptions& options, CharsetIndex from, CharsetIndex to,
-               std::vector<std::string> items, std::vector<FileMask> masks)
-      : options_(options),
-        from_(from),
-        to_(to),
-        items_(std::move(items)),
-        masks_(std::move(masks)),
-        progress_(IsTerminal(StandardStream::kError)) {}
+  TerminalObserver(const BatchOptions& options, BatchConversion conversion)
+      : options_(options), conversion_(std::move(conversion)), progress_(IsTerminal(StandardStream::kError)) {}
 
-  int Run();
+  /// The exit code once the run has returned.
+  int ExitCode() const { return failed_ ? kExitFailure : kExitDone; }
+
+  BatchConversion Conversion() override { return conversion_; }
+  bool IncludeSubdirectories() override { return options_.recursive; }
+
+  void CheckFailed(BatchCheck check, const fs::path& text, const std::error_code& reason) override {
+    switch (check) {
+      case BatchCheck::kNoInputDirectory:
+      case BatchCheck::kInputDirectoryMissing:
+        Error(TerminalLines(InputDirectoryMissingMessage(text)));
+        break;
+      case BatchCheck::kNoOutputDirectory:
+      case BatchCheck::kOutputDirectoryFailed:
+        Error(TerminalLines(OutputDirectoryFailedMessage(text)) + ReasonLine(reason));
+        break;
+      case BatchCheck::kNoInputCharset:
+      case BatchCheck::kNoOutputCharset:
+        // The charset arguments are checked before the run.
+        Error(std::string(kUnknownCharset) + '\n');
+        break;
+    }
+  }
+
+  void InvalidItem(const std::string& item, const std::string& /*mask*/) override {
+    // Every item is checked before the run; kept for the case all the same.
+    Error("Error: " + UnclosedBracket(item) + '\n');
+  }
+
+  // Every item walks the tree again; a directory is reported once per run.
+  void UnreadableDirectories(const std::vector<UnreadableDirectory>& list) override {
+    for (const UnreadableDirectory& u : list)
+      Error("Error: cannot read directory\n" + PathText(u.directory) + '\n' + ReasonLine(u.error) +
+            "Its files are skipped.\n");
+  }
+
+  void FileSkipped(const BatchJob& job) override {
+    if (!job.notice.empty()) Error(TerminalLines(job.notice));
+  }
+
+  void FileDone(const BatchJob& job, const ConvertFileResult& result) override {
+    if (options_.dry_run) {
+      if (!result.ok()) {
+        Clear();
+        ReportInputError(result.error, result.system_error, FileEndpoint::Named(job.input), stderr);
+        failed_ = true;
+        return;
+      }
+      progress_.Clear();
+      const CharsetIndex charset = result.input_charset;
+      Print(stdout, std::to_string(charset) + '\t' + std::string(CharsetShortName(charset)) + '\t' +
+                        job.input.string() + '\t' + job.output.string() + '\t' +
+                        std::to_string(result.losses.total()) + '\n');
+      return;
+    }
+    if (result.error == FileError::kRefused) {
+      // --strict: the file is skipped and named.
+      Error(job.input.string() + ": " + RefusalLines(result));
+      return;
+    }
+    if (result.ok() && result.path != ConversionPath::kNone) {
+      const std::string lost = LossLines(result);
+      if (!lost.empty()) {
+        progress_.Clear();
+        for (std::size_t at = 0, end; at < lost.size(); at = end + 1) {
+          end = lost.find('\n', at);
+          Print(stderr, job.input.string() + ": " + lost.substr(at, end - at + 1));
+        }
+      }
+    }
+    if (!result.ok()) {
+      progress_.Clear();
+      ReportConversion(result, FileEndpoint::Named(job.input), FileEndpoint::Named(job.output),
+                       /*quiet=*/true, stderr);
+      failed_ = true;
+    }
+  }
+
+  void Progress(int percent, const std::string& item) override {
+    progress_.Show(ProgressLabel(percent, item), percent == 100);
+  }
+
+  void Finished(const BatchCounts& counts) override {
+    progress_.Clear();
+    if (options_.dry_run) {
+      if (std::fflush(stdout) != 0 || std::ferror(stdout))
+        Error("Error: Unable to write output file.\n(standard output)\n");
+      Print(stderr, "Number of files to convert: " + std::to_string(counts.written) + '\n');
+      if (!counts.skipped.empty()) Print(stderr, TerminalLines(SkippedFilesReport(counts.skipped)));
+    } else {
+      Print(stderr, TerminalLines(CompletionReport(counts.written, counts.skipped)));
+    }
+    if (counts.lossy > 0)
+      Print(stderr, std::string(kFilesWithCharactersLeftOut) + std::to_string(counts.lossy) + '\n');
+    if (counts.refused > 0)
+      Print(stderr, std::string(kNumberOfRefusedFiles) + std::to_string(counts.refused) + '\n');
+    if (counts.failed > 0)
+      Print(stderr, std::string(kNumberOfFailedFiles) + std::to_string(counts.failed) + '\n');
+    if (!counts.skipped.empty()) failed_ = true;
+  }
 
  private:
-  std::optional<BatchPlan> PrepareDirectories();
-  Outcome Work(const BatchJob& job) const;
-  void Report(const BatchJob& job, const Outcome& outcome);
-  void Error(const std::string& text) {
+  void Clear() {
     progress_.Clear();
     std::fflush(stdout);
+  }
+  void Error(const std::string& text) {
+    Clear();
     Print(stderr, text);
-    ++failures_;
+    failed_ = true;
   }
 
   const BatchOptions& options_;
-  const CharsetIndex from_;
-  const CharsetIndex to_;
-  const std::vector<std::string> items_;
-  const std::vector<FileMask> masks_;
+  const BatchConversion conversion_;
   ProgressLine progress_;
-
-  std::vector<fs::path> skipped_files_;
-  std::int64_t converted_file_count_ = 0;
-  std::int64_t failed_file_count_ = 0;
-  std::int64_t lossy_file_count_ = 0;
-  std::int64_t refused_file_count_ = 0;
-  std::int64_t failures_ = 0;
+  bool failed_ = false;
 };
-
-std::optional<BatchPlan> BatchCommand::PrepareDirectories() {
-  const fs::path input_text = options_.input;
-  fs::path input_directory = ResolveInputDirectory(input_text);
-  if (input_directory.empty()) {
-    Error(TerminalLines(InputDirectoryMissingMessage(input_text)));
-    return std::nullopt;
-  }
-  const fs::path output_text = options_.output;
-  std::error_code error;
-  // A dry run creates nothing; its paths are shown as they would be.
-  fs::path output_directory = ResolveOutputDirectory(output_text, !options_.dry_run, error);
-  if (output_directory.empty()) {
-    Error(TerminalLines(OutputDirectoryFailedMessage(output_text)) + ReasonLine(error));
-    return std::nullopt;
-  }
-  return BatchPlan(std::move(input_directory), std::move(output_directory));
-}
-
-Outcome BatchCommand::Work(const BatchJob& job) const {
-  Outcome outcome;
-  if (job.skipped != SkipReason::kNone) return outcome;
-  ConvertFileOptions convert_options;
-  convert_options.conversion = ConversionOf(options_.all_characters, options_.from, options_.to);
-  convert_options.refuse_losses = options_.strict;
-  convert_options.dry_run = options_.dry_run;
-  // A directory that cannot be made shows up as the conversion's failure to
-  // write the file.
-  if (!options_.dry_run) (void)EnsureParentDirectory(job.output);
-  outcome.converted = ConvertFile(job.input, job.output, from_, to_, convert_options);
-  return outcome;
-}
-
-void BatchCommand::Report(const BatchJob& job, const Outcome& outcome) {
-  if (!job.notice.empty()) Error(TerminalLines(job.notice));
-  if (job.skipped != SkipReason::kNone) {
-    skipped_files_.push_back(job.input);
-    return;
-  }
-  const ConvertFileResult& result = outcome.converted;
-  if (result.losses.any() || result.likely_charset != kAutodetect) ++lossy_file_count_;
-  if (options_.dry_run) {
-    if (!result.ok()) {
-      progress_.Clear();
-      std::fflush(stdout);
-      ReportInputError(result.error, result.system_error, FileEndpoint::Named(job.input), stderr);
-      ++failures_;
-      ++failed_file_count_;
-      return;
-    }
-    ++converted_file_count_;
-    progress_.Clear();
-    const CharsetIndex charset = result.input_charset;
-    Print(stdout, std::to_string(charset) + '\t' + std::string(CharsetShortName(charset)) + '\t' +
-                      job.input.string() + '\t' + job.output.string() + '\t' +
-                      std::to_string(result.losses.total()) + '\n');
-    return;
-  }
-  if (result.error == FileError::kRefused) {
-    // --strict: the file is skipped and named.
-    progress_.Clear();
-    std::fflush(stdout);
-    Print(stderr, job.input.string() + ": " + RefusalLines(result));
-    ++failures_;
-    ++refused_file_count_;
-    return;
-  }
-  // As in the window, every file handed to the conversion counts.
-  ++converted_file_count_;
-  if (result.ok() && result.path != ConversionPath::kNone) {
-    const std::string lost = LossLines(result);
-    if (!lost.empty()) {
-      progress_.Clear();
-      for (std::size_t at = 0, end; at < lost.size(); at = end + 1) {
-        end = lost.find('\n', at);
-        Print(stderr, job.input.string() + ": " + lost.substr(at, end - at + 1));
-      }
-    }
-  }
-  if (!outcome.converted.ok()) {
-    progress_.Clear();
-    ReportConversion(outcome.converted, FileEndpoint::Named(job.input), FileEndpoint::Named(job.output),
-                     /*quiet=*/true, stderr);
-    ++failures_;
-    ++failed_file_count_;
-  }
-}
-
-int BatchCommand::Run() {
-  std::optional<BatchPlan> plan = PrepareDirectories();
-  if (!plan) return kExitFailure;
-
-  unsigned threads = options_.jobs;
-  // When one tree lies inside the other, a file written by one thread may be
-  // the input another thread is reading; one thread keeps the walk's order.
-  if (threads > 1 && !options_.dry_run && plan->TreesOverlap()) threads = 1;
-
-  for (std::size_t i = 0; i < items_.size(); ++i) {
-    const BatchItemPlan item = plan->PlanItem(masks_[i], options_.recursive);
-    // Every item walks the tree again; a directory is reported once per run.
-    for (const UnreadableDirectory& u : item.unreadable_directories)
-      Error("Error: cannot read directory\n" + PathText(u.directory) + '\n' + ReasonLine(u.error) +
-            "Its files are skipped.\n");
-    const std::vector<BatchJob>& jobs = item.jobs;
-    RunInOrder<Outcome>(
-        jobs.size(), threads, [&](std::size_t k) { return Work(jobs[k]); },
-        [&](std::size_t k, const Outcome& outcome) {
-          Report(jobs[k], outcome);
-          const int percent =
-              ProgressPercent(static_cast<std::int64_t>(k) + 1, static_cast<std::int64_t>(jobs.size()));
-          progress_.Show(ProgressLabel(percent, items_[i]), percent == 100);
-        });
-  }
-  progress_.Clear();
-
-  if (options_.dry_run) {
-    if (std::fflush(stdout) != 0 || std::ferror(stdout))
-      Error("Error: Unable to write output file.\n(standard output)\n");
-    Print(stderr, "Number of files to convert: " + std::to_string(converted_file_count_) + '\n');
-    if (!skipped_files_.empty()) Print(stderr, TerminalLines(SkippedFilesReport(skipped_files_)));
-  } else {
-    Print(stderr, TerminalLines(CompletionReport(converted_file_count_, skipped_files_)));
-  }
-  if (lossy_file_count_ > 0)
-    Print(stderr, std::string(kFilesWithCharactersLeftOut) + std::to_string(lossy_file_count_) + '\n');
-  if (refused_file_count_ > 0)
-    Print(stderr, "Number of refused files: " + std::to_string(refused_file_count_) + '\n');
-  if (failed_file_count_ > 0)
-    Print(stderr, "Number of failed files: " + std::to_string(failed_file_count_) + '\n');
-  return failures_ > 0 || !skipped_files_.empty() ? kExitFailure : kExitDone;
-}
 
 }  // namespace
 
@@ -261,7 +174,7 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
       ->type_name("CHARSET")
       ->required();
   command->add_option("-e,--extensions", options.extensions,
-                      "Extensions separated by ';' (default: txt;xml;c;h)")
+                      "Extensions separated by ';' (default: " + std::string(kDefaultFileExtensions) + ")")
       ->type_name("LIST");
   command->add_flag("-r,--recursive", options.recursive, "Include subdirectories");
   command->add_flag("-n,--dry-run", options.dry_run,
@@ -313,16 +226,25 @@ int RunBatch(const BatchOptions& options) {
   if (options.jobs < 1 || options.jobs > kMostJobs)
     return UsageError("--jobs takes 1 to " + std::to_string(kMostJobs), kBatchHint);
 
+  BatchRequest request;
+  request.input_text = options.input;
+  request.output_text = options.output;
+  request.items = SplitExtensionList(options.extensions);
+  request.threads = options.jobs;
+  request.dry_run = options.dry_run;
   // Every item is checked before the first file is touched.
-  std::vector<std::string> items = SplitExtensionList(options.extensions);
-  std::vector<FileMask> masks;
-  for (const std::string& item : items) {
-    FileMaskParse parse = FileMask::Parse(MaskForExtensionItem(item));
-    if (!parse.ok())
-      return UsageError("extension \"" + item + "\" has a '[' without a closing ']'", kBatchHint);
-    masks.push_back(std::move(*parse.mask));
-  }
-  return BatchCommand(options, *from, *to, std::move(items), std::move(masks)).Run();
+  for (const std::string& item : request.items)
+    if (!ParseItemMask(item).ok())
+      return UsageError(UnclosedBracket(item), kBatchHint);
+
+  BatchConversion conversion;
+  conversion.from = *from;
+  conversion.to = *to;
+  conversion.options.conversion = ConversionOf(options.all_characters, options.from, options.to);
+  conversion.options.refuse_losses = options.strict;
+  TerminalObserver observer(options, std::move(conversion));
+  BatchRunner().Run(request, observer);
+  return observer.ExitCode();
 }
 
 }  // namespace trelvane::cli

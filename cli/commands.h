@@ -8,6 +8,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "trelvane/extension_list.h"
+
 namespace trelvane::cli {
 
 /// CLI11's help with the option names as GNU tools write them ("-h, --help"),
@@ -54,7 +56,7 @@ int RunCharsets();
 struct BatchOptions {
   std::string from = "auto";
   std::string to;
-  std::string extensions = "txt;xml;c;h";
+  std::string extensions = kDefaultFileExtensions;
   bool recursive = false;
   bool dry_run = false;
   unsigned jobs = 1;

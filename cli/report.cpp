@@ -16,7 +16,6 @@ namespace {
 
 // Texts the window has none for.
 constexpr std::string_view kCannotReadInput = "Error: Unable to read input file:";
-constexpr std::string_view kUnknownCharset = "Error: Unknown charset.";
 
 // fwrite must not be given the null pointer that an empty view may hold.
 void Write(std::FILE* out, std::string_view text) {

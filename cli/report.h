@@ -16,6 +16,8 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitFailure = 1;  // any input or output failure
 inline constexpr int kExitUsage = 2;    // unknown charset, missing argument
 
+inline constexpr std::string_view kUnknownCharset = "Error: Unknown charset.";
+
 /// "-" on the command line; shown as "(standard input)" or "(standard output)".
 std::string DisplayName(const FileEndpoint& endpoint, bool input_side);
 

@@ -408,6 +408,10 @@ Konvertuota failų: %1</translation>
         <translation>Failų su praleistais arba pakeistais simboliais: %1</translation>
     </message>
     <message>
+        <source>Number of failed files: %1</source>
+        <translation>Nepavyko konvertuoti failų: %1</translation>
+    </message>
+    <message>
         <source>Error: the batch conversion stopped<byte value="xd"/>
 %1</source>
         <translation>Klaida: paketinis konvertavimas nutrūko<byte value="xd"/>

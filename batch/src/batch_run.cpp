@@ -1,156 +1,239 @@
 #include "trelvane/batch_run.h"
 
+#include <algorithm>
+#include <condition_variable>
 #include <cstddef>
 #include <exception>
-#include <system_error>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <utility>
-#include <vector>
 
 #include "trelvane/batch_paths.h"
-#include "trelvane/batch_plan.h"
-#include "trelvane/extension_list.h"
-#include "trelvane/file_mask.h"
 
 namespace trelvane {
 
 namespace fs = std::filesystem;
 
-void BatchRun::Start(BatchHost& host) {
-  if (running_) return;
-  running_ = true;
-  struct Finish {
-    bool& running;
-    ~Finish() { running = false; }
-  } finish{running_};
+namespace {
 
-  // An error no step handles would leave the tab busy with Start disabled;
-  // report it and give the user the tab back instead.
-  std::string failure;
-  try {
-    Run(host);
-    return;
-  } catch (const std::exception& e) {
-    failure = e.what();
-  } catch (...) {
-    failure = "unknown error";
+// The result given for a file that the walk found regular and that has
+// become a pipe, a device or a socket when its turn comes: it is not opened,
+// since reading a pipe could stall the run for good. A file that is gone, or
+// has become a directory, is left to the conversion to report.
+std::optional<ConvertFileResult> NoLongerAFile(const BatchJob& job, const BatchConversion& conversion) {
+  std::error_code error;
+  const fs::file_status status = fs::status(job.input, error);
+  if (error || fs::is_regular_file(status) || fs::is_directory(status)) return std::nullopt;
+  ConvertFileResult result;
+  result.input_charset = conversion.from;
+  result.output_charset = conversion.to;
+  result.error = FileError::kInputUnreadable;
+  return result;
+}
+
+ConvertFileResult ConvertJob(const BatchJob& job, const BatchConversion& conversion, bool dry_run) {
+  if (std::optional<ConvertFileResult> odd = NoLongerAFile(job, conversion)) return *std::move(odd);
+  ConvertFileOptions options = conversion.options;
+  options.progress = {};
+  options.dry_run = dry_run;
+  // A directory that cannot be made shows up as the conversion's failure
+  // to write the file.
+  if (!dry_run) (void)EnsureParentDirectory(job.output);
+  return ConvertFile(job.input, job.output, conversion.from, conversion.to, options);
+}
+
+void Count(const ConvertFileResult& result, BatchCounts& counts) {
+  if (result.ok()) {
+    ++counts.written;
+    if (result.lossy()) ++counts.lossy;
+  } else if (result.error == FileError::kRefused) {
+    ++counts.refused;
+  } else {
+    ++counts.failed;
   }
-  host.ShowMessage("Error: the batch conversion stopped\r\n" + failure);
-  host.EnterState(BatchState::kIdle);
 }
 
-void BatchRun::Stop(BatchHost& host) {
-  stop_requested_.store(true);
-  host.ShowStopRequested();
-}
+struct Outcome {
+  ConvertFileResult result;
+  std::exception_ptr failure;  // met on a conversion thread; rethrown on the run's
+};
 
-void BatchRun::Run(BatchHost& host) {
-  stop_requested_.store(false);
-  host.EnterState(BatchState::kChecking);
-  std::int64_t converted_file_count = 0;
-  std::vector<fs::path> skipped_files;
-  host.ClearMemos();
-
-  const auto report = [&] {
-    host.ReportCompletion(CompletionReport(converted_file_count, skipped_files));
-    host.EnterState(BatchState::kIdle);
+// Converts the jobs of one item on `threads` threads and hands each outcome
+// to report() on the calling thread, in walk order, as soon as it and all
+// before it are done, so that what the observer hears does not depend on
+// the thread count. A stop lets the jobs already taken finish and be
+// reported; no further job is taken.
+template <typename Report>
+void ConvertInOrder(const std::vector<BatchJob>& jobs, unsigned threads, const BatchConversion& conversion,
+                    bool dry_run, const std::atomic<bool>& stop, Report report) {
+  const std::size_t n = jobs.size();
+  std::vector<std::optional<Outcome>> outcomes(n);
+  std::mutex mutex;
+  std::condition_variable done;
+  std::size_t next = 0;           // the next job to take; all below it are taken
+  unsigned working = 0;           // threads still taking jobs
+  bool abandoned = false;         // the reporting side left by an exception
+  const auto worker = [&] {
+    for (;;) {
+      std::size_t k;
+      {
+        const std::lock_guard lock(mutex);
+        if (abandoned || stop.load() || next == n) {
+          --working;
+          done.notify_all();
+          return;
+        }
+        k = next++;
+      }
+      Outcome outcome;
+      if (jobs[k].skipped == SkipReason::kNone) {
+        try {
+          outcome.result = ConvertJob(jobs[k], conversion, dry_run);
+        } catch (...) {
+          outcome.failure = std::current_exception();
+        }
+      }
+      {
+        const std::lock_guard lock(mutex);
+        outcomes[k] = std::move(outcome);
+      }
+      done.notify_all();
+    }
   };
 
-  // Without both charsets no file could be converted; ask once, not once
+  std::vector<std::jthread> pool;
+  const unsigned count = static_cast<unsigned>(std::min<std::size_t>(threads, n));
+  working = count;
+  try {
+    for (unsigned i = 0; i < count; ++i) pool.emplace_back(worker);
+    for (std::size_t k = 0; k < n; ++k) {
+      std::unique_lock lock(mutex);
+      done.wait(lock, [&] { return outcomes[k].has_value() || working == 0; });
+      // Every taken job is finished before its thread ends: a job without
+      // an outcome now was never taken, after a stop.
+      if (!outcomes[k]) break;
+      Outcome outcome = std::move(*outcomes[k]);
+      outcomes[k].reset();
+      lock.unlock();
+      if (outcome.failure) std::rethrow_exception(outcome.failure);
+      report(k, outcome.result);
+    }
+  } catch (...) {
+    {
+      const std::lock_guard lock(mutex);
+      abandoned = true;
+    }
+    pool.clear();  // joins, before the state the threads use goes away
+    throw;
+  }
+}
+
+}  // namespace
+
+FileMaskParse ParseItemMask(std::string_view item) { return FileMask::Parse(MaskForExtensionItem(item)); }
+
+BatchCounts BatchRunner::Run(const BatchRequest& request, BatchObserver& observer) {
+  if (running_.exchange(true)) return {};
+  struct Finish {
+    std::atomic<bool>& running;
+    ~Finish() { running.store(false); }
+  } finish{running_};
+  stop_requested_.store(false);
+  BatchCounts counts;
+
+  // Without both charsets no file could be converted; asked once, not once
   // per file.
-  const std::string missing_choice = host.MissingChoice();
-  if (!missing_choice.empty()) {
-    host.ShowMessage(missing_choice);
-    host.EnterState(BatchState::kIdle);
-    return;
+  BatchConversion conversion = observer.Conversion();
+  if (!IsCharset(conversion.to)) {
+    observer.CheckFailed(BatchCheck::kNoOutputCharset, {}, {});
+    return counts;
+  }
+  if (!IsAutodetect(conversion.from) && !IsCharset(conversion.from)) {
+    observer.CheckFailed(BatchCheck::kNoInputCharset, {}, {});
+    return counts;
   }
 
-  const fs::path input_text = host.InputDirectoryText();
-  if (input_text.empty()) {
-    host.ShowMessage("Please select input directory.");
-    host.EnterState(BatchState::kIdle);
-    return;
+  if (request.input_text.empty()) {
+    observer.CheckFailed(BatchCheck::kNoInputDirectory, {}, {});
+    return counts;
   }
   // The walk and the mirroring work on resolved directories: whatever the
-  // text looks like ("..", trailing separator or not on either side), every
+  // texts look like ("..", trailing separator or not on either side), every
   // output path is the file's place below the input, repeated below the
   // output directory.
-  fs::path input_directory = ResolveInputDirectory(input_text);
+  fs::path input_directory = ResolveInputDirectory(request.input_text);
   if (input_directory.empty()) {
-    host.ShowMessage(InputDirectoryMissingMessage(input_text));
-    report();
-    return;
+    observer.CheckFailed(BatchCheck::kInputDirectoryMissing, request.input_text, {});
+    return counts;
   }
-
-  const fs::path output_text = host.OutputDirectoryText();
-  if (output_text.empty()) {
-    host.ShowMessage("Please select output directory.");
-    host.EnterState(BatchState::kIdle);
-    return;
+  if (request.output_text.empty()) {
+    observer.CheckFailed(BatchCheck::kNoOutputDirectory, {}, {});
+    return counts;
   }
   std::error_code error;
-  if (!fs::is_directory(output_text, error)) {
-    host.ShowMessage(OutputDirectoryAnnouncement(output_text));
-  }
-  fs::path output_directory = ResolveOutputDirectory(output_text, true, error);
+  if (!request.dry_run && !fs::is_directory(request.output_text, error))
+    observer.CreatingOutputDirectory(request.output_text);
+  // A dry run creates nothing; its paths are shown as they would be.
+  fs::path output_directory = ResolveOutputDirectory(request.output_text, !request.dry_run, error);
   if (output_directory.empty()) {
-    host.ShowMessage(OutputDirectoryFailedMessage(output_text));
-    host.EnterState(BatchState::kIdle);
-    return;
+    observer.CheckFailed(BatchCheck::kOutputDirectoryFailed, request.output_text, error);
+    return counts;
   }
   BatchPlan plan(std::move(input_directory), std::move(output_directory));
 
-  host.EnterState(BatchState::kRunning);
-  host.SetProgress(0, "0 %");
+  unsigned threads = std::max(request.threads, 1u);
+  // When one tree lies inside the other, a file written by one thread may be
+  // the input another thread is reading; one thread keeps the walk's order.
+  if (threads > 1 && !request.dry_run && plan.TreesOverlap()) threads = 1;
 
-  const std::vector<std::string> extension_list =
-      SplitExtensionList(host.FileExtensionsText());
-  for (const std::string& item : extension_list) {
-    if (stop_requested_.load()) {
-      host.EnterState(BatchState::kIdle);
-      break;
-    }
-    const std::string mask_text = MaskForExtensionItem(item);
-    const FileMaskParse mask = FileMask::Parse(mask_text);
+  observer.WalkStarting();
+  for (const std::string& item : request.items) {
+    if (stop_requested_.load()) break;
+    const FileMaskParse mask = ParseItemMask(item);
     if (!mask.ok()) {
-      host.ShowMessage("Error: invalid file mask\r\n" + mask_text +
-                       "\r\nA '[' has no closing ']'.");
-      host.EnterState(BatchState::kIdle);
-      return;
+      observer.InvalidItem(item, MaskForExtensionItem(item));
+      return counts;
     }
+    const BatchItemPlan item_plan = plan.PlanItem(*mask.mask, observer.IncludeSubdirectories());
+    if (!item_plan.unreadable_directories.empty())
+      observer.UnreadableDirectories(item_plan.unreadable_directories);
 
-    const BatchItemPlan item_plan =
-        plan.PlanItem(*mask.mask, host.IncludeSubdirectories());
-    if (!item_plan.unreadable_directories.empty()) {
-      host.ShowMessage(
-          UnreadableDirectoriesMessage(item_plan.unreadable_directories));
-    }
-
-    const std::size_t file_count = item_plan.jobs.size();
-    for (std::size_t k = 0; k < file_count; ++k) {
-      if (stop_requested_.load()) {
-        host.EnterState(BatchState::kIdle);
-        break;
-      }
-      const BatchJob& job = item_plan.jobs[k];
-      if (!job.notice.empty()) host.ShowMessage(job.notice);
-      if (job.skipped == SkipReason::kNone) {
-        // A directory that cannot be created shows up as the host's
-        // failure to write the file.
-        (void)EnsureParentDirectory(job.output);
-        host.ConvertFile(job.input, job.output);
-        ++converted_file_count;
+    const std::vector<BatchJob>& jobs = item_plan.jobs;
+    const auto total = static_cast<std::int64_t>(jobs.size());
+    const auto report = [&](std::size_t k, const ConvertFileResult& result) {
+      const BatchJob& job = jobs[k];
+      if (job.skipped != SkipReason::kNone) {
+        counts.skipped.push_back(job.input);
+        observer.FileSkipped(job);
       } else {
-        skipped_files.push_back(job.input);
+        Count(result, counts);
+        observer.FileDone(job, result);
       }
-      const int position =
-          ProgressPercent(static_cast<std::int64_t>(k) + 1,
-                          static_cast<std::int64_t>(file_count));
-      host.SetProgress(position, ProgressLabel(position, item));
-      host.ProcessEvents();
+      observer.Progress(ProgressPercent(static_cast<std::int64_t>(k) + 1, total), item);
+      observer.BetweenFiles();
+    };
+
+    if (threads == 1) {
+      // The conversion is asked anew for every file: between two files the
+      // observer may have let a changed choice through.
+      for (std::size_t k = 0; k < jobs.size(); ++k) {
+        if (stop_requested_.load()) break;
+        ConvertFileResult result;
+        if (jobs[k].skipped == SkipReason::kNone) {
+          conversion = observer.Conversion();
+          result = ConvertJob(jobs[k], conversion, request.dry_run);
+        }
+        report(k, result);
+      }
+    } else {
+      conversion = observer.Conversion();
+      ConvertInOrder(jobs, threads, conversion, request.dry_run, stop_requested_, report);
     }
   }
 
-  report();
+  observer.Finished(counts);
+  return counts;
 }
 
 }  // namespace trelvane

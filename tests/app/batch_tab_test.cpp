@@ -348,8 +348,35 @@ TEST_F(BatchTabTest, AFileThatVanishesMidRunIsReportedAndTheRunStaysBusy) {
   ASSERT_EQ(platform_.messages.size(), 1u) << Messages().join(QLatin1Char('|')).toStdString();
   EXPECT_TRUE(platform_.messages[0].text.startsWith(QStringLiteral("Error: Unable to open input file:\r\n")));
   EXPECT_TRUE(busy_after_vanished_file);
-  EXPECT_EQ(Results(), Report(2));
+  // The vanished file is a failure, not a converted file.
+  EXPECT_EQ(Results(), Report(1) << QStringLiteral("Number of failed files: 1"));
   EXPECT_TRUE(Idle());
+}
+
+// Only files written count as converted, and only they among the files with
+// characters left out or changed; a file that could not be written is said
+// in a message and counted on its own line.
+TEST_F(BatchTabTest, TheReportCountsTheFilesWrittenAndApartTheFailedAndTheLossyOnes) {
+  WriteFile(In() + QStringLiteral("/clean.txt"), kSiauliai1257);
+  WriteFile(In() + QStringLiteral("/lossy.txt"), "\x81\xD0");  // 0x81: no character in Windows-1257
+  WriteFile(In() + QStringLiteral("/blocked.txt"), "\x81\xD0");
+  ASSERT_TRUE(QDir().mkpath(Out() + QStringLiteral("/blocked.txt")));
+  Find<QComboBox>(*window_, "InputFileFormatComboBox").setCurrentIndex(InputListPosition(kWindows1257));
+  Directories(In(), Out());
+  Start().click();
+
+  EXPECT_EQ(Messages(), QStringList{QStringLiteral("Error: Unable to write output file.")});
+  EXPECT_EQ(Results(), Report(2) << QStringLiteral("Files with characters left out or changed: 1")
+                                 << QStringLiteral("Number of failed files: 1"));
+  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/clean.txt")), kSiauliaiUtf8Bom);
+  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/lossy.txt")), QByteArray("\xEF\xBB\xBF\xC5\xA0"));
+  EXPECT_TRUE(Idle());
+
+  // The same tree without the lossy files: a clean run reports the count alone.
+  QFile::remove(In() + QStringLiteral("/lossy.txt"));
+  QFile::remove(In() + QStringLiteral("/blocked.txt"));
+  Start().click();
+  EXPECT_EQ(Results(), Report(1));
 }
 
 TEST_F(BatchTabTest, ANameThatIsNotUtf8IsConvertedUnderItsOwnNameNotMistakenForAnother) {

@@ -185,6 +185,23 @@ TEST_F(LithuanianWindowTest, TheTextBoxMenusAreLithuanian) {
                          QStringLiteral("Pažymėti viską")}));
 }
 
+TEST_F(LithuanianWindowTest, ABatchReportWithAFailedFileIsLithuanian) {
+  const QString in = root_.path() + QStringLiteral("/in");
+  const QString out = root_.path() + QStringLiteral("/out");
+  WriteFile(in + QStringLiteral("/a.txt"), "abc");
+  WriteFile(in + QStringLiteral("/b.txt"), "abc");
+  ASSERT_TRUE(QDir().mkpath(out + QStringLiteral("/b.txt")));  // where the output should go
+  auto window = OpenWindow();
+  Find<QTabWidget>(*window, "TrelvanePageControl").setCurrentIndex(1);
+  Find<QLineEdit>(*window, "InputDirectoryNameEdit").setText(in);
+  Find<QLineEdit>(*window, "OutputDirectoryNameEdit").setText(out);
+  Find<QLineEdit>(*window, "FileExtensionsEdit").setText(QStringLiteral("txt"));
+  Find<QPushButton>(*window, "StartBatchConversionButton").click();
+  EXPECT_EQ(MemoLines(Find<QPlainTextEdit>(*window, "ResultsMemo")),
+            QStringList({QStringLiteral("Konvertavimas baigtas."), QStringLiteral("Konvertuota failų: 1"),
+                         QStringLiteral("Nepavyko konvertuoti failų: 1")}));
+}
+
 TEST_F(LithuanianWindowTest, TheRealMessageBoxIsLithuanian) {
   auto window = OpenWindow();
   window->show();

@@ -1,6 +1,7 @@
 #include "trelvane/batch_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <functional>
@@ -19,83 +20,104 @@ namespace {
 namespace fs = std::filesystem;
 using Calls = std::vector<std::string>;
 
-const char* StateName(BatchState state) {
-  switch (state) {
-    case BatchState::kIdle:
-      return "idle";
-    case BatchState::kChecking:
-      return "checking";
-    case BatchState::kRunning:
-      return "running";
+const char* CheckName(BatchCheck check) {
+  switch (check) {
+    case BatchCheck::kNoInputCharset:
+      return "no input charset";
+    case BatchCheck::kNoOutputCharset:
+      return "no output charset";
+    case BatchCheck::kNoInputDirectory:
+      return "no input directory";
+    case BatchCheck::kInputDirectoryMissing:
+      return "input directory missing";
+    case BatchCheck::kNoOutputDirectory:
+      return "no output directory";
+    case BatchCheck::kOutputDirectoryFailed:
+      return "output directory failed";
   }
   return "?";
 }
 
-// Records every call of the run in order; ConvertFile copies the file so the
-// output tree can be inspected.
-class FakeHost : public BatchHost {
+const char* Status(const ConvertFileResult& result) {
+  switch (result.error) {
+    case FileError::kNone:
+      return result.lossy() ? "lossy" : "written";
+    case FileError::kRefused:
+      return "refused";
+    case FileError::kInputMissing:
+      return "input missing";
+    case FileError::kInputUnreadable:
+      return "input unreadable";
+    default:
+      return "failed";
+  }
+}
+
+std::string CountsText(const BatchCounts& c) {
+  std::string text = "finished";
+  for (const auto& [name, count] : {std::pair<const char*, std::int64_t>{" written ", c.written},
+                                    {" lossy ", c.lossy}, {" refused ", c.refused}, {" failed ", c.failed}})
+    text.append(name).append(std::to_string(count));
+  text += " skipped";
+  for (const fs::path& file : c.skipped) text.append(" ").append(file.filename().string());
+  return text;
+}
+
+// Records every call of the run in order, files by their names.
+class FakeObserver : public BatchObserver {
  public:
-  fs::path input_text;
-  fs::path output_text;
-  std::string extensions = "txt";
+  BatchConversion conversion{kWindows1257, kUtf8, {}};
   // One value per read; the last one repeats.
   std::vector<bool> include_subdirectories{false};
-  bool copy_files = true;
-  std::string missing_choice;  // what MissingChoice answers
-  std::function<void()> on_events;
-  std::function<void()> on_convert;
+  std::function<void()> on_between;
+  std::function<void(const ConvertFileResult&)> on_done;
 
   Calls calls;
-  std::vector<std::pair<fs::path, fs::path>> conversions;
+  std::vector<std::pair<fs::path, fs::path>> conversions;  // every job handed to the conversion
+  int conversion_questions = 0;
 
-  fs::path InputDirectoryText() override {
-    calls.push_back("read input");
-    return input_text;
+  BatchConversion Conversion() override {
+    ++conversion_questions;
+    return conversion;
   }
-  fs::path OutputDirectoryText() override {
-    calls.push_back("read output");
-    return output_text;
-  }
-  std::string FileExtensionsText() override {
-    calls.push_back("read extensions");
-    return extensions;
-  }
-  std::string MissingChoice() override { return missing_choice; }
   bool IncludeSubdirectories() override {
     calls.push_back("read subdirectories");
-    const bool value = include_subdirectories[std::min(
-        subdirectory_reads_++, include_subdirectories.size() - 1)];
-    return value;
+    return include_subdirectories[std::min(subdirectory_reads_++, include_subdirectories.size() - 1)];
   }
-  void EnterState(BatchState state) override {
-    calls.push_back(std::string("state ") + StateName(state));
+  void CheckFailed(BatchCheck check, const fs::path& text, const std::error_code& reason) override {
+    calls.push_back(std::string("check ") + CheckName(check) + " " + text.string() + (reason ? " (reason)" : ""));
   }
-  void ShowStopRequested() override { calls.push_back("stop shown"); }
-  void ClearMemos() override { calls.push_back("clear"); }
-  void ShowMessage(const std::string& text) override {
-    calls.push_back("message " + text);
+  void CreatingOutputDirectory(const fs::path& text) override { calls.push_back("creating " + text.string()); }
+  void WalkStarting() override { calls.push_back("walk"); }
+  void InvalidItem(const std::string& item, const std::string& mask) override {
+    calls.push_back("invalid " + item + " " + mask);
   }
-  void SetProgress(int position, const std::string& label) override {
-    calls.push_back("progress " + std::to_string(position) + " " + label);
+  void UnreadableDirectories(const std::vector<UnreadableDirectory>& list) override {
+    for (const UnreadableDirectory& u : list) calls.push_back("unreadable " + u.directory.string());
   }
-  void ConvertFile(const fs::path& input, const fs::path& output) override {
-    calls.push_back("convert");
-    conversions.emplace_back(input, output);
-    if (copy_files) {
-      fs::copy_file(input, output, fs::copy_options::overwrite_existing);
-    }
-    if (on_convert) on_convert();
+  void FileSkipped(const BatchJob& job) override {
+    calls.push_back("skipped " + job.input.filename().string() + (job.notice.empty() ? "" : " with notice"));
   }
-  void ProcessEvents() override {
-    calls.push_back("events");
-    if (on_events) on_events();
+  void FileDone(const BatchJob& job, const ConvertFileResult& result) override {
+    calls.push_back("done " + job.input.filename().string() + " " + Status(result));
+    conversions.emplace_back(job.input, job.output);
+    if (on_done) on_done(result);
   }
-  void ReportCompletion(const std::string& text) override {
-    calls.push_back("report " + text);
+  void Progress(int percent, const std::string& item) override {
+    calls.push_back("progress " + std::to_string(percent) + " " + item);
   }
+  void BetweenFiles() override {
+    calls.push_back("between");
+    if (on_between) on_between();
+  }
+  void Finished(const BatchCounts& counts) override { calls.push_back(CountsText(counts)); }
 
-  std::vector<std::string> Messages() const { return Starting("message "); }
-  std::vector<std::string> Reports() const { return Starting("report "); }
+  std::vector<std::string> Starting(std::string_view prefix) const {
+    std::vector<std::string> out;
+    for (const std::string& c : calls)
+      if (c.starts_with(prefix)) out.push_back(c);
+    return out;
+  }
   std::multiset<std::string> ConvertedNames() const {
     std::multiset<std::string> names;
     for (const auto& c : conversions) names.insert(c.first.filename().string());
@@ -103,151 +125,125 @@ class FakeHost : public BatchHost {
   }
 
  private:
-  std::vector<std::string> Starting(std::string_view prefix) const {
-    std::vector<std::string> out;
-    for (const std::string& c : calls) {
-      if (c.starts_with(prefix)) out.push_back(c.substr(prefix.size()));
-    }
-    return out;
-  }
   std::size_t subdirectory_reads_ = 0;
 };
 
-std::string Report(int count) {
-  return "Conversion completed.\r\nNumber of converted files: " +
-         std::to_string(count);
-}
-
-std::string Label(int percent, std::string_view item) {
-  return "Conversion progress: " + std::to_string(percent) + " % of \"" +
-         std::string(item) + "\" extension files";
+// "f7.txt" for ("f", 7, ".txt").
+std::string Numbered(std::string_view prefix, int number, std::string_view suffix) {
+  std::string name(prefix);
+  name.append(std::to_string(number)).append(suffix);
+  return name;
 }
 
 class BatchRunTest : public ::testing::Test {
  protected:
   BatchRunTest() {
-    host_.input_text = tree_.MakeDirectory("in");
-    host_.output_text = tree_.path() / "out";
-    fs::create_directory(host_.output_text);
+    request_.input_text = tree_.MakeDirectory("in");
+    request_.output_text = tree_.MakeDirectory("out");
+    request_.items = {"txt"};
   }
-  fs::path In(std::string_view relative) const {
-    return tree_.Write(fs::path("in") / relative);
+  fs::path In(const fs::path& relative, std::string_view content = "x") const {
+    return tree_.Write(fs::path("in") / relative, content);
   }
   fs::path OutputRoot() const { return fs::canonical(tree_.path() / "out"); }
+  BatchCounts Run() { return runner_.Run(request_, observer_); }
 
   testing::TempDir tree_;
-  FakeHost host_;
-  BatchRun run_;
+  BatchRequest request_;
+  FakeObserver observer_;
+  BatchRunner runner_;
 };
 
-TEST_F(BatchRunTest, EmptyInputEditEndsWithoutReport) {
-  host_.input_text.clear();
-  run_.Start(host_);
-  EXPECT_EQ(host_.calls,
-            (Calls{"state checking", "clear", "read input",
-                   "message Please select input directory.", "state idle"}));
-}
-
-TEST_F(BatchRunTest, AMissingChoiceIsAskedForOnceAndNothingRuns) {
+TEST_F(BatchRunTest, EachCheckEndsTheRunBeforeAnyFile) {
   In("a.txt");
-  In("b.txt");
-  host_.missing_choice = "Please select input file charset.";
-  run_.Start(host_);
-  EXPECT_EQ(host_.calls,
-            (Calls{"state checking", "clear",
-                   "message Please select input file charset.", "state idle"}));
-}
-
-TEST_F(BatchRunTest, MissingInputDirectoryReportsZero) {
-  host_.input_text = tree_.path() / "nowhere";
-  run_.Start(host_);
-  EXPECT_EQ(host_.calls,
-            (Calls{"state checking", "clear", "read input",
-                   "message Error: input directory\r\n" +
-                       host_.input_text.string() + "\r\ndoes not exist",
-                   "report " + Report(0), "state idle"}));
-}
-
-TEST_F(BatchRunTest, EmptyOutputEditEndsWithoutReport) {
-  host_.output_text.clear();
-  run_.Start(host_);
-  EXPECT_EQ(host_.calls,
-            (Calls{"state checking", "clear", "read input", "read output",
-                   "message Please select output directory.", "state idle"}));
+  const fs::path missing = tree_.path() / "nowhere";
+  const fs::path blocked = tree_.Write("blocker") / "out";
+  struct Case {
+    const char* name;
+    std::function<void(BatchRequest&, BatchConversion&)> change;
+    Calls calls;
+  };
+  const std::vector<Case> cases = {
+      // The output list first, as the window asks for it.
+      {"no charsets", [](BatchRequest&, BatchConversion& c) { c.from = 42; c.to = -1; },
+       {"check no output charset "}},
+      {"no input charset", [](BatchRequest&, BatchConversion& c) { c.from = 42; }, {"check no input charset "}},
+      {"empty input", [](BatchRequest& r, BatchConversion&) { r.input_text.clear(); }, {"check no input directory "}},
+      {"missing input", [&](BatchRequest& r, BatchConversion&) { r.input_text = missing; },
+       {"check input directory missing " + missing.string()}},
+      {"empty output", [](BatchRequest& r, BatchConversion&) { r.output_text.clear(); },
+       {"check no output directory "}},
+      {"output cannot be made", [&](BatchRequest& r, BatchConversion&) { r.output_text = blocked; },
+       {"creating " + blocked.string(), "check output directory failed " + blocked.string() + " (reason)"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BatchRequest request = request_;
+    FakeObserver observer;
+    c.change(request, observer.conversion);
+    const BatchCounts counts = runner_.Run(request, observer);
+    EXPECT_EQ(observer.calls, c.calls);
+    EXPECT_EQ(counts.written + counts.failed, 0);
+  }
+  EXPECT_TRUE(fs::is_empty(tree_.path() / "out"));
 }
 
 TEST_F(BatchRunTest, MissingOutputDirectoryIsAnnouncedAndCreatedThreeDeep) {
   In("x.txt");
-  host_.output_text = (tree_.path() / "new" / "a" / "b").string() + "/";
-  run_.Start(host_);
-  ASSERT_EQ(host_.Messages(),
-            (Calls{"Output directory\r\n" + host_.output_text.string() +
-                   "\r\ndoes not exist.\r\nThe directory will be created."}));
-  EXPECT_TRUE(fs::is_regular_file(tree_.path() / "new/a/b/x.txt"));
-  EXPECT_EQ(host_.Reports(), Calls{Report(1)});
-}
-
-TEST_F(BatchRunTest, OutputDirectoryThatCannotBeCreatedStopsBeforeAnyFile) {
-  In("x.txt");
-  tree_.Write("blocker");
-  host_.output_text = tree_.path() / "blocker" / "out";
-  run_.Start(host_);
-  const std::string text = host_.output_text.string();
-  EXPECT_EQ(
-      host_.calls,
-      (Calls{"state checking", "clear", "read input", "read output",
-             "message Output directory\r\n" + text +
-                 "\r\ndoes not exist.\r\nThe directory will be created.",
-             "message Error: failed to create\r\n" + text + "\r\ndirectory.",
-             "state idle"}));
+  request_.output_text = (tree_.path() / "new" / "a" / "b").string() + "/";
+  Run();
+  EXPECT_EQ(observer_.calls, (Calls{"creating " + request_.output_text.string(), "walk", "read subdirectories",
+                                    "done x.txt written", "progress 100 txt", "between",
+                                    "finished written 1 lossy 0 refused 0 failed 0 skipped"}));
+  EXPECT_EQ(testing::ReadBytes(tree_.path() / "new/a/b/x.txt"), "x");
 }
 
 TEST_F(BatchRunTest, ThreeFilesOfAnyCaseGo33_66_100) {
-  In("a.txt");
-  In("b.Txt");
-  In("c.TXT");
-  In("d.dat");
-  host_.extensions = "TXT";
-  run_.Start(host_);
+  In("a.txt", "\xD0");
+  In("b.Txt", "\xD0");
+  In("c.TXT", "\xD0");
+  In("d.dat", "\xD0");
+  request_.items = {"TXT"};
+  const BatchCounts counts = Run();
+  // The walk's order is the file system's; the calls come in it.
+  std::vector<std::string> names;
+  for (const auto& c : observer_.conversions) names.push_back(c.first.filename().string());
+  ASSERT_EQ(names.size(), 3u);
   // clang-format off
-  EXPECT_EQ(host_.calls,
-            (Calls{"state checking", "clear", "read input", "read output",
-                   "state running", "progress 0 0 %", "read extensions",
-                   "read subdirectories",
-                   "convert", "progress 33 " + Label(33, "TXT"), "events",
-                   "convert", "progress 66 " + Label(66, "TXT"), "events",
-                   "convert", "progress 100 " + Label(100, "TXT"), "events",
-                   "report " + Report(3), "state idle"}));
+  EXPECT_EQ(observer_.calls,
+            (Calls{"walk", "read subdirectories",
+                   "done " + names[0] + " written", "progress 33 TXT", "between",
+                   "done " + names[1] + " written", "progress 66 TXT", "between",
+                   "done " + names[2] + " written", "progress 100 TXT", "between",
+                   "finished written 3 lossy 0 refused 0 failed 0 skipped"}));
   // clang-format on
-  EXPECT_EQ(host_.ConvertedNames(),
-            (std::multiset<std::string>{"a.txt", "b.Txt", "c.TXT"}));
-  for (const auto& [input, output] : host_.conversions) {
+  EXPECT_EQ(observer_.ConvertedNames(), (std::multiset<std::string>{"a.txt", "b.Txt", "c.TXT"}));
+  for (const auto& [input, output] : observer_.conversions) {
     EXPECT_EQ(output, OutputRoot() / input.filename());
+    EXPECT_EQ(testing::ReadBytes(output), "\xC5\xA0");  // Š, converted by the run itself
   }
+  EXPECT_EQ(counts.written, 3);
 }
 
-TEST_F(BatchRunTest, BlankExtensionTextConvertsNothing) {
+TEST_F(BatchRunTest, NoItemsConvertNothing) {
   In("a.txt");
-  host_.extensions = "   ";
-  run_.Start(host_);
-  EXPECT_EQ(host_.calls,
-            (Calls{"state checking", "clear", "read input", "read output",
-                   "state running", "progress 0 0 %", "read extensions",
-                   "report " + Report(0), "state idle"}));
+  request_.items.clear();
+  Run();
+  EXPECT_EQ(observer_.calls, (Calls{"walk", "finished written 0 lossy 0 refused 0 failed 0 skipped"}));
 }
 
 TEST_F(BatchRunTest, ItemSelectsFiles) {
   struct Case {
-    std::string extensions;
+    std::vector<std::string> items;
     std::multiset<std::string> converted;
   };
   const std::vector<Case> cases = {
-      {"*", {"a.txt", "README", "b.c", ".profile"}},
+      {{"*"}, {"a.txt", "README", "b.c", ".profile"}},
       // An empty item takes the files without an extension.
-      {"txt;", {"a.txt", "README"}},
-      {"txt;;c", {"a.txt", "README", "b.c"}},
+      {{"txt", ""}, {"a.txt", "README"}},
+      {{"txt", "", "c"}, {"a.txt", "README", "b.c"}},
       // A file found by two items is converted and counted twice.
-      {"txt;*", {"a.txt", "a.txt", "README", "b.c", ".profile"}},
+      {{"txt", "*"}, {"a.txt", "a.txt", "README", "b.c", ".profile"}},
   };
   In("a.txt");
   In("README");
@@ -255,54 +251,47 @@ TEST_F(BatchRunTest, ItemSelectsFiles) {
   In(".profile");
   In("sub/deep.txt");  // below the top level: never without recursion
   for (const Case& c : cases) {
-    FakeHost host;
-    host.input_text = host_.input_text;
-    host.output_text = host_.output_text;
-    host.extensions = c.extensions;
-    run_.Start(host);
-    EXPECT_EQ(host.ConvertedNames(), c.converted) << c.extensions;
-    EXPECT_EQ(host.Reports(),
-              Calls{Report(static_cast<int>(c.converted.size()))})
-        << c.extensions;
+    FakeObserver observer;
+    request_.items = c.items;
+    const BatchCounts counts = runner_.Run(request_, observer);
+    EXPECT_EQ(observer.ConvertedNames(), c.converted) << c.items.size();
+    EXPECT_EQ(counts.written, static_cast<std::int64_t>(c.converted.size())) << c.items.size();
   }
 }
 
-TEST_F(BatchRunTest, StarItemIsNamedInTheLabel) {
-  In("README");
-  host_.extensions = "*";
-  run_.Start(host_);
-  EXPECT_NE(std::find(host_.calls.begin(), host_.calls.end(),
-                      "progress 100 " + Label(100, "*")),
-            host_.calls.end());
-}
-
-TEST_F(BatchRunTest, SubdirectoriesOnlyWhenIncludedAndReadPerItem) {
+TEST_F(BatchRunTest, SubdirectoriesOnlyWhenIncludedAndAskedPerItem) {
   In("a.txt");
   In("sub/b.txt");
   In("sub/deep/c.txt");
   tree_.MakeDirectory("in/empty");
 
-  run_.Start(host_);
-  EXPECT_EQ(host_.ConvertedNames(), (std::multiset<std::string>{"a.txt"}));
+  Run();
+  EXPECT_EQ(observer_.ConvertedNames(), (std::multiset<std::string>{"a.txt"}));
   EXPECT_FALSE(fs::exists(tree_.path() / "out/sub"));
 
-  FakeHost host;
-  host.input_text = host_.input_text;
-  host.output_text = host_.output_text;
-  host.include_subdirectories = {true};
-  run_.Start(host);
+  FakeObserver deep;
+  deep.include_subdirectories = {true};
+  runner_.Run(request_, deep);
   EXPECT_TRUE(fs::is_regular_file(tree_.path() / "out/sub/b.txt"));
   EXPECT_TRUE(fs::is_regular_file(tree_.path() / "out/sub/deep/c.txt"));
   EXPECT_FALSE(fs::exists(tree_.path() / "out/empty"));  // only as files need
 
-  // The box is read again for every item: off for the first, on for the next.
-  FakeHost toggled;
-  toggled.input_text = host_.input_text;
-  toggled.output_text = host_.output_text;
-  toggled.extensions = "txt;txt";
+  // Asked again for every item: off for the first, on for the next.
+  FakeObserver toggled;
   toggled.include_subdirectories = {false, true};
-  run_.Start(toggled);
-  EXPECT_EQ(toggled.Reports(), Calls{Report(4)});
+  request_.items = {"txt", "txt"};
+  EXPECT_EQ(runner_.Run(request_, toggled).written, 4);
+}
+
+TEST_F(BatchRunTest, TheConversionIsAskedForEachFile) {
+  In("a.txt", "\xD0");
+  In("b.txt", "\xD0");
+  observer_.on_between = [&] { observer_.conversion.to = kUtf8Bom; };
+  Run();
+  ASSERT_EQ(observer_.conversions.size(), 2u);
+  EXPECT_EQ(testing::ReadBytes(observer_.conversions[0].second), "\xC5\xA0");
+  EXPECT_EQ(testing::ReadBytes(observer_.conversions[1].second), "\xEF\xBB\xBF\xC5\xA0");
+  EXPECT_EQ(observer_.conversion_questions, 3);  // the check, then each file
 }
 
 TEST_F(BatchRunTest, MirrorsWhateverTheDirectoryTextsLookLike) {
@@ -310,21 +299,20 @@ TEST_F(BatchRunTest, MirrorsWhateverTheDirectoryTextsLookLike) {
   const std::string in = (tree_.path() / "in").string();
   const std::string out = (tree_.path() / "out").string();
   const std::vector<std::pair<std::string, std::string>> texts = {
-      {in, out},  // D:\in with D:\out, native form
+      {in, out},
       {in + "/", out + "/"},
       {in, out + "/"},  // ends differ: no doubled or missing one
       {in + "/", out},
       {in + "//x/..", out + "/./"},
   };
   for (const auto& [input, output] : texts) {
-    FakeHost host;
-    host.input_text = input;
-    host.output_text = output;
-    host.include_subdirectories = {true};
-    run_.Start(host);
-    ASSERT_EQ(host.conversions.size(), 1u) << input << " " << output;
-    EXPECT_EQ(host.conversions[0].second, OutputRoot() / "x" / "a.txt")
-        << input << " " << output;
+    FakeObserver observer;
+    observer.include_subdirectories = {true};
+    request_.input_text = input;
+    request_.output_text = output;
+    runner_.Run(request_, observer);
+    ASSERT_EQ(observer.conversions.size(), 1u) << input << " " << output;
+    EXPECT_EQ(observer.conversions[0].second, OutputRoot() / "x" / "a.txt") << input << " " << output;
   }
 }
 
@@ -334,107 +322,209 @@ TEST_F(BatchRunTest, NothingIsWrittenThroughALinkOutOfTheOutputTree) {
   In("x/sub/c.txt");
   const fs::path elsewhere = tree_.MakeDirectory("elsewhere");
   fs::create_directory_symlink(elsewhere, tree_.path() / "out" / "x");
-  host_.include_subdirectories = {true};
-  run_.Start(host_);
-  EXPECT_EQ(host_.ConvertedNames(), (std::multiset<std::string>{"b.txt"}));
+  observer_.include_subdirectories = {true};
+  const BatchCounts counts = Run();
+  EXPECT_EQ(observer_.ConvertedNames(), (std::multiset<std::string>{"b.txt"}));
   EXPECT_TRUE(fs::is_empty(elsewhere));  // not even a directory made there
-  const auto messages = host_.Messages();
-  ASSERT_EQ(messages.size(), 2u);  // x and x/sub
-  EXPECT_EQ(messages[0].rfind("Error: the directory\r\n" +
-                                  (OutputRoot() / "x").string() +
-                                  "\r\nleads outside the output directory",
-                              0),
-            0u)
-      << messages[0];
-  // Skipped, not converted: counted apart and named.
-  const fs::path in = fs::canonical(host_.input_text);
-  EXPECT_EQ(host_.Reports(),
-            Calls{Report(1) + "\r\nNumber of skipped files: 2\r\n" +
-                  (in / "x" / "a.txt").string() + "\r\n" +
-                  (in / "x" / "sub" / "c.txt").string()});
+  // x and x/sub each say why once; skipped, not converted: counted apart and named.
+  EXPECT_EQ(observer_.Starting("skipped"), (Calls{"skipped a.txt with notice", "skipped c.txt with notice"}));
+  EXPECT_EQ(observer_.calls.back(), "finished written 1 lossy 0 refused 0 failed 0 skipped a.txt c.txt");
+  const fs::path in = fs::canonical(request_.input_text);
+  EXPECT_EQ(counts.skipped, (std::vector<fs::path>{in / "x" / "a.txt", in / "x" / "sub" / "c.txt"}));
 }
 
 TEST_F(BatchRunTest, DirectoryNameWithSemicolonIsOneDirectory) {
-  const fs::path input = tree_.Write("in;put/a.txt").parent_path();
-  host_.input_text = input;
-  run_.Start(host_);
-  ASSERT_EQ(host_.conversions.size(), 1u);
-  EXPECT_EQ(host_.conversions[0].second, OutputRoot() / "a.txt");
+  request_.input_text = tree_.Write("in;put/a.txt").parent_path();
+  Run();
+  ASSERT_EQ(observer_.conversions.size(), 1u);
+  EXPECT_EQ(observer_.conversions[0].second, OutputRoot() / "a.txt");
 }
 
-TEST_F(BatchRunTest, StopDuringRunFinishesTheFileAndReports) {
+// A file whose output cannot be written is a failure, not a converted file.
+TEST_F(BatchRunTest, ABlockedOutputCountsAsFailedNotWritten) {
+  In("a.txt");
+  In("b.txt");
+  fs::create_directories(tree_.path() / "out" / "b.txt");
+  const BatchCounts counts = Run();
+  const Calls done = observer_.Starting("done");
+  EXPECT_EQ(std::set<std::string>(done.begin(), done.end()),
+            (std::set<std::string>{"done a.txt written", "done b.txt failed"}));
+  EXPECT_EQ(observer_.calls.back(), "finished written 1 lossy 0 refused 0 failed 1 skipped");
+  EXPECT_EQ(counts.written, 1);
+  EXPECT_EQ(testing::ReadBytes(tree_.path() / "out" / "a.txt"), "x");
+}
+
+TEST_F(BatchRunTest, ARefusedFileIsCountedApartAndNotAmongTheLossyOnes) {
+  In("clean.txt", "\xC5\xA0iauli\xC5\xB3");
+  In("lossy.txt", "caf\xC3\xA9 \xC5\xA0");
+  observer_.conversion = {kUtf8, kWindows1257, {}};
+  BatchCounts counts = Run();
+  EXPECT_EQ(counts.written, 2);
+  EXPECT_EQ(counts.lossy, 1);
+  EXPECT_EQ(counts.refused, 0);
+
+  fs::remove_all(tree_.path() / "out");
+  FakeObserver strict;
+  strict.conversion = {kUtf8, kWindows1257, {}};
+  strict.conversion.options.refuse_losses = true;
+  counts = runner_.Run(request_, strict);
+  EXPECT_EQ(strict.calls.back(), "finished written 1 lossy 0 refused 1 failed 0 skipped");
+  EXPECT_EQ(testing::DirectoryEntries(tree_.path() / "out"), std::vector<std::string>{"clean.txt"});
+}
+
+TEST_F(BatchRunTest, ADryRunCreatesAndWritesNothing) {
+  In("a.txt", "\xD0");
+  In("sub/b.txt");
+  request_.output_text = tree_.path() / "new";
+  request_.dry_run = true;
+  observer_.include_subdirectories = {true};
+  const BatchCounts counts = Run();
+  EXPECT_EQ(counts.written, 2);
+  EXPECT_TRUE(observer_.Starting("creating").empty());
+  EXPECT_FALSE(fs::exists(tree_.path() / "new"));
+  EXPECT_EQ(observer_.conversions[0].second.parent_path(), fs::canonical(tree_.path()) / "new");
+}
+
+// The walk found a regular file; what stands at its name when its turn comes
+// is not opened unless it still is one, so a pipe cannot stall the run.
+TEST_F(BatchRunTest, AFileReplacedByAPipeIsNotOpened) {
+  for (const char* name : {"a.txt", "b.txt", "c.txt"}) In(name);
+  std::string replaced;
+  observer_.on_between = [&] {
+    if (!replaced.empty()) return;
+    // One that the walk found and whose turn has not come yet.
+    for (const char* name : {"a.txt", "b.txt", "c.txt"})
+      if (observer_.ConvertedNames().count(name) == 0) replaced = name;
+    const fs::path file = tree_.path() / "in" / replaced;
+    fs::remove(file);
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  };
+  Run();
+  const Calls done = observer_.Starting("done");
+  ASSERT_EQ(done.size(), 3u);
+  EXPECT_EQ(std::count(done.begin(), done.end(), "done " + replaced + " input unreadable"), 1);
+  EXPECT_EQ(observer_.calls.back(), "finished written 2 lossy 0 refused 0 failed 1 skipped");
+}
+
+TEST_F(BatchRunTest, StopFinishesTheFileAndReports) {
   In("a.txt");
   In("b.txt");
   In("c.txt");
   In("d.c");
-  host_.extensions = "txt;c";
+  request_.items = {"txt", "c"};
   bool first = true;
-  host_.on_events = [&] {
+  BatchCounts nested;
+  observer_.on_between = [&] {
     if (!first) return;
     first = false;
-    run_.Stop(host_);
-    run_.Start(host_);  // Start is enabled again; the run still unwinds
+    runner_.RequestStop();
+    nested = Run();  // Start is enabled again while the run unwinds: no second run
   };
-  run_.Start(host_);
-  ASSERT_GE(host_.calls.size(), 7u);
-  EXPECT_EQ(Calls(host_.calls.end() - 7, host_.calls.end()),
-            (Calls{"progress 33 " + Label(33, "txt"), "events", "stop shown",
-                   "state idle",  // before the next file
-                   "state idle",  // before the next item
-                   "report " + Report(1), "state idle"}));
-  EXPECT_EQ(
-      std::count(host_.calls.begin(), host_.calls.end(), "state checking"), 1);
-  EXPECT_FALSE(run_.running());
+  Run();
+  ASSERT_GE(observer_.calls.size(), 3u);
+  EXPECT_EQ(Calls(observer_.calls.end() - 3, observer_.calls.end()),
+            (Calls{"progress 33 txt", "between", "finished written 1 lossy 0 refused 0 failed 0 skipped"}));
+  EXPECT_EQ(nested.written, 0);
+  EXPECT_EQ(observer_.Starting("walk").size(), 1u);
+  EXPECT_FALSE(runner_.running());
+  EXPECT_TRUE(runner_.stop_requested());
+
+  // The flag belongs to the stopped run; the next one converts everything.
+  FakeObserver again;
+  EXPECT_EQ(runner_.Run(request_, again).written, 4);
+  EXPECT_FALSE(runner_.stop_requested());
 }
 
-TEST_F(BatchRunTest, StopWhileIdleOnlySwapsButtons) {
-  In("a.txt");
-  run_.Stop(host_);
-  EXPECT_EQ(host_.calls, Calls{"stop shown"});
-  EXPECT_TRUE(run_.stop_requested());
-  run_.Start(host_);
-  EXPECT_EQ(host_.Reports(), Calls{Report(1)});
-}
-
-TEST_F(BatchRunTest, ClosingTheWindowStopsAfterTheCurrentFile) {
+TEST_F(BatchRunTest, AStopFromInsideAConversionEndsAfterThatFile) {
   In("a.txt");
   In("b.txt");
-  host_.on_convert = [&] { run_.RequestStop(); };
-  run_.Start(host_);
-  EXPECT_EQ(host_.conversions.size(), 1u);
-  EXPECT_EQ(host_.Reports(), Calls{Report(1)});
-  EXPECT_EQ(host_.calls.back(), "state idle");
+  observer_.on_done = [&](const ConvertFileResult&) { runner_.RequestStop(); };
+  EXPECT_EQ(Run().written, 1);
+  EXPECT_EQ(observer_.conversions.size(), 1u);
 }
 
-TEST_F(BatchRunTest, UnclosedBracketIsReportedAndTheTabIsGivenBack) {
+TEST_F(BatchRunTest, UnclosedBracketEndsTheRunWithoutAReport) {
   In("a.txt");
   In("b.c");
-  host_.extensions = "txt;[a;c";
-  run_.Start(host_);
-  EXPECT_EQ(host_.ConvertedNames(), (std::multiset<std::string>{"a.txt"}));
-  EXPECT_EQ(
-      host_.Messages(),
-      Calls{"Error: invalid file mask\r\n*.[a\r\nA '[' has no closing ']'."});
-  EXPECT_TRUE(host_.Reports().empty());
-  EXPECT_EQ(host_.calls.back(), "state idle");
-  EXPECT_FALSE(run_.running());
+  request_.items = {"txt", "[a", "c"};
+  Run();
+  EXPECT_EQ(observer_.ConvertedNames(), (std::multiset<std::string>{"a.txt"}));
+  EXPECT_EQ(observer_.calls.back(), "invalid [a *.[a");
+  EXPECT_FALSE(runner_.running());
 }
 
-TEST_F(BatchRunTest, HostFailureIsReportedAndTheTabIsGivenBack) {
-  In("a.txt");
-  In("b.txt");
-  host_.on_convert = [] { throw std::runtime_error("disk on fire"); };
-  run_.Start(host_);
-  EXPECT_EQ(host_.conversions.size(), 1u);
-  EXPECT_EQ(host_.Messages(),
-            Calls{"Error: the batch conversion stopped\r\ndisk on fire"});
-  EXPECT_TRUE(host_.Reports().empty());
-  EXPECT_EQ(host_.calls.back(), "state idle");
-  EXPECT_FALSE(run_.running());
+TEST_F(BatchRunTest, AnObserverFailureLeavesTheRunAndTheNextRunIsWhole) {
+  for (int i = 0; i < 40; ++i) In(Numbered("f", i, ".txt"));
+  for (unsigned threads : {1u, 4u}) {
+    SCOPED_TRACE(threads);
+    request_.threads = threads;
+    FakeObserver observer;
+    int seen = 0;
+    observer.on_done = [&](const ConvertFileResult&) {
+      if (++seen == 3) throw std::runtime_error("disk on fire");
+    };
+    EXPECT_THROW(runner_.Run(request_, observer), std::runtime_error);
+    EXPECT_EQ(observer.conversions.size(), 3u);
+    EXPECT_FALSE(runner_.running());
 
-  host_.on_convert = nullptr;  // the next run starts normally
-  run_.Start(host_);
-  EXPECT_EQ(host_.Reports(), Calls{Report(2)});
+    FakeObserver next;
+    EXPECT_EQ(runner_.Run(request_, next).written, 40);
+  }
+}
+
+// What the observer hears does not depend on the number of threads: the
+// same calls in walk order, the same counts, the same files.
+TEST_F(BatchRunTest, ThreadsGiveTheWalkOrder) {
+  for (int i = 0; i < 120; ++i) {
+    std::string text(static_cast<std::size_t>(i) * 53 % 3000, 'a');
+    text += i % 4 ? "\xD0" : "\xD0\x81";  // 0x81: no character in Windows-1257
+    In(fs::path(Numbered("d", i % 5, "")) / Numbered("f", i, i % 3 ? ".txt" : ".c"), text);
+  }
+  request_.items = {"txt", "c", "*"};
+  std::vector<Calls> runs;
+  std::vector<std::string> trees;
+  for (const char* out : {"out1", "out4"}) {
+    for (const char* blocked : {"d1/f1.txt", "d3/f58.txt"}) fs::create_directories(tree_.path() / out / blocked);
+    request_.output_text = tree_.path() / out;
+    request_.threads = out[3] == '1' ? 1 : 4;
+    FakeObserver observer;
+    observer.include_subdirectories = {true};
+    runner_.Run(request_, observer);
+    runs.push_back(observer.calls);
+    std::string tree;
+    for (const auto& entry : fs::recursive_directory_iterator(tree_.path() / out))
+      if (entry.is_regular_file())
+        tree += entry.path().lexically_relative(tree_.path() / out).string() + "=" +
+                testing::ReadBytes(entry.path()) + "\n";
+    trees.push_back(tree);
+  }
+  EXPECT_EQ(runs[0], runs[1]);
+  EXPECT_EQ(runs[0].back(), "finished written 236 lossy 60 refused 0 failed 4 skipped");
+  EXPECT_EQ(trees[0], trees[1]);
+}
+
+TEST_F(BatchRunTest, AStopWithThreadsReportsAPrefixOfTheWalk) {
+  for (int i = 0; i < 200; ++i) In(Numbered("f", i, ".txt"));
+  In("z.c");
+  request_.items = {"txt", "c"};
+  FakeObserver walk;
+  request_.dry_run = true;
+  runner_.Run(request_, walk);
+
+  request_.dry_run = false;
+  request_.threads = 4;
+  observer_.on_between = [&] {
+    if (observer_.conversions.size() == 10) runner_.RequestStop();
+  };
+  const BatchCounts counts = Run();
+  // Files already taken by a thread when the stop came still finish and are
+  // reported, in walk order; none is taken after it, nor the next item begun.
+  ASSERT_GE(observer_.conversions.size(), 10u);
+  EXPECT_TRUE(std::equal(observer_.conversions.begin(), observer_.conversions.end(), walk.conversions.begin(),
+                         [](const auto& a, const auto& b) { return a.first == b.first; }));
+  EXPECT_EQ(observer_.ConvertedNames().count("z.c"), 0u);
+  EXPECT_EQ(static_cast<std::int64_t>(observer_.conversions.size()), counts.written);
+  EXPECT_EQ(static_cast<std::int64_t>(testing::DirectoryEntries(tree_.path() / "out").size()), counts.written);
 }
 
 TEST_F(BatchRunTest, UnreadableSubdirectoryIsReportedOnceAndSkipped) {
@@ -445,31 +535,25 @@ TEST_F(BatchRunTest, UnreadableSubdirectoryIsReportedOnceAndSkipped) {
   fs::permissions(locked, fs::perms::none);
   fs::permissions(tree_.path() / "out", fs::perms::all);
 
-  host_.extensions = "txt;txt";
-  host_.include_subdirectories = {true};
-  host_.copy_files = false;
+  request_.items = {"txt", "txt"};
+  observer_.include_subdirectories = {true};
   const std::optional<std::string> outcome = testing::RunUnprivileged([&] {
-    run_.Start(host_);
+    Run();
     std::string joined;
-    for (const std::string& m : host_.Messages()) joined += m + "\n";
-    for (const std::string& r : host_.Reports()) joined += r + "\n";
-    return joined;
+    for (const std::string& c : observer_.Starting("unreadable")) joined += c + "\n";
+    return joined + observer_.calls.back();
   });
   fs::permissions(locked, fs::perms::owner_all);
   if (!outcome) GTEST_SKIP() << "cannot run as an unprivileged user here";
-
-  const std::string reason =
-      std::make_error_code(std::errc::permission_denied).message();
-  EXPECT_EQ(*outcome, "Error: cannot read directory\r\n" +
-                          fs::canonical(locked).string() + " (" + reason +
-                          ")\r\nIts files are skipped.\n" + Report(4) + "\n");
+  EXPECT_EQ(*outcome, "unreadable " + fs::canonical(locked).string() +
+                          "\nfinished written 4 lossy 0 refused 0 failed 0 skipped");
 }
 
-TEST_F(BatchRunTest, NamesThatAreNotUtf8ReachTheHostUnchanged) {
+TEST_F(BatchRunTest, NamesThatAreNotUtf8ReachTheConversionUnchanged) {
   const fs::path input = In(std::string("b\xE9.txt"));
-  run_.Start(host_);
-  ASSERT_EQ(host_.conversions.size(), 1u);
-  EXPECT_EQ(host_.conversions[0].first.filename(), input.filename());
+  Run();
+  ASSERT_EQ(observer_.conversions.size(), 1u);
+  EXPECT_EQ(observer_.conversions[0].first.filename(), input.filename());
   EXPECT_TRUE(fs::is_regular_file(OutputRoot() / input.filename()));
 }
 

@@ -3,6 +3,9 @@
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "support/files.h"
 #include "support/processes.h"
@@ -37,6 +40,22 @@ std::string Replace(std::string text, const std::string& from, const std::string
   for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
     text.replace(at, from.size(), to);
   return text;
+}
+
+// The lines of a report, without their line breaks.
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t at = 0, end; at < text.size(); at = end + 1) {
+    end = text.find('\n', at);
+    if (end == std::string::npos) end = text.size();
+    lines.push_back(text.substr(at, end - at));
+  }
+  return lines;
+}
+
+std::multiset<std::string> LineSet(const std::string& text) {
+  const std::vector<std::string> lines = Lines(text);
+  return {lines.begin(), lines.end()};
 }
 
 std::string Iconv(const char* from, const char* to, const std::string& bytes) {
@@ -113,8 +132,10 @@ TEST(BatchCli, DryRunListsEveryFileAndWritesNothing) {
   Write(in / "c.txt", std::string("\xD0iauli\xF8 \x80\x00", 10));
   const ProgramResult lossy = Batch({"--to", "utf-8", "--dry-run", in.string(), out});
   EXPECT_EQ(lossy.exit_code, 0) << lossy.err;
-  EXPECT_NE(lossy.out.find((in / "c.txt").string() + '\t' + out + "/c.txt\t2\n"), std::string::npos)
-      << lossy.out;
+  // In the walk's order, which is the file system's.
+  EXPECT_EQ(LineSet(lossy.out), (std::multiset<std::string>{
+                                    "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + out + "/a.txt\t0",
+                                    "4\tWindows-1257\t" + (in / "c.txt").string() + '\t' + out + "/c.txt\t2"}));
   EXPECT_EQ(lossy.err, "Number of files to convert: 2\nFiles with characters left out or changed: 1\n");
   EXPECT_FALSE(fs::exists(out));
   EXPECT_EQ(testing::DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
@@ -145,22 +166,24 @@ TEST(BatchCli, LossesAreNamedAndStrictSkipsThoseFiles) {
 
   ProgramResult run = Batch({"--from", "utf-8", "--to", "1257", in.string(), out.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_NE(run.err.find((in / "lossy.txt").string() +
-                         ": 1 character left out or changed (first at byte 3)\n"),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("Files with characters left out or changed: 1\n"), std::string::npos);
+  EXPECT_EQ(Lines(run.err), (std::vector<std::string>{
+                                (in / "lossy.txt").string() + ": 1 character left out or changed (first at byte 3)",
+                                "Conversion completed.", "Number of converted files: 2",
+                                "Files with characters left out or changed: 1"}));
   EXPECT_EQ(ReadBytes(out / "lossy.txt"), "caf \xD0");
 
+  // A refused file is named and counted on its own line: neither converted
+  // nor among the files with characters left out or changed.
   fs::remove_all(out);
   for (const char* jobs : {"1", "2"}) {
     run = Batch({"--strict", "--jobs", jobs, "--from", "utf-8", "--to", "1257", in.string(), out.string()});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.err.find((in / "lossy.txt").string() + ": Refused, nothing was written: 1 character would be left out or "
-                                                           "changed (first at byte 3).\n"),
-              std::string::npos)
-        << run.err;
-    EXPECT_NE(run.err.find("Number of refused files: 1\n"), std::string::npos) << run.err;
+    EXPECT_EQ(Lines(run.err),
+              (std::vector<std::string>{(in / "lossy.txt").string() +
+                                            ": Refused, nothing was written: 1 character would be left out or "
+                                            "changed (first at byte 3).",
+                                        "Conversion completed.", "Number of converted files: 1",
+                                        "Number of refused files: 1"}));
     EXPECT_EQ(Tree(out), (std::map<std::string, std::string>{{"clean.txt", "\xD0iauli\xF8 -"}}));
   }
 }
@@ -189,9 +212,20 @@ TEST(BatchCli, TwoJobsGiveTheSameFilesReportsAndCount) {
 
   EXPECT_EQ(one.exit_code, 1);
   EXPECT_EQ(two.exit_code, 1);
-  EXPECT_NE(one.err.find("Conversion completed.\nNumber of converted files: 600\nNumber of failed files: 6\n"),
-            std::string::npos)
-      << one.err;
+  // Each blocked output twice (by its own item and by "*"), each time named
+  // with the reason; the files written are counted apart from the failures.
+  const std::vector<std::string> lines = Lines(one.err);
+  ASSERT_EQ(lines.size(), 6u * 3 + 3) << one.err;
+  for (std::size_t i = 0; i < 6; ++i) {
+    EXPECT_EQ(lines[i * 3], "Error: Unable to write output file.");
+    EXPECT_TRUE(lines[i * 3 + 1].ends_with("/f8.txt") || lines[i * 3 + 1].ends_with("/f101.txt") ||
+                lines[i * 3 + 1].ends_with("/f293.txt"))
+        << lines[i * 3 + 1];
+    EXPECT_EQ(lines[i * 3 + 2], "Reason: " + std::make_error_code(std::errc::is_a_directory).message());
+  }
+  EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
+            (std::vector<std::string>{"Conversion completed.", "Number of converted files: 594",
+                                      "Number of failed files: 6"}));
   EXPECT_EQ(Replace(two.err, "out2", "out1"), one.err);
   EXPECT_EQ(Tree(dir / "out2"), Tree(dir / "out1"));
   EXPECT_EQ(Tree(dir / "out1").size(), 297u);
@@ -206,11 +240,13 @@ TEST(BatchCli, AFailedFileIsNamedAndGivesExitCodeOne) {
 
   const ProgramResult run = Batch({"--to", "utf-8-bom", in.string(), (dir / "out").string()});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("Error: Unable to write output file.\n" + (fs::canonical(dir.path()) / "out" / "b.txt").string() +
-                         "\n"),
-            std::string::npos)
-      << run.err;
-  EXPECT_NE(run.err.find("Number of converted files: 2\nNumber of failed files: 1\n"), std::string::npos) << run.err;
+  // One file written and counted as converted; the other named and counted as failed.
+  EXPECT_EQ(Lines(run.err), (std::vector<std::string>{
+                                "Error: Unable to write output file.",
+                                (fs::canonical(dir.path()) / "out" / "b.txt").string(),
+                                "Reason: " + std::make_error_code(std::errc::is_a_directory).message(),
+                                "Conversion completed.", "Number of converted files: 1",
+                                "Number of failed files: 1"}));
   EXPECT_EQ(ReadBytes(dir / "out" / "a.txt"), "\xEF\xBB\xBF" "a");
 }
 
@@ -247,8 +283,8 @@ TEST(BatchCli, DirectoriesThatCannotServeEndTheRunBeforeAnyFile) {
   const std::string blocked = (dir / "file" / "out").string();
   const ProgramResult no_output = Batch({"--to", "utf-8", (dir / "in").string(), blocked});
   EXPECT_EQ(no_output.exit_code, 1);
-  EXPECT_EQ(no_output.err.rfind("Error: failed to create\n" + blocked + "\ndirectory.\nReason: ", 0), 0u)
-      << no_output.err;
+  EXPECT_EQ(no_output.err, "Error: failed to create\n" + blocked + "\ndirectory.\nReason: " +
+                               std::make_error_code(std::errc::not_a_directory).message() + '\n');
   EXPECT_EQ(testing::DirectoryEntries(dir.path()), (std::vector<std::string>{"file", "in"}));
 }
 

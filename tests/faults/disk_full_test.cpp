@@ -122,7 +122,7 @@ TEST_P(DiskFullBatch, FailsOnlyTheFileThatDoesNotFit) {
             std::string::npos)
       << run.err;
   EXPECT_EQ(CountLinesStartingWith(run.err, "Error:"), 1) << run.err;
-  EXPECT_NE(run.err.find("Number of converted files: 4\nNumber of failed files: 1\n"), std::string::npos)
+  EXPECT_TRUE(run.err.ends_with("\nConversion completed.\nNumber of converted files: 3\nNumber of failed files: 1\n"))
       << run.err;
   EXPECT_EQ(TakeSnapshot(in), inputs);
   const Snapshot want{{"a.txt", Converted(small, 4, 7)},

@@ -50,7 +50,10 @@ TEST_P(VanishedOrChanged, IsReportedOrConvertedAsItIsNow) {
               std::string::npos)
         << gone << "\n" << run.err;
   EXPECT_EQ(CountLinesStartingWith(run.err, "Error:"), static_cast<int>(c.missing.size())) << run.err;
-  EXPECT_NE(run.err.find("Number of converted files: 5\n"), std::string::npos) << run.err;
+  // The files gone are failures, not converted files.
+  std::string report = "Conversion completed.\nNumber of converted files: " + std::to_string(5 - c.missing.size()) + "\n";
+  if (!c.missing.empty()) report += "Number of failed files: " + std::to_string(c.missing.size()) + "\n";
+  EXPECT_TRUE(run.err == report || run.err.ends_with("\n" + report)) << run.err;
   EXPECT_EQ(TakeSnapshot(out), c.outputs);
   EXPECT_EQ(LeftoverTemporaryFiles(dir.path()), std::vector<std::string>{});
 }

@@ -1,6 +1,5 @@
-// Plain functions of a batch run, shared by the window's run loop and by
-// callers that convert the files of a run their own way (for example on
-// several threads). None of them keeps state; all are safe to call at once.
+// Plain functions of a batch run, for the run itself and for the front ends
+// that present it. None of them keeps state; all are safe to call at once.
 #pragma once
 
 #include <cstdint>
@@ -69,8 +68,8 @@ int ProgressPercent(std::int64_t done, std::int64_t total);
 /// "Conversion progress: 33 % of "txt" extension files".
 std::string ProgressLabel(int percent, std::string_view item);
 
-/// The report that ends a run: the number of files handed to the
-/// conversion, then the number of skipped files and their names, if any.
+/// The report that ends a run: the number of files written (converted or
+/// copied), then the number of skipped files and their names, if any.
 std::string CompletionReport(std::int64_t converted_file_count,
                              const std::vector<std::filesystem::path>& skipped_files = {});
 

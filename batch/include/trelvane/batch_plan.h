@@ -1,7 +1,7 @@
 // The plan of a batch run: the two directories it works in and, for each
 // extension item, the files it converts, where each one goes and why a file
-// is skipped. The window runs a plan one file at a time with events in
-// between, trelvane-cli on several threads; both show the texts made here.
+// is skipped. BatchRunner (batch_run.h) runs it, on one thread for the
+// window and on several for trelvane-cli; both show the texts made here.
 #pragma once
 
 #include <filesystem>

@@ -1,84 +1,137 @@
-// The batch run of the "Batch convert" tab: checks the two directories,
-// walks the input tree once per extension item and hands every file found to
-// the host, with progress, a stop button and a final report.
+// The batch run that the window and trelvane-cli both present: it checks the
+// charsets and the two directories, walks the input tree once per extension
+// item, converts every file found into its mirrored place (on one thread or
+// several), counts what happened and tells an observer each step, the files
+// in walk order. The front ends only show what the observer hears.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "trelvane/batch_plan.h"
+#include "trelvane/charsets.h"
+#include "trelvane/file_convert.h"
+#include "trelvane/file_mask.h"
+#include "trelvane/file_search.h"
 
 namespace trelvane {
 
-/// What the tab's controls show. Idle: normal cursor, Start enabled, Stop
-/// disabled. Checking and running: busy cursor, Start disabled, Stop enabled.
-enum class BatchState { kIdle, kChecking, kRunning };
-
-/// What a run needs from the window (or from a test). Every call comes from
-/// the thread that called BatchRun::Start.
-class BatchHost {
- public:
-  virtual ~BatchHost() = default;
-
-  /// The texts of the two directory edits and of the extension edit, and the
-  /// "Include subdirectories" box. Read when the run gets to them: the
-  /// directories once, the box anew for each extension item.
-  virtual std::filesystem::path InputDirectoryText() = 0;
-  virtual std::filesystem::path OutputDirectoryText() = 0;
-  virtual std::string FileExtensionsText() = 0;
-  virtual bool IncludeSubdirectories() = 0;
-  /// Empty when the run can convert with the charsets chosen now; otherwise
-  /// the message that asks for the missing choice. Asked once, at the start.
-  virtual std::string MissingChoice() = 0;
-
-  virtual void EnterState(BatchState state) = 0;
-  /// Stop was clicked: disable Stop, enable Start; the cursor stays.
-  virtual void ShowStopRequested() = 0;
-  /// Empty the output box, then the results box.
-  virtual void ClearMemos() = 0;
-  /// A modal information message with an OK button. Texts are UTF-8 and
-  /// carry "\r\n" between lines.
-  virtual void ShowMessage(const std::string& text) = 0;
-  /// Bar position 0..100 and the label under it.
-  virtual void SetProgress(int position, const std::string& label) = 0;
-  /// Converts one file with the charsets selected now. The run does not look
-  /// at what it did: every call counts as one converted file.
-  virtual void ConvertFile(const std::filesystem::path& input,
-                           const std::filesystem::path& output) = 0;
-  /// Lets the window handle pending events; a click on Stop, a new click on
-  /// Start or closing the window can arrive here.
-  virtual void ProcessEvents() = 0;
-  /// Add the report to the results box, put its caret at the start and give
-  /// the focus to the input directory button.
-  virtual void ReportCompletion(const std::string& text) = 0;
+/// How the files of a run are converted.
+struct BatchConversion {
+  CharsetIndex from = kAutodetect;
+  CharsetIndex to = kUtf8Bom;
+  /// Whole-code-page conversion, refuse_losses; `progress` and `dry_run` are
+  /// the run's own.
+  ConvertFileOptions options;
 };
 
-/// The run and its stop flag. One object per tab; at most one run of it is in
-/// progress at a time.
-class BatchRun {
+/// What one run is asked to do.
+struct BatchRequest {
+  std::filesystem::path input_text;   // the directories as typed or given
+  std::filesystem::path output_text;
+  std::vector<std::string> items;     // extension items, each matched as "*." + item
+  /// Files of one item converted at once; reports still come in walk order.
+  /// One when either directory lies inside the other, so that no file is
+  /// read while another thread writes it.
+  unsigned threads = 1;
+  /// Count only: nothing is created or written, and every file that would
+  /// be written counts as written.
+  bool dry_run = false;
+};
+
+/// What a run did, for its report.
+struct BatchCounts {
+  std::int64_t written = 0;  // converted or copied
+  std::int64_t lossy = 0;    // of the written ones, those ConvertFileResult::lossy()
+  std::int64_t refused = 0;  // refuse_losses refused them; nothing written
+  std::int64_t failed = 0;   // not read, or not written
+  std::vector<std::filesystem::path> skipped;  // never converted: no place in the output tree
+};
+
+/// The checks that end a run before its first file.
+enum class BatchCheck {
+  kNoInputCharset,         // the conversion names no input charset
+  kNoOutputCharset,        // nor an output charset (checked first)
+  kNoInputDirectory,       // the input text is empty
+  kInputDirectoryMissing,  // it names no directory
+  kNoOutputDirectory,      // the output text is empty
+  kOutputDirectoryFailed,  // it could not be created, or is no directory
+};
+
+/// What a front end hears from a run and what it is asked. Every call comes
+/// from the thread that called BatchRunner::Run, files in walk order.
+class BatchObserver {
  public:
-  /// Click on Start. Does nothing when a run of this object is still in
-  /// progress (a click that arrives while an earlier run unwinds after Stop).
-  /// Any exception from the host ends the run with a message and the idle
-  /// state; nothing leaves this function unless showing that message fails.
-  void Start(BatchHost& host);
+  virtual ~BatchObserver() = default;
 
-  /// Click on Stop: the run in progress, if any, ends after the file being
-  /// converted; the buttons swap at once.
-  void Stop(BatchHost& host);
+  /// The conversion of the next file. Asked once before the checks, then
+  /// before each file on one thread, or once per item on several, so that a
+  /// choice changed between two files counts from the next one on.
+  virtual BatchConversion Conversion() = 0;
+  /// Whether the next item's walk descends into subdirectories; asked anew
+  /// before each item's walk.
+  virtual bool IncludeSubdirectories() = 0;
 
-  /// The stop flag alone, for closing the window. Safe from any thread and
-  /// from a signal handler.
+  /// A check failed and the run ends; `text` is the directory text it
+  /// concerns, `reason` the system's, when it gave one.
+  virtual void CheckFailed(BatchCheck check, const std::filesystem::path& text,
+                           const std::error_code& reason) = 0;
+  /// The output directory does not exist and is about to be created.
+  virtual void CreatingOutputDirectory(const std::filesystem::path& /*text*/) {}
+  /// Both directories serve; the first item is about to be walked.
+  virtual void WalkStarting() {}
+  /// `item` gives no well-formed mask (`mask`, a '[' without ']'); the run
+  /// ends here without a report, after the items before it.
+  virtual void InvalidItem(const std::string& item, const std::string& mask) = 0;
+  /// Directories that an item's walk could not read and no earlier item
+  /// reported; their files are skipped.
+  virtual void UnreadableDirectories(const std::vector<UnreadableDirectory>& list) = 0;
+  /// A file that is not converted (job.skipped); its notice, if any, says why.
+  virtual void FileSkipped(const BatchJob& job) = 0;
+  /// A file handed to the conversion, and what came of it.
+  virtual void FileDone(const BatchJob& job, const ConvertFileResult& result) = 0;
+  /// After each file of an item: `percent` of the item's files are done.
+  virtual void Progress(int percent, const std::string& item) = 0;
+  /// After each file's progress: the moment at which a window lets pending
+  /// events through (and a click on Stop arrives).
+  virtual void BetweenFiles() {}
+  /// The walk ended, all items done or stopped.
+  virtual void Finished(const BatchCounts& counts) = 0;
+};
+
+/// The run and its stop flag. At most one run of an object is in progress.
+class BatchRunner {
+ public:
+  /// Runs `request` to its end, or until a stop. A call while a run of this
+  /// object is in progress (a click on Start that arrives while an earlier
+  /// run unwinds after Stop) does nothing and returns empty counts. Clears
+  /// the stop flag first. An exception from the observer, or one that a
+  /// conversion thread met, leaves here after the threads have ended.
+  BatchCounts Run(const BatchRequest& request, BatchObserver& observer);
+
+  /// The run in progress, if any, ends after the files being converted.
+  /// Safe from any thread and from a signal handler.
   void RequestStop() noexcept { stop_requested_.store(true); }
 
-  bool running() const noexcept { return running_; }
+  bool running() const noexcept { return running_.load(); }
   bool stop_requested() const noexcept { return stop_requested_.load(); }
 
  private:
-  void Run(BatchHost& host);
-
   std::atomic<bool> stop_requested_{false};
-  bool running_ = false;
+  std::atomic<bool> running_{false};
 };
+
+/// The mask of an extension item as a run reads it ("*." and the item), for
+/// a front end that checks every item before the run.
+FileMaskParse ParseItemMask(std::string_view item);
+
+// What a report says after its first lines; "\r\n" starts a new line.
+inline constexpr std::string_view kNumberOfRefusedFiles = "Number of refused files: ";
+inline constexpr std::string_view kNumberOfFailedFiles = "Number of failed files: ";
 
 }  // namespace trelvane

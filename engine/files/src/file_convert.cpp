@@ -472,7 +472,7 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
         options.dry_run)
       return result;
     // Refused before anything is written.
-    if (result.losses.any() || result.likely_charset != kAutodetect) {
+    if (result.lossy()) {
       Fail(result, FileError::kRefused, {});
       return result;
     }

@@ -60,6 +60,9 @@ struct ConvertFileResult {
   std::error_code system_error;  // the operating system's reason, when there is one
 
   bool ok() const { return error == FileError::kNone; }
+  /// The conversion left out or changed characters, or the charset used
+  /// looks wrong: what refuse_losses refuses and what a report warns of.
+  bool lossy() const { return losses.any() || likely_charset != kAutodetect; }
 };
 
 /// Bytes of input processed so far, out of `total` (0 when unknown, as for a
