@@ -4,52 +4,23 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGuiApplication>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
-#include <QSignalBlocker>
 
-#include <string_view>
-
-#include "about_links.h"
-#include "about_page.h"
+#include "about_tab.h"
+#include "batch_tab.h"
 #include "captions.h"
 #include "centring.h"
-#include "memo.h"
-#include "trelvane/output_naming.h"
+#include "conversion_panel.h"
+#include "file_drops.h"
+#include "single_file_tab.h"
+#include "trelvane/extension_list.h"
 #include "ui_Trelvane_unit.h"
-#include "window_texts.h"
 
 namespace trelvane {
-namespace {
-
-constexpr std::string_view kNamingEntries[] = {
-    "filename + _out + original file extention",
-    "filename + _out.txt",
-    "filename + .ffdata (ABBYY eFormFiller format)",
-};
-
-// Removes all entries; unlike QComboBox's own adding, no entry is selected
-// afterwards and no change handler runs.
-void SetListEntries(QComboBox& list, const QStringList& entries) {
-  const QSignalBlocker quiet(list);
-  list.clear();
-  list.addItems(entries);
-  list.setCurrentIndex(-1);
-}
-
-QString ItemText(CharsetIndex charset) { return WindowText(CharsetItemText(charset)); }
-
-}  // namespace
-
-void SelectListPosition(QComboBox& list, std::int64_t position) {
-  if (position < -1 || position >= list.count()) return;
-  const QSignalBlocker quiet(list);
-  list.setCurrentIndex(static_cast<int>(position));
-}
 
 TTrelvaneForm::TTrelvaneForm(Platform& platform, const SettingsLocation& settings_location, QWidget* parent)
     : QWidget(parent),
@@ -57,6 +28,23 @@ TTrelvaneForm::TTrelvaneForm(Platform& platform, const SettingsLocation& setting
       settings_location_(settings_location),
       ui_(std::make_unique<Ui::TTrelvaneForm>()) {
   ui_->setupUi(this);
+  panel_ = std::make_unique<ConversionPanel>(*ui_, settings_);
+  single_ = std::make_unique<SingleFileTab>(*ui_, *this, platform_, settings_, *panel_,
+                                            [this] { return Showing(ui_->TabSheetSingle); });
+  BatchTab::Window batch_window;
+  batch_window.conversion = [this] {
+    BatchConversion conversion;
+    conversion.from = panel_->ShownInputCharset();
+    conversion.to = panel_->ShownOutputCharset();
+    // The window's code pages are the defaults.
+    conversion.options.conversion.all_characters = single_->AllCharacters();
+    return conversion;
+  };
+  batch_window.show_file = [this](const std::filesystem::path& input, const std::filesystem::path& output,
+                                  const ConvertFileResult& result) { ShowFileConversion(input, output, result); };
+  batch_ = std::make_unique<BatchTab>(*ui_, *this, platform_, settings_, *panel_, std::move(batch_window));
+  about_ = std::make_unique<AboutTab>(*ui_, platform_);
+
   NameControlsAfterCaptions(*this);
   LayOutControls();
   ConnectHandlers();
@@ -66,6 +54,21 @@ TTrelvaneForm::TTrelvaneForm(Platform& platform, const SettingsLocation& setting
 }
 
 TTrelvaneForm::~TTrelvaneForm() = default;
+
+TrelvaneFormState TTrelvaneForm::State() const {
+  TrelvaneFormState state;
+  state.Settings = settings_;
+  state.ReplacedLetterCount = single_->ReplacedLetterCount();
+  state.DefaultFileExtensions = QString::fromLatin1(kDefaultFileExtensions);
+  state.InputDirectory = batch_->InputDirectory();
+  state.OutputDirectory = batch_->OutputDirectory();
+  state.InputDialogDirectory = batch_->InputDialogDirectory();
+  state.OutputDialogDirectory = batch_->OutputDialogDirectory();
+  state.IniFileName = ini_file_name_;
+  return state;
+}
+
+bool TTrelvaneForm::Showing(const QWidget* page) const { return ui_->TrelvanePageControl->currentWidget() == page; }
 
 void TTrelvaneForm::ConnectHandlers() {
   connect(ui_->InputFileFormatComboBox, &QComboBox::currentIndexChanged, this,
@@ -92,60 +95,38 @@ void TTrelvaneForm::ConnectHandlers() {
           &TTrelvaneForm::OpenOutputDirectoryButtonClick);
 }
 
-void TTrelvaneForm::FormCreate() {
-  ui_->TrelvanePageControl->setCurrentWidget(ui_->TabSheetSingle);
-
-  state_.DefaultFileExtensions = QString::fromLatin1(kDefaultFileExtensions);
-  state_.InputDirectory.clear();
-  state_.InputDialogDirectory.clear();
-  state_.OutputDirectory.clear();
-  state_.OutputDialogDirectory.clear();
-  state_.FileExtensions.clear();
-
-  ui_->OutputMemo->clear();
-  ui_->ResultsMemo->clear();
-
-  state_.IniFileName = LocateSettingsFile(settings_location_);
-  ApplySettings(LoadSettings(state_.IniFileName), state_);
-
-  ui_->FileExtensionsEdit->setText(state_.FileExtensions);
-  ui_->IncludeSubdirectoriesCheckBox->setChecked(state_.IncludeSubdirectories);
-
-  QStringList input_entries{ItemText(kAutodetect)};
-  QStringList output_entries;
-  for (CharsetIndex charset = 0; charset < kCharsetCount; ++charset) {
-    input_entries << ItemText(charset);
-    output_entries << ItemText(charset);
+void TTrelvaneForm::AcceptFileDrops() {
+  setAcceptDrops(true);
+  FileDropFilter::Takers takers;
+  takers.file = [this](const QString& path) { OpenInputFile(path); };
+  takers.folders_welcome = [this] { return Showing(ui_->TabSheetBatchConvert); };
+  takers.folder = [this](const QString& path) { OpenInputDirectory(path); };
+  // A file dropped anywhere on the window is the input file; a folder
+  // dropped while the "Batch convert" tab shows is the input directory.
+  auto* filter = new FileDropFilter(std::move(takers), this);
+  installEventFilter(filter);
+  for (QLineEdit* edit : {ui_->InputFileNameEdit, ui_->InputDirectoryNameEdit,
+                          ui_->OutputDirectoryNameEdit, ui_->FileExtensionsEdit})
+    edit->installEventFilter(filter);
+  // A read-only memo refuses drops itself instead of leaving them to the
+  // window.
+  for (QPlainTextEdit* memo : {ui_->ResultsMemo, ui_->OutputMemo, ui_->AboutMemo}) {
+    memo->installEventFilter(filter);
+    memo->viewport()->installEventFilter(filter);
   }
-  // Last, so that the eight charsets keep "position = index + 1", the rule
-  // by which input_charset_select is stored.
-  input_entries << ItemText(kCarefulAutodetect);
-
-  SetListEntries(*ui_->InputFileFormatComboBox, input_entries);
-  if (state_.EFormFillerMode) state_.InputCharset = kKbl;
-  SelectListPosition(*ui_->InputFileFormatComboBox, std::int64_t{state_.InputCharset} + 1);
-
-  SetListEntries(*ui_->OutputFileFormatComboBox, output_entries);
-  if (state_.EFormFillerMode) state_.OutputCharset = kUtf8Bom;
-  SelectListPosition(*ui_->OutputFileFormatComboBox, state_.OutputCharset);
-
-  QStringList naming_entries{WindowText(kNamingEntries[0]), WindowText(kNamingEntries[1])};
-  if (state_.EFormFillerMode) naming_entries << WindowText(kNamingEntries[2]);
-  SetListEntries(*ui_->OutputFileComboBox, naming_entries);
-  SelectListPosition(*ui_->OutputFileComboBox, state_.EFormFillerMode ? static_cast<int>(NamingMode::kFfdata) : state_.AutoNamingMode);
-  OutputFileComboBoxChange();
-
-  ui_->OpenOutputFileCheckBox->setChecked(state_.OpenAfterConversion);
-  ui_->AllCharactersCheckBox->setChecked(state_.AllCharacters);
-  ui_->OutputFileNameEdit->clear();
-  FillAboutPage();
 }
 
-void TTrelvaneForm::FillAboutPage() {
-  const AboutFacts facts = ThisBuildAboutFacts(state_.IniFileName);
-  SetMemoLines(*ui_->AboutMemo, AboutLines(facts));
-  MakeWebAddressesClickable(*ui_->AboutMemo, {facts.maker_url, facts.online_url},
-                            [this](const QString& address) { platform_.OpenWebAddress(address); });
+void TTrelvaneForm::FormCreate() {
+  ui_->TrelvanePageControl->setCurrentWidget(ui_->TabSheetSingle);
+  panel_->ClearMemos();
+
+  ini_file_name_ = LocateSettingsFile(settings_location_);
+  settings_ = LoadSettings(ini_file_name_);
+
+  batch_->Fill();
+  panel_->Fill();
+  single_->Fill();
+  about_->Fill(ini_file_name_);
 }
 
 void TTrelvaneForm::FormShow() {
@@ -158,12 +139,9 @@ void TTrelvaneForm::FormShow() {
 }
 
 void TTrelvaneForm::FormClose() {
-  state_.InputCharset = ui_->InputFileFormatComboBox->currentIndex() - 1;
-  state_.OutputCharset = ui_->OutputFileFormatComboBox->currentIndex();
-  state_.FileExtensions = ui_->FileExtensionsEdit->text();
-  state_.IncludeSubdirectories = ui_->IncludeSubdirectoriesCheckBox->isChecked();
-
-  last_settings_save_ = SaveSettings(state_.IniFileName, SettingsOf(state_));
+  panel_->Store();
+  batch_->Store();
+  last_settings_save_ = SaveSettings(ini_file_name_, settings_);
 }
 
 void TTrelvaneForm::showEvent(QShowEvent* event) {
@@ -174,9 +152,9 @@ void TTrelvaneForm::showEvent(QShowEvent* event) {
 void TTrelvaneForm::closeEvent(QCloseEvent* event) {
   // A run is still on the stack below this event: destroying the window now
   // would pull the controls from under it. Stop it, and close once it is out.
-  if (batch_runner_.running()) {
+  if (batch_->Running()) {
     close_after_batch_run_ = true;
-    batch_runner_.RequestStop();
+    batch_->RequestStop();
     event->ignore();
     return;
   }
@@ -189,36 +167,38 @@ int TTrelvaneForm::ShowCentredMessage(const QString& text, MessageType type,
   return platform_.ShowMessage(text, type, buttons, form);
 }
 
-void TTrelvaneForm::InputFileFormatComboBoxChange() {
-  state_.InputCharset = ui_->InputFileFormatComboBox->currentIndex() - 1;
+void TTrelvaneForm::InputFileFormatComboBoxChange() { panel_->InputListChanged(); }
+void TTrelvaneForm::OutputFileFormatComboBoxChange() { panel_->OutputListChanged(); }
+void TTrelvaneForm::OpenOutputFileCheckBoxChange() { single_->OpenOutputFileBoxChanged(); }
+void TTrelvaneForm::AllCharactersCheckBoxChange() { single_->AllCharactersBoxChanged(); }
+void TTrelvaneForm::OutputFileComboBoxChange() { single_->NamingListChanged(); }
+void TTrelvaneForm::OpenInputFileButtonClick() { single_->OpenInputFileButtonClick(); }
+void TTrelvaneForm::OpenInputFile(const QString& path) { single_->OpenInputFile(path); }
+void TTrelvaneForm::ConvertSingleFileButtonClick() { single_->ConvertSingleFileButtonClick(); }
+void TTrelvaneForm::OpenOutputFileButtonClick() { single_->OpenOutputFileButtonClick(); }
+
+void TTrelvaneForm::ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) {
+  single_->ConvertFile(input, output);
 }
 
-void TTrelvaneForm::OutputFileFormatComboBoxChange() {
-  state_.OutputCharset = ui_->OutputFileFormatComboBox->currentIndex();
+void TTrelvaneForm::ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
+                                       const ConvertFileResult& result) {
+  single_->ShowFileConversion(input, output, result);
 }
 
-void TTrelvaneForm::OpenOutputFileCheckBoxChange() {
-  state_.OpenAfterConversion = ui_->OpenOutputFileCheckBox->isChecked();
-}
-
-void TTrelvaneForm::AllCharactersCheckBoxChange() {
-  state_.AllCharacters = ui_->AllCharactersCheckBox->isChecked();
-}
-
-void TTrelvaneForm::OutputFileComboBoxChange() {
-  const int position = ui_->OutputFileComboBox->currentIndex();
-  const std::optional<NamingMode> naming_mode = NamingModeAt(position);
-  const std::optional<std::string> proposal =
-      ProposeOutputFileName(ui_->InputFileNameEdit->text().toStdString(), naming_mode, NativePathStyle());
-  if (proposal) ui_->OutputFileNameEdit->setText(QString::fromStdString(*proposal));
-
-  // Only eFormFiller mode offers the third entry, and only it ties the
-  // output charset to the naming mode.
-  if (ui_->OutputFileComboBox->count() == 3) {
-    state_.OutputCharset = EFormFillerOutputCharset(naming_mode, state_.OutputCharset);
-    SelectListPosition(*ui_->OutputFileFormatComboBox, state_.OutputCharset);
+void TTrelvaneForm::StartBatchConversionButtonClick() {
+  batch_->StartBatchConversionButtonClick();
+  if (close_after_batch_run_ && !batch_->Running()) {
+    close_after_batch_run_ = false;
+    close();
   }
-  state_.AutoNamingMode = position;
 }
+
+void TTrelvaneForm::StopBatchConversionButtonClick() { batch_->StopBatchConversionButtonClick(); }
+void TTrelvaneForm::OpenInputDirectoryButtonClick() { batch_->OpenInputDirectoryButtonClick(); }
+void TTrelvaneForm::OpenInputDirectory(const QString& directory) { batch_->OpenInputDirectory(directory); }
+void TTrelvaneForm::OpenOutputDirectoryButtonClick() { batch_->OpenOutputDirectoryButtonClick(); }
+void TTrelvaneForm::IncludeSubdirectoriesCheckBoxChange() { batch_->IncludeSubdirectoriesBoxChanged(); }
+bool TTrelvaneForm::BatchStopRequested() const { return batch_->StopRequested(); }
 
 }  // namespace trelvane

@@ -1,5 +1,7 @@
-// The main window: three tabs, the two charset lists and the two memos
-// below them, and the state that every handler shares.
+// The main window: a shell over one class per tab (single file, batch,
+// about), the two charset lists and the two memos below the tabs, and the
+// settings the tabs keep. The handlers, named after their control and
+// event, forward to the tab that owns the control.
 #pragma once
 
 #include <QString>
@@ -11,11 +13,9 @@
 
 #include "platform.h"
 #include "settings.h"
-#include "trelvane/batch_run.h"
 #include "trelvane/charsets.h"
 #include "trelvane/file_convert.h"
-
-class QComboBox;
+#include "trelvane/settings_model.h"
 
 namespace Ui {
 class TTrelvaneForm;
@@ -23,17 +23,16 @@ class TTrelvaneForm;
 
 namespace trelvane {
 
-/// Values shared by the window's handlers; only the GUI thread touches them.
+class AboutTab;
+class BatchTab;
+class ConversionPanel;
+class SingleFileTab;
+
+/// What the window holds at one moment: the settings model's values as the
+/// handlers keep them, and what else the tabs remember. A copy.
 struct TrelvaneFormState {
-  CharsetIndex InputCharset = kAutodetect;  // input list position - 1
-  CharsetIndex OutputCharset = kUtf8Bom;    // output list position
+  SettingsValues Settings;
   std::int64_t ReplacedLetterCount = 0;
-  std::int32_t AutoNamingMode = 0;  // naming list position, -1 for none
-  bool OpenAfterConversion = false;
-  bool IncludeSubdirectories = false;
-  bool AllCharacters = false;  // whole-code-page conversion, single and batch
-  bool EFormFillerMode = false;  // only the settings file turns it on
-  QString FileExtensions;
   QString DefaultFileExtensions;
   QString InputDirectory;
   QString OutputDirectory;
@@ -41,11 +40,6 @@ struct TrelvaneFormState {
   QString OutputDialogDirectory;
   QString IniFileName;  // fixed at start-up
 };
-
-/// Selects `position` in a list without running its change handler. A
-/// position below -1 or past the last entry is ignored and the list keeps
-/// its selection.
-void SelectListPosition(QComboBox& list, std::int64_t position);
 
 class TTrelvaneForm final : public QWidget {
   Q_OBJECT
@@ -56,10 +50,8 @@ class TTrelvaneForm final : public QWidget {
   TTrelvaneForm(Platform& platform, const SettingsLocation& settings_location, QWidget* parent = nullptr);
   ~TTrelvaneForm() override;
 
-  TrelvaneFormState& State() { return state_; }
-  const TrelvaneFormState& State() const { return state_; }
-  Platform& PlatformLayer() { return platform_; }
-  Ui::TTrelvaneForm& Controls() { return *ui_; }
+  /// A copy of what the window holds now.
+  TrelvaneFormState State() const;
 
   /// The program's one message box, centred over `form`; returns the button
   /// that closed it.
@@ -106,7 +98,7 @@ class TTrelvaneForm final : public QWidget {
   void OpenInputDirectory(const QString& directory);
   void OpenOutputDirectoryButtonClick();
   /// Stop was clicked, and no batch run has started since.
-  bool BatchStopRequested() const { return batch_runner_.stop_requested(); }
+  bool BatchStopRequested() const;
 
  protected:
   void showEvent(QShowEvent* event) override;
@@ -116,16 +108,19 @@ class TTrelvaneForm final : public QWidget {
   void ConnectHandlers();
   void LayOutControls();
   void ConnectKeys();
-  void FillAboutPage();
   void AcceptFileDrops();
+  bool Showing(const QWidget* page) const;
 
   Platform& platform_;
   SettingsLocation settings_location_;
   std::unique_ptr<Ui::TTrelvaneForm> ui_;
-  TrelvaneFormState state_;
+  SettingsValues settings_;
+  QString ini_file_name_;
+  std::unique_ptr<ConversionPanel> panel_;
+  std::unique_ptr<SingleFileTab> single_;
+  std::unique_ptr<BatchTab> batch_;
+  std::unique_ptr<AboutTab> about_;
   SaveOutcome last_settings_save_ = SaveOutcome::kNothingChanged;
-  ConvertFileResult last_convert_file_;
-  BatchRunner batch_runner_;
   bool close_after_batch_run_ = false;  // closed during a run: close once it has unwound
 };
 

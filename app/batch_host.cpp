@@ -1,4 +1,5 @@
-#include "batch_host.h"
+// The "Batch convert" tab as the observer of the run it starts.
+#include "batch_tab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -11,39 +12,36 @@
 
 #include <exception>
 
-#include "Trelvane_unit.h"
+#include "conversion_panel.h"
 #include "file_names.h"
 #include "memo.h"
+#include "platform.h"
 #include "trelvane/batch_paths.h"
 #include "trelvane/extension_list.h"
 #include "trelvane/single_command.h"
-#include "ui_Trelvane_unit.h"
 #include "window_texts.h"
 
 namespace trelvane {
 
 namespace fs = std::filesystem;
 
-void WindowBatchHost::Run(BatchRunner& runner) {
+void BatchTab::Run() {
   EnterState(BatchState::kChecking);
-  Ui::TTrelvaneForm& ui = form_.Controls();
-  ui.OutputMemo->clear();
-  ui.ResultsMemo->clear();
+  panel_.ClearMemos();
 
-  TrelvaneFormState& state = form_.State();
-  state.InputDirectory = ui.InputDirectoryNameEdit->text();
-  state.OutputDirectory = ui.OutputDirectoryNameEdit->text();
-  state.FileExtensions = ui.FileExtensionsEdit->text();
+  input_directory_ = input_directory_edit_.text();
+  output_directory_ = output_directory_edit_.text();
+  settings_.FileExtensions = extensions_edit_.text().toStdString();
   BatchRequest request;
-  request.input_text = PathFromText(state.InputDirectory);
-  request.output_text = PathFromText(state.OutputDirectory);
-  request.items = SplitExtensionList(state.FileExtensions.toStdString());
+  request.input_text = PathFromText(input_directory_);
+  request.output_text = PathFromText(output_directory_);
+  request.items = SplitExtensionList(settings_.FileExtensions);
 
   // An error no step handles would leave the tab busy with Start disabled;
   // report it and give the user the tab back instead.
   std::string failure;
   try {
-    runner.Run(request, *this);
+    runner_.Run(request, *this);
     return;
   } catch (const std::exception& e) {
     failure = e.what();
@@ -54,25 +52,11 @@ void WindowBatchHost::Run(BatchRunner& runner) {
   EnterState(BatchState::kIdle);
 }
 
-void WindowBatchHost::Stop(BatchRunner& runner) {
-  runner.RequestStop();
-  form_.Controls().StopBatchConversionButton->setEnabled(false);
-  form_.Controls().StartBatchConversionButton->setEnabled(true);
-}
+BatchConversion BatchTab::Conversion() { return window_.conversion(); }
 
-BatchConversion WindowBatchHost::Conversion() {
-  const Ui::TTrelvaneForm& ui = form_.Controls();
-  BatchConversion conversion;
-  conversion.from = InputCharsetFromListPosition(ui.InputFileFormatComboBox->currentIndex());
-  conversion.to = OutputCharsetFromListPosition(ui.OutputFileFormatComboBox->currentIndex());
-  // The window's code pages are the defaults.
-  conversion.options.conversion.all_characters = ui.AllCharactersCheckBox->isChecked();
-  return conversion;
-}
+bool BatchTab::IncludeSubdirectories() { return settings_.IncludeSubdirectories; }
 
-bool WindowBatchHost::IncludeSubdirectories() { return form_.State().IncludeSubdirectories; }
-
-void WindowBatchHost::CheckFailed(BatchCheck check, const fs::path& text, const std::error_code& /*reason*/) {
+void BatchTab::CheckFailed(BatchCheck check, const fs::path& text, const std::error_code& /*reason*/) {
   switch (check) {
     case BatchCheck::kNoInputCharset:
       ShowMessage(std::string(kPleaseSelectInputCharset));
@@ -98,75 +82,69 @@ void WindowBatchHost::CheckFailed(BatchCheck check, const fs::path& text, const 
   EnterState(BatchState::kIdle);
 }
 
-void WindowBatchHost::CreatingOutputDirectory(const fs::path& text) {
+void BatchTab::CreatingOutputDirectory(const fs::path& text) {
   ShowMessage(OutputDirectoryAnnouncement(text));
 }
 
-void WindowBatchHost::WalkStarting() {
+void BatchTab::WalkStarting() {
   EnterState(BatchState::kRunning);
   SetProgress(0, "0 %");
 }
 
-void WindowBatchHost::InvalidItem(const std::string& /*item*/, const std::string& mask) {
+void BatchTab::InvalidItem(const std::string& /*item*/, const std::string& mask) {
   ShowMessage("Error: invalid file mask\r\n" + mask + "\r\nA '[' has no closing ']'.");
   EnterState(BatchState::kIdle);
 }
 
-void WindowBatchHost::UnreadableDirectories(const std::vector<UnreadableDirectory>& list) {
+void BatchTab::UnreadableDirectories(const std::vector<UnreadableDirectory>& list) {
   ShowMessage(UnreadableDirectoriesMessage(list));
 }
 
-void WindowBatchHost::FileSkipped(const BatchJob& job) {
+void BatchTab::FileSkipped(const BatchJob& job) {
   if (!job.notice.empty()) ShowMessage(job.notice);
 }
 
-void WindowBatchHost::FileDone(const BatchJob& job, const ConvertFileResult& result) {
-  form_.ShowFileConversion(job.input, job.output, result);
+void BatchTab::FileDone(const BatchJob& job, const ConvertFileResult& result) {
+  window_.show_file(job.input, job.output, result);
 }
 
-void WindowBatchHost::Progress(int percent, const std::string& item) {
+void BatchTab::Progress(int percent, const std::string& item) {
   SetProgress(percent, ProgressLabel(percent, item));
 }
 
-void WindowBatchHost::BetweenFiles() { form_.PlatformLayer().ProcessPendingEvents(); }
+void BatchTab::BetweenFiles() { platform_.ProcessPendingEvents(); }
 
-void WindowBatchHost::Finished(const BatchCounts& counts) {
-  Ui::TTrelvaneForm& ui = form_.Controls();
-  AppendMemoLine(*ui.ResultsMemo, WindowText(CompletionReport(counts.written, counts.skipped)));
+void BatchTab::Finished(const BatchCounts& counts) {
+  panel_.AppendResult(WindowText(CompletionReport(counts.written, counts.skipped)));
   // Each further line only when there are such files: a clean run reports
   // the converted files alone.
   if (counts.lossy > 0)
-    AppendMemoLine(*ui.ResultsMemo,
-                   WindowText(std::string(kFilesWithCharactersLeftOut) + std::to_string(counts.lossy)));
+    panel_.AppendResult(WindowText(std::string(kFilesWithCharactersLeftOut) + std::to_string(counts.lossy)));
   if (counts.failed > 0)
-    AppendMemoLine(*ui.ResultsMemo, WindowText(std::string(kNumberOfFailedFiles) + std::to_string(counts.failed)));
-  QTextCursor caret = ui.ResultsMemo->textCursor();
-  caret.movePosition(QTextCursor::Start);
-  ui.ResultsMemo->setTextCursor(caret);
-  ui.ResultsMemo->setFocus();
-  ui.OpenInputDirectoryButton->setFocus();
+    panel_.AppendResult(WindowText(std::string(kNumberOfFailedFiles) + std::to_string(counts.failed)));
+  panel_.ResultsFromTheStart();
+  open_input_directory_button_.setFocus();
   EnterState(BatchState::kIdle);
 }
 
-void WindowBatchHost::EnterState(BatchState state) {
-  Ui::TTrelvaneForm& ui = form_.Controls();
+void BatchTab::EnterState(BatchState state) {
   const bool idle = state == BatchState::kIdle;
   if (idle) {
     form_.unsetCursor();
   } else {
     form_.setCursor(Qt::WaitCursor);
   }
-  ui.StartBatchConversionButton->setEnabled(idle);
-  ui.StopBatchConversionButton->setEnabled(!idle);
+  start_button_.setEnabled(idle);
+  stop_button_.setEnabled(!idle);
 }
 
-void WindowBatchHost::ShowMessage(const std::string& text) {
-  form_.ShowCentredMessage(WindowText(text), MessageType::kInformation, QMessageBox::Ok, &form_);
+void BatchTab::ShowMessage(const std::string& text) {
+  platform_.ShowMessage(WindowText(text), MessageType::kInformation, QMessageBox::Ok, &form_);
 }
 
-void WindowBatchHost::SetProgress(int position, const std::string& label) {
-  form_.Controls().ConvertProgressBar->setValue(position);
-  QLabel& caption = *form_.Controls().ConvertProgressLabel;
+void BatchTab::SetProgress(int position, const std::string& label) {
+  progress_bar_.setValue(position);
+  QLabel& caption = progress_label_;
   caption.setText(WindowText(label));
   // The label sizes itself to its text, as every label of the window does,
   // and a screen reader hears what it shows, not the "0 %" of a fresh window.

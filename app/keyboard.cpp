@@ -2,11 +2,12 @@
 // the input file dialog, Escape stops a running batch. Captions carry their
 // own Alt-key mnemonics.
 #include <QLineEdit>
-#include <QPushButton>
 #include <QShortcut>
 #include <QTabWidget>
 
 #include "Trelvane_unit.h"
+#include "batch_tab.h"
+#include "single_file_tab.h"
 #include "ui_Trelvane_unit.h"
 
 namespace trelvane {
@@ -15,17 +16,17 @@ void TTrelvaneForm::ConnectKeys() {
   Ui::TTrelvaneForm& ui = *ui_;
   for (QLineEdit* name : {ui.InputFileNameEdit, ui.OutputFileNameEdit}) {
     connect(name, &QLineEdit::returnPressed, this, [this] {
-      if (ui_->ConvertSingleFileButton->isEnabled()) ConvertSingleFileButtonClick();
+      if (single_->Ready()) ConvertSingleFileButtonClick();
     });
   }
   connect(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, this, [this] {
-    if (!ui_->OpenInputFileButton->isEnabled()) return;
+    if (!single_->Ready()) return;
     // The chosen file goes to the "Single file" tab: show it.
     ui_->TrelvanePageControl->setCurrentWidget(ui_->TabSheetSingle);
     OpenInputFileButtonClick();
   });
   connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
-    if (batch_runner_.running()) StopBatchConversionButtonClick();
+    if (batch_->Running()) StopBatchConversionButtonClick();
   });
 }
 

@@ -10,7 +10,6 @@
 #include <string>
 #include <type_traits>
 
-#include "Trelvane_unit.h"
 #include "trelvane/ini_document.h"
 
 namespace trelvane {
@@ -96,29 +95,6 @@ SaveOutcome SaveSettings(const QString& ini_file_name, const SettingsValues& cur
       values, stored);
   if (!WriteChangedSettings(ini, values)) return SaveOutcome::kNothingChanged;
   return WriteSettingsText(ini_file_name, ini.Text()) ? SaveOutcome::kWritten : SaveOutcome::kWriteFailed;
-}
-
-void ApplySettings(const SettingsValues& stored, TrelvaneFormState& state) {
-  state.InputCharset = stored.InputCharset;
-  state.OutputCharset = stored.OutputCharset;
-  state.AutoNamingMode = stored.AutoNamingMode;
-  state.OpenAfterConversion = stored.OpenAfterConversion;
-  state.FileExtensions = QString::fromStdString(stored.FileExtensions);
-  state.IncludeSubdirectories = stored.IncludeSubdirectories;
-  state.AllCharacters = stored.AllCharacters;
-  state.EFormFillerMode = stored.EFormFillerMode;
-}
-
-SettingsValues SettingsOf(const TrelvaneFormState& state) {
-  SettingsValues values;
-  values.InputCharset = state.InputCharset;
-  values.OutputCharset = state.OutputCharset;
-  values.AutoNamingMode = state.AutoNamingMode;
-  values.OpenAfterConversion = state.OpenAfterConversion;
-  values.FileExtensions = state.FileExtensions.toStdString();
-  values.IncludeSubdirectories = state.IncludeSubdirectories;
-  values.AllCharacters = state.AllCharacters;
-  return values;
 }
 
 }  // namespace trelvane

@@ -1,5 +1,5 @@
-// Trelvane.ini for the window: where it lies, reading and replacing it, and
-// how its values map to the window's state (the keys: settings_model.h).
+// Trelvane.ini for the window: where it lies, reading and replacing it (the
+// keys and the values the window keeps: settings_model.h).
 #pragma once
 
 #include <QString>
@@ -35,11 +35,5 @@ enum class SaveOutcome {
 /// Reads the file afresh and writes each value that differs from it, the
 /// whole file replaced in one step. EFormFillerMode is never written.
 SaveOutcome SaveSettings(const QString& ini_file_name, const SettingsValues& current);
-
-struct TrelvaneFormState;
-
-/// The window's share of the values, loaded into its state and taken from it.
-void ApplySettings(const SettingsValues& stored, TrelvaneFormState& state);
-SettingsValues SettingsOf(const TrelvaneFormState& state);
 
 }  // namespace trelvane

@@ -1,28 +1,25 @@
-// The "Single file" tab's buttons, the window's file conversion around the
-// Qt-free core, and files dropped on the window.
+// The "Single file" tab: its buttons and the window's file conversion around
+// the Qt-free core.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QDropEvent>
-#include <QFileInfo>
 #include <QLineEdit>
-#include <QMimeData>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTabWidget>
-#include <QTextCursor>
-#include <QUrl>
+#include <QWidget>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <span>
 #include <string_view>
 #include <system_error>
+#include <utility>
 
-#include "Trelvane_unit.h"
+#include "conversion_panel.h"
 #include "file_names.h"
 #include "memo.h"
+#include "platform.h"
 #include "qt_platform.h"
+#include "single_file_tab.h"
+#include "trelvane/output_naming.h"
 #include "trelvane/single_command.h"
 #include "ui_Trelvane_unit.h"
 #include "window_texts.h"
@@ -48,18 +45,11 @@ bool IsExistingFile(const std::filesystem::path& name) {
   return std::filesystem::is_regular_file(name, error);
 }
 
-void EnableSingleFileButtons(Ui::TTrelvaneForm& ui, bool enabled) {
-  ui.ConvertSingleFileButton->setEnabled(enabled);
-  ui.OpenInputFileButton->setEnabled(enabled);
-  ui.OpenOutputFileButton->setEnabled(enabled);
-}
-
-// Shows the beginning of a UTF-8 output, at most kPreviewByteLimit bytes of
-// it and no overlong line, and says so when it shows less than the file.
-// Only a regular file is read: a pipe at the output name would block the
-// window.
-void ShowOutputPreview(QPlainTextEdit& memo, const std::filesystem::path& output) {
-  if (!IsExistingFile(output)) return;
+// The beginning of a UTF-8 output, at most kPreviewByteLimit bytes of it and
+// no overlong line, with a note when it shows less than the file. Only a
+// regular file is read: a pipe at the output name would block the window.
+std::optional<QString> OutputPreview(const std::filesystem::path& output) {
+  if (!IsExistingFile(output)) return std::nullopt;
   std::ifstream file(output, std::ios::binary);
   QByteArray bytes(static_cast<qsizetype>(kPreviewByteLimit), '\0');
   file.read(bytes.data(), bytes.size());
@@ -75,95 +65,84 @@ void ShowOutputPreview(QPlainTextEdit& memo, const std::filesystem::path& output
   // The last line's break ends it; it starts no empty line of its own.
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
   if (extent.cut) text += QLatin1Char('\n') + WindowText(kPreviewCutNote);
-  memo.setPlainText(text);
+  return text;
 }
 
-struct DraggedPath {
-  QString path;
-  bool directory = false;
-};
-
-// The one local file or folder a drag carries; none for several, or for
-// anything that is not on this machine.
-std::optional<DraggedPath> DraggedLocalPath(const QMimeData* data) {
-  if (data == nullptr || !data->hasUrls()) return std::nullopt;
-  const QList<QUrl> urls = data->urls();
-  if (urls.size() != 1 || !urls.front().isLocalFile()) return std::nullopt;
-  const QString path = urls.front().toLocalFile();
-  if (path.isEmpty()) return std::nullopt;
-  return DraggedPath{QDir::toNativeSeparators(path), QFileInfo(path).isDir()};
-}
-
-// Never a move: the file manager would take that as leave to delete the
-// original once the drop is done.
-std::optional<Qt::DropAction> TakingAction(Qt::DropActions possible) {
-  if (possible.testFlag(Qt::CopyAction)) return Qt::CopyAction;
-  if (possible.testFlag(Qt::LinkAction)) return Qt::LinkAction;
-  return std::nullopt;
-}
-
-// Takes a file dropped anywhere on the window as the input file, and a
-// folder dropped while the "Batch convert" tab shows as the input directory.
-// The edits would otherwise paste its URL as text.
-class FileDropFilter final : public QObject {
- public:
-  explicit FileDropFilter(TTrelvaneForm& form) : QObject(&form), form_(form) {}
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    switch (event->type()) {
-      case QEvent::DragEnter:
-      case QEvent::DragMove:
-      case QEvent::Drop: {
-        auto* drop = static_cast<QDropEvent*>(event);
-        const std::optional<DraggedPath> dragged = DraggedLocalPath(drop->mimeData());
-        const std::optional<Qt::DropAction> action = TakingAction(drop->possibleActions());
-        const bool batch_tab =
-            form_.Controls().TrelvanePageControl->currentWidget() == form_.Controls().TabSheetBatchConvert;
-        if (!dragged || !action || (dragged->directory && !batch_tab))
-          return QObject::eventFilter(watched, event);
-        drop->setDropAction(*action);
-        drop->accept();
-        if (event->type() == QEvent::Drop) {
-          if (dragged->directory)
-            form_.OpenInputDirectory(dragged->path);
-          else
-            form_.OpenInputFile(dragged->path);
-        }
-        return true;
-      }
-      default:
-        return QObject::eventFilter(watched, event);
-    }
-  }
-
- private:
-  TTrelvaneForm& form_;
+constexpr std::string_view kNamingEntries[] = {
+    "filename + _out + original file extention",
+    "filename + _out.txt",
+    "filename + .ffdata (ABBYY eFormFiller format)",
 };
 
 }  // namespace
 
-void TTrelvaneForm::AcceptFileDrops() {
-  setAcceptDrops(true);
-  auto* filter = new FileDropFilter(*this);
-  installEventFilter(filter);
-  for (QLineEdit* edit : {ui_->InputFileNameEdit, ui_->InputDirectoryNameEdit,
-                          ui_->OutputDirectoryNameEdit, ui_->FileExtensionsEdit})
-    edit->installEventFilter(filter);
-  // A read-only memo refuses drops itself instead of leaving them to the
-  // window.
-  for (QPlainTextEdit* memo : {ui_->ResultsMemo, ui_->OutputMemo, ui_->AboutMemo}) {
-    memo->installEventFilter(filter);
-    memo->viewport()->installEventFilter(filter);
-  }
+SingleFileTab::SingleFileTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& platform, SettingsValues& settings,
+                             ConversionPanel& panel, std::function<bool()> showing)
+    : form_(form),
+      platform_(platform),
+      settings_(settings),
+      panel_(panel),
+      showing_(std::move(showing)),
+      input_name_(*ui.InputFileNameEdit),
+      output_name_(*ui.OutputFileNameEdit),
+      naming_list_(*ui.OutputFileComboBox),
+      open_output_box_(*ui.OpenOutputFileCheckBox),
+      all_characters_box_(*ui.AllCharactersCheckBox),
+      open_input_button_(*ui.OpenInputFileButton),
+      convert_button_(*ui.ConvertSingleFileButton),
+      open_output_button_(*ui.OpenOutputFileButton) {}
+
+void SingleFileTab::Fill() {
+  QStringList naming_entries{WindowText(kNamingEntries[0]), WindowText(kNamingEntries[1])};
+  if (settings_.EFormFillerMode) naming_entries << WindowText(kNamingEntries[2]);
+  SetListEntries(naming_list_, naming_entries);
+  SelectListPosition(naming_list_,
+                     settings_.EFormFillerMode ? static_cast<int>(NamingMode::kFfdata) : settings_.AutoNamingMode);
+  NamingListChanged();
+
+  open_output_box_.setChecked(settings_.OpenAfterConversion);
+  all_characters_box_.setChecked(settings_.AllCharacters);
+  output_name_.clear();
 }
 
-void TTrelvaneForm::ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) {
+void SingleFileTab::NamingListChanged() {
+  const int position = naming_list_.currentIndex();
+  const std::optional<NamingMode> naming_mode = NamingModeAt(position);
+  const std::optional<std::string> proposal =
+      ProposeOutputFileName(input_name_.text().toStdString(), naming_mode, NativePathStyle());
+  if (proposal) output_name_.setText(QString::fromStdString(*proposal));
+
+  // Only eFormFiller mode offers the third entry, and only it ties the
+  // output charset to the naming mode.
+  if (naming_list_.count() == 3) {
+    settings_.OutputCharset = EFormFillerOutputCharset(naming_mode, settings_.OutputCharset);
+    panel_.ShowOutputCharset(settings_.OutputCharset);
+  }
+  settings_.AutoNamingMode = position;
+}
+
+void SingleFileTab::OpenOutputFileBoxChanged() { settings_.OpenAfterConversion = open_output_box_.isChecked(); }
+
+void SingleFileTab::AllCharactersBoxChanged() { settings_.AllCharacters = all_characters_box_.isChecked(); }
+
+bool SingleFileTab::Ready() const { return convert_button_.isEnabled(); }
+
+bool SingleFileTab::AllCharacters() const { return all_characters_box_.isChecked(); }
+
+void SingleFileTab::EnableButtons(bool enabled) {
+  convert_button_.setEnabled(enabled);
+  open_input_button_.setEnabled(enabled);
+  open_output_button_.setEnabled(enabled);
+}
+
+void SingleFileTab::Message(const QString& text) {
+  platform_.ShowMessage(text, MessageType::kInformation, QMessageBox::Ok, &form_);
+}
+
+void SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) {
   // The lists as they are now.
-  const CharsetIndex input_charset =
-      InputCharsetFromListPosition(ui_->InputFileFormatComboBox->currentIndex());
-  const CharsetIndex output_charset =
-      OutputCharsetFromListPosition(ui_->OutputFileFormatComboBox->currentIndex());
+  const CharsetIndex input_charset = panel_.ShownInputCharset();
+  const CharsetIndex output_charset = panel_.ShownOutputCharset();
   last_convert_file_ = {};
   last_convert_file_.input_charset = input_charset;
   last_convert_file_.output_charset = output_charset;
@@ -176,23 +155,18 @@ void TTrelvaneForm::ConvertFile(const std::filesystem::path& input, const std::f
   } else {
     // Read at every call as the lists are; the window's code pages are the defaults.
     ConvertFileOptions options;
-    options.conversion.all_characters = ui_->AllCharactersCheckBox->isChecked();
+    options.conversion.all_characters = AllCharacters();
     last_convert_file_ = trelvane::ConvertFile(input, output, input_charset, output_charset, options);
   }
   ShowFileConversion(input, output, last_convert_file_);
 }
 
-void TTrelvaneForm::ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
+void SingleFileTab::ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
                                        const ConvertFileResult& result) {
-  state_.ReplacedLetterCount = 0;
-  const bool single_tab = ui_->TrelvanePageControl->currentWidget() == ui_->TabSheetSingle;
-  if (single_tab) {
-    ui_->OutputMemo->clear();
-    ui_->ResultsMemo->clear();
-  }
-  const auto message = [this](const QString& text) {
-    ShowCentredMessage(text, MessageType::kInformation, QMessageBox::Ok, this);
-  };
+  replaced_letter_count_ = 0;
+  const bool single_tab = showing_();
+  if (single_tab) panel_.ClearMemos();
+  const auto message = [this](const QString& text) { Message(text); };
 
   // Missing, unreadable, or gone since it was found: nothing was written,
   // and the charsets stay as the previous call left them.
@@ -201,13 +175,13 @@ void TTrelvaneForm::ShowFileConversion(const std::filesystem::path& input, const
     return;
   }
 
-  state_.InputCharset = result.input_charset;
-  state_.OutputCharset = result.output_charset;
+  settings_.InputCharset = result.input_charset;
+  settings_.OutputCharset = result.output_charset;
   if (result.error == FileError::kInvalidCharset) {
     message(WindowText(MissingCharsetMessage(result.input_charset, result.output_charset)));
     return;
   }
-  state_.ReplacedLetterCount = result.replaced_letter_count;
+  replaced_letter_count_ = result.replaced_letter_count;
 
   if (result.input_charset == result.output_charset) {
     // A copy that could not be made is said, not passed over in silence.
@@ -216,9 +190,7 @@ void TTrelvaneForm::ShowFileConversion(const std::filesystem::path& input, const
   }
 
   if (result.detected && single_tab) {
-    AppendMemoLine(*ui_->ResultsMemo,
-                   WindowText(Utf8(kAutodetectedCharset) +
-                              ui_->InputFileFormatComboBox->itemText(InputListPosition(result.input_charset))));
+    panel_.AppendResult(WindowText(Utf8(kAutodetectedCharset) + panel_.InputItemText(result.input_charset)));
   }
   if (!result.ok()) {
     // The old output, if any, is intact and is no result of this call, so
@@ -226,14 +198,14 @@ void TTrelvaneForm::ShowFileConversion(const std::filesystem::path& input, const
     message(WindowText(kUnableToWriteOutputFile));
     return;
   }
-  if (single_tab && IsUtf8(result.output_charset)) ShowOutputPreview(*ui_->OutputMemo, output);
+  if (single_tab && IsUtf8(result.output_charset)) {
+    if (const std::optional<QString> preview = OutputPreview(output)) panel_.ShowPreview(*preview);
+  }
 }
 
-void TTrelvaneForm::ConvertSingleFileButtonClick() {
-  const auto message = [this](std::string_view text) {
-    ShowCentredMessage(WindowText(text), MessageType::kInformation, QMessageBox::Ok, this);
-  };
-  const QString input_name = ui_->InputFileNameEdit->text();
+void SingleFileTab::ConvertSingleFileButtonClick() {
+  const auto message = [this](std::string_view text) { Message(WindowText(text)); };
+  const QString input_name = input_name_.text();
   if (input_name.isEmpty()) {
     message(kPleaseSelectInputFile);
     return;
@@ -244,23 +216,21 @@ void TTrelvaneForm::ConvertSingleFileButtonClick() {
     return;
   }
 
-  EnableSingleFileButtons(*ui_, false);
-  setCursor(Qt::WaitCursor);
+  EnableButtons(false);
+  form_.setCursor(Qt::WaitCursor);
   {
     // Whatever leaves the conversion, the tab comes back usable.
     struct Restore {
-      TTrelvaneForm& form;
+      SingleFileTab& tab;
       ~Restore() {
-        EnableSingleFileButtons(form.Controls(), true);
-        form.unsetCursor();
+        tab.EnableButtons(true);
+        tab.form_.unsetCursor();
       }
     } restore{*this};
     // The conversion lets no events through, so show the disabled buttons
     // (and with them the hourglass) before it starts.
-    for (QPushButton* button :
-         {ui_->ConvertSingleFileButton, ui_->OpenInputFileButton, ui_->OpenOutputFileButton})
-      button->repaint();
-    ConvertFile(input, PathFromText(ui_->OutputFileNameEdit->text()));
+    for (QPushButton* button : {&convert_button_, &open_input_button_, &open_output_button_}) button->repaint();
+    ConvertFile(input, PathFromText(output_name_.text()));
   }
 
   SingleFileOutcome outcome = SingleFileOutcome::kWritten;
@@ -276,45 +246,41 @@ void TTrelvaneForm::ConvertSingleFileButtonClick() {
       break;
   }
   const SingleFileReport report =
-      SingleFileCommandReport(state_.InputCharset, state_.OutputCharset, state_.ReplacedLetterCount, outcome,
-                              ui_->OpenOutputFileCheckBox->isChecked());
-  if (!report.line.empty()) AppendMemoLine(*ui_->ResultsMemo, WindowText(report.line));
+      SingleFileCommandReport(settings_.InputCharset, settings_.OutputCharset, replaced_letter_count_, outcome,
+                              open_output_box_.isChecked());
+  if (!report.line.empty()) panel_.AppendResult(WindowText(report.line));
   // What the conversion lost beyond the letter rules, and a charset that
   // looks wrong; a clean conversion adds nothing.
   const ConvertFileResult& result = last_convert_file_;
   if (outcome == SingleFileOutcome::kWritten && result.path != ConversionPath::kNone && result.lossy()) {
     if (result.likely_charset != kAutodetect)
-      AppendMemoLine(*ui_->ResultsMemo,
-                     WindowText(LikelyCharsetLine(result.input_charset, result.likely_charset)));
+      panel_.AppendResult(WindowText(LikelyCharsetLine(result.input_charset, result.likely_charset)));
     if (result.losses.any())
-      AppendMemoLine(*ui_->ResultsMemo, WindowText(std::string(kCharactersLeftOutOrChanged) +
-                                                   std::to_string(result.losses.total())));
+      panel_.AppendResult(WindowText(std::string(kCharactersLeftOutOrChanged) +
+                                     std::to_string(result.losses.total())));
   }
 
-  QTextCursor caret = ui_->ResultsMemo->textCursor();
-  caret.setPosition(0);
-  ui_->ResultsMemo->setTextCursor(caret);
-  ui_->ResultsMemo->setFocus();
-  ui_->OpenInputFileButton->setFocus();
+  panel_.ResultsFromTheStart();
+  open_input_button_.setFocus();
 
   // Whether the desktop could open it is not the program's concern.
-  if (report.open_output) platform_.OpenDocument(ui_->OutputFileNameEdit->text());
+  if (report.open_output) platform_.OpenDocument(output_name_.text());
 }
 
-void TTrelvaneForm::OpenInputFileButtonClick() {
-  const std::optional<QString> chosen = platform_.ChooseFileToOpen(this, WindowFilter(kInputFileFilter));
+void SingleFileTab::OpenInputFileButtonClick() {
+  const std::optional<QString> chosen = platform_.ChooseFileToOpen(&form_, WindowFilter(kInputFileFilter));
   if (chosen) OpenInputFile(*chosen);
 }
 
-void TTrelvaneForm::OpenInputFile(const QString& path) {
-  ui_->InputFileNameEdit->setText(path);
-  OutputFileComboBoxChange();
+void SingleFileTab::OpenInputFile(const QString& path) {
+  input_name_.setText(path);
+  NamingListChanged();
 }
 
-void TTrelvaneForm::OpenOutputFileButtonClick() {
+void SingleFileTab::OpenOutputFileButtonClick() {
   const std::optional<QString> chosen =
-      platform_.ChooseFileToSave(this, WindowFilter(OutputFileFilter(state_.EFormFillerMode)));
-  if (chosen) ui_->OutputFileNameEdit->setText(*chosen);
+      platform_.ChooseFileToSave(&form_, WindowFilter(OutputFileFilter(settings_.EFormFillerMode)));
+  if (chosen) output_name_.setText(*chosen);
 }
 
 }  // namespace trelvane

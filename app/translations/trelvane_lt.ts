@@ -37,6 +37,17 @@
     </message>
 </context>
 <context>
+    <name>BatchTab</name>
+    <message>
+        <source>Select input directory</source>
+        <translation>Pasirinkite įvesties aplanką</translation>
+    </message>
+    <message>
+        <source>Select output directory</source>
+        <translation>Pasirinkite išvesties aplanką</translation>
+    </message>
+</context>
+<context>
     <name>MessageCaption</name>
     <message>
         <source>Warning</source>
@@ -480,17 +491,6 @@ Number of skipped files: %2<byte value="xd"/>
 Konvertuota failų: %1<byte value="xd"/>
 Praleista failų: %2<byte value="xd"/>
 %3</translation>
-    </message>
-</context>
-<context>
-    <name>trelvane::TTrelvaneForm</name>
-    <message>
-        <source>Select input directory</source>
-        <translation>Pasirinkite įvesties aplanką</translation>
-    </message>
-    <message>
-        <source>Select output directory</source>
-        <translation>Pasirinkite išvesties aplanką</translation>
     </message>
 </context>
 </TS>

@@ -105,7 +105,7 @@ TEST_F(BatchTabTest, ConvertsTheMirroredTreeAndReports) {
   EXPECT_TRUE(MemoLines(Find<QPlainTextEdit>(*window_, "OutputMemo")).isEmpty());
   EXPECT_EQ(Find<QPlainTextEdit>(*window_, "ResultsMemo").textCursor().position(), 0);
   EXPECT_EQ(window_->State().InputDirectory, In() + QLatin1Char('/'));
-  EXPECT_EQ(window_->State().FileExtensions, QStringLiteral("txt;xml"));
+  EXPECT_EQ(window_->State().Settings.FileExtensions, "txt;xml");
 }
 
 // The box lies on the "Single file" tab and serves batch runs as well.
@@ -498,7 +498,7 @@ TEST_F(BatchTabTest, TheBoxDecidesWhetherTheNextRunDescends) {
   Start().click();
   EXPECT_EQ(Results(), Report(1));
   box.setChecked(true);
-  EXPECT_TRUE(window_->State().IncludeSubdirectories);
+  EXPECT_TRUE(window_->State().Settings.IncludeSubdirectories);
   Start().click();
   EXPECT_EQ(Results(), Report(2));
   EXPECT_TRUE(QFileInfo::exists(Out() + QStringLiteral("/sub/b.txt")));

@@ -133,7 +133,7 @@ TEST_F(SettingsTest, EverySavedValueIsReadBackOnTheNextStart) {
   auto window = OpenWindow();
   QWidget& w = *window;
   EXPECT_EQ(Find<QComboBox>(w, "InputFileFormatComboBox").currentIndex(), 3);
-  EXPECT_EQ(window->State().InputCharset, 2);
+  EXPECT_EQ(window->State().Settings.InputCharset, 2);
   EXPECT_EQ(Find<QComboBox>(w, "OutputFileFormatComboBox").currentIndex(), kAscii);
   EXPECT_EQ(Find<QComboBox>(w, "OutputFileComboBox").currentIndex(), 1);
   EXPECT_TRUE(Find<QCheckBox>(w, "OpenOutputFileCheckBox").isChecked());
@@ -166,7 +166,7 @@ TEST_F(SettingsTest, UnreadableSettingsStartOnDefaultsAndAreNeverOverwritten) {
   for (const QByteArray& content : cases) {
     WriteFile(UserIni(), content);
     auto window = OpenWindow();
-    EXPECT_EQ(window->State().OutputCharset, kUtf8Bom);
+    EXPECT_EQ(window->State().Settings.OutputCharset, kUtf8Bom);
     EXPECT_EQ(Find<QLineEdit>(*window, "FileExtensionsEdit").text(), QStringLiteral("txt;xml;c;h"));
     SelectOutput(*window, kAscii);
     window->close();
@@ -178,7 +178,7 @@ TEST_F(SettingsTest, UnreadableSettingsStartOnDefaultsAndAreNeverOverwritten) {
 TEST_F(SettingsTest, SettingsPathThatIsAFolderStillLetsTheWindowClose) {
   ASSERT_TRUE(QDir().mkpath(UserIni()));
   auto window = OpenWindow();
-  EXPECT_EQ(window->State().OutputCharset, kUtf8Bom);
+  EXPECT_EQ(window->State().Settings.OutputCharset, kUtf8Bom);
   SelectOutput(*window, kAscii);
   window->close();
   EXPECT_EQ(window->LastSettingsSave(), SaveOutcome::kNotReadable);

@@ -286,7 +286,7 @@ TEST_F(SingleFileTest, AllCharactersBoxKeepsEveryCharacter) {
   EXPECT_EQ(ReadFile(PathOf("letters.txt")), QByteArray("10C  \xC5\xA0"));
 
   Get<QCheckBox>("AllCharactersCheckBox").setChecked(true);
-  EXPECT_TRUE(window_->State().AllCharacters);
+  EXPECT_TRUE(window_->State().Settings.AllCharacters);
   Convert(PathOf("in.txt"), PathOf("all.txt"), In(kWindows1257), kUtf8);
   EXPECT_EQ(ReadFile(PathOf("all.txt")), QByteArray("10\xC2\xB0" "C \xE2\x82\xAC \xC5\xA0"));
   EXPECT_EQ(Results(), (QStringList{QStringLiteral("Conversion completed."),
@@ -316,7 +316,7 @@ TEST_F(SingleFileTest, Windows1257SampleIsDetectedConvertedAndPreviewed) {
 
   EXPECT_TRUE(platform_.messages.empty());
   EXPECT_EQ(ReadFile(PathOf("sample_out.txt")), kLithuanianUtf8);
-  EXPECT_EQ(window_->State().InputCharset, kWindows1257);
+  EXPECT_EQ(window_->State().Settings.InputCharset, kWindows1257);
   const std::int64_t letters = window_->State().ReplacedLetterCount;
   EXPECT_EQ(letters,
             QString::fromUtf8(kLithuanianUtf8).toUtf8().size() - QString::fromUtf8(kLithuanianUtf8).size());
@@ -338,7 +338,7 @@ TEST_F(SingleFileTest, DetectedCharsetEqualToTheOutputCopiesAndNeverOpens) {
   Convert(PathOf("sample.txt"), PathOf("copy.txt"), kInAutodetect, kWindows1257, /*open_output=*/true);
 
   EXPECT_EQ(ReadFile(PathOf("copy.txt")), sample);
-  EXPECT_EQ(window_->State().InputCharset, kWindows1257);
+  EXPECT_EQ(window_->State().Settings.InputCharset, kWindows1257);
   EXPECT_EQ(window_->State().ReplacedLetterCount, 0);
   EXPECT_EQ(Results(), QStringList{kSameCharsets}) << "no \"Autodetected charset: \" line for a copy";
   EXPECT_TRUE(Preview().isEmpty());
@@ -420,7 +420,7 @@ TEST_F(SingleFileTest, BatchTabActiveLeavesTheMemosAlone) {
   window_->ConvertFile(PathFromText(PathOf("in.txt")), PathFromText(PathOf("out.txt")));
 
   EXPECT_EQ(ReadFile(PathOf("out.txt")), QByteArray("Aą"));
-  EXPECT_EQ(window_->State().InputCharset, kWindows1257);
+  EXPECT_EQ(window_->State().Settings.InputCharset, kWindows1257);
   EXPECT_EQ(MemoLines(results), QStringList{QStringLiteral("results before")});
   EXPECT_EQ(MemoLines(preview), QStringList{QStringLiteral("preview before")});
 
@@ -436,7 +436,7 @@ TEST_F(SingleFileTest, BatchTabActiveLeavesTheMemosAlone) {
   for (QPushButton* button : {&ConvertButton(), &OpenInputButton(), &OpenOutputButton()})
     EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
   EXPECT_EQ(window_->cursor().shape(), Qt::WaitCursor);
-  EXPECT_EQ(window_->State().InputCharset, kWindows1257) << "kept from the call before";
+  EXPECT_EQ(window_->State().Settings.InputCharset, kWindows1257) << "kept from the call before";
   EXPECT_EQ(MemoLines(results), QStringList{QStringLiteral("results before")});
 }
 
@@ -630,7 +630,7 @@ TEST_F(SingleFileTest, SaveDialogOffersTheFfdataFilterFirstOnlyInEFormFillerMode
   WriteFile(ExecutableIni(), "[Trelvane]\neFormFiller=1\n");
   window_ = OpenWindow();
   const QString naming = Get<QComboBox>("OutputFileComboBox").currentText();
-  const int output_charset = window_->State().OutputCharset;
+  const int output_charset = window_->State().Settings.OutputCharset;
   platform_.save_file_answers.push_back(PathOf("form.xml"));
   OpenOutputButton().click();
 
@@ -641,7 +641,7 @@ TEST_F(SingleFileTest, SaveDialogOffersTheFfdataFilterFirstOnlyInEFormFillerMode
       QStringLiteral("ffdata files (*.ffdata)|*.ffdata|XML files (*.xml)|*.xml|Text files (*.txt)|*.txt"));
   EXPECT_EQ(Get<QLineEdit>("OutputFileNameEdit").text(), PathOf("form.xml"));
   EXPECT_EQ(Get<QComboBox>("OutputFileComboBox").currentText(), naming);
-  EXPECT_EQ(window_->State().OutputCharset, output_charset);
+  EXPECT_EQ(window_->State().Settings.OutputCharset, output_charset);
 }
 
 // As a file manager's "Open with" starts the program with a file.

@@ -42,12 +42,12 @@ TEST_F(StartupTest, WithoutSettingsFileOpensOnDefaults) {
   EXPECT_TRUE(MemoLines(Find<QPlainTextEdit>(w, "ResultsMemo")).isEmpty());
   EXPECT_TRUE(MemoLines(Find<QPlainTextEdit>(w, "OutputMemo")).isEmpty());
 
-  const TrelvaneFormState& state = window->State();
-  EXPECT_EQ(state.InputCharset, kAutodetect);
-  EXPECT_EQ(state.OutputCharset, kUtf8Bom);
-  EXPECT_EQ(state.AutoNamingMode, 0);
+  const TrelvaneFormState state = window->State();
+  EXPECT_EQ(state.Settings.InputCharset, kAutodetect);
+  EXPECT_EQ(state.Settings.OutputCharset, kUtf8Bom);
+  EXPECT_EQ(state.Settings.AutoNamingMode, 0);
   EXPECT_EQ(state.DefaultFileExtensions, QStringLiteral("txt;xml;c;h"));
-  EXPECT_FALSE(state.EFormFillerMode);
+  EXPECT_FALSE(state.Settings.EFormFillerMode);
 
   // The per-user folder is made at start-up, the file only when needed.
   EXPECT_EQ(state.IniFileName, UserIni());
@@ -89,7 +89,7 @@ TEST_F(StartupTest, EFormFillerSwitchOverridesTheStoredLists) {
   EXPECT_EQ(naming_list.count(), 3);
   EXPECT_EQ(naming_list.currentText(), QStringLiteral("filename + .ffdata (ABBYY eFormFiller format)"));
   EXPECT_EQ(Find<QComboBox>(w, "OutputFileFormatComboBox").currentText(), QStringLiteral("UTF-8"));
-  EXPECT_EQ(window->State().OutputCharset, kUtf8);
+  EXPECT_EQ(window->State().Settings.OutputCharset, kUtf8);
 
   window->close();
   EXPECT_EQ(ReadFile(ExecutableIni()),
@@ -114,9 +114,9 @@ TEST_F(StartupTest, StoredPositionsOutsideTheListsLeaveNoSelection) {
   EXPECT_EQ(Find<QComboBox>(w, "OutputFileComboBox").currentIndex(), -1);
   // The two charset handlers did not run during start-up; the naming
   // handler did, and recorded that nothing is selected.
-  EXPECT_EQ(window->State().InputCharset, 20);
-  EXPECT_EQ(window->State().OutputCharset, -1);
-  EXPECT_EQ(window->State().AutoNamingMode, -1);
+  EXPECT_EQ(window->State().Settings.InputCharset, 20);
+  EXPECT_EQ(window->State().Settings.OutputCharset, -1);
+  EXPECT_EQ(window->State().Settings.AutoNamingMode, -1);
 
   // Closing saves what the lists show: nothing selected.
   window->close();
@@ -134,15 +134,15 @@ TEST_F(StartupTest, ChangeHandlersCopyTheControlsAndWriteNothing) {
   auto& output_list = Find<QComboBox>(w, "OutputFileFormatComboBox");
 
   input_list.setCurrentIndex(5);
-  EXPECT_EQ(window->State().InputCharset, kWindows1257);
+  EXPECT_EQ(window->State().Settings.InputCharset, kWindows1257);
   input_list.setCurrentIndex(0);
-  EXPECT_EQ(window->State().InputCharset, kAutodetect);
+  EXPECT_EQ(window->State().Settings.InputCharset, kAutodetect);
   output_list.setCurrentIndex(5);
-  EXPECT_EQ(window->State().OutputCharset, kIso8859_4);
+  EXPECT_EQ(window->State().Settings.OutputCharset, kIso8859_4);
   Find<QCheckBox>(w, "OpenOutputFileCheckBox").click();
-  EXPECT_TRUE(window->State().OpenAfterConversion);
+  EXPECT_TRUE(window->State().Settings.OpenAfterConversion);
   Find<QCheckBox>(w, "IncludeSubdirectoriesCheckBox").click();
-  EXPECT_TRUE(window->State().IncludeSubdirectories);
+  EXPECT_TRUE(window->State().Settings.IncludeSubdirectories);
   EXPECT_FALSE(QFileInfo::exists(UserIni()));
 }
 
@@ -159,14 +159,14 @@ TEST_F(StartupTest, NamingListProposesWithoutTouchingTheCharsetOutsideEFormFille
 
   Choose(naming_list, 1);
   EXPECT_EQ(output_name.text(), QStringLiteral("/home/a/letter_out.txt"));
-  EXPECT_EQ(window->State().AutoNamingMode, 1);
-  EXPECT_EQ(window->State().OutputCharset, kUtf8);
+  EXPECT_EQ(window->State().Settings.AutoNamingMode, 1);
+  EXPECT_EQ(window->State().Settings.OutputCharset, kUtf8);
 
   // A name the user typed is replaced by the next proposal.
   output_name.setText(QStringLiteral("/tmp/mine.txt"));
   Choose(naming_list, 0);
   EXPECT_EQ(output_name.text(), QStringLiteral("/home/a/letter_out.txt"));
-  EXPECT_EQ(window->State().OutputCharset, kUtf8);
+  EXPECT_EQ(window->State().Settings.OutputCharset, kUtf8);
 
   // So is a name typed after it, when the entry already selected is chosen again.
   output_name.setText(QStringLiteral("/tmp/mine.txt"));
@@ -181,30 +181,29 @@ TEST_F(StartupTest, EFormFillerNamingModeMovesTheOutputCharset) {
   auto& naming_list = Find<QComboBox>(w, "OutputFileComboBox");
   auto& output_list = Find<QComboBox>(w, "OutputFileFormatComboBox");
   auto& output_name = Find<QLineEdit>(w, "OutputFileNameEdit");
-  const TrelvaneFormState& state = window->State();
 
   // Empty input name: no name, but the charset still follows the mode.
   Choose(naming_list, 0);
   EXPECT_TRUE(output_name.text().isEmpty());
-  EXPECT_EQ(state.OutputCharset, kUtf8Bom);
+  EXPECT_EQ(window->State().Settings.OutputCharset, kUtf8Bom);
   EXPECT_EQ(output_list.currentIndex(), kUtf8Bom);
 
   Find<QLineEdit>(w, "InputFileNameEdit").setText(QStringLiteral("/srv/forms/a.xml"));
   Choose(naming_list, 2);
   EXPECT_EQ(output_name.text(), QStringLiteral("/srv/forms/a.ffdata"));
-  EXPECT_EQ(state.OutputCharset, kUtf8);
+  EXPECT_EQ(window->State().Settings.OutputCharset, kUtf8);
   EXPECT_EQ(output_list.currentIndex(), kUtf8);
 
   // The user's own pick holds until the next proposal.
   output_list.setCurrentIndex(kUtf8Bom);
-  EXPECT_EQ(state.OutputCharset, kUtf8Bom);
+  EXPECT_EQ(window->State().Settings.OutputCharset, kUtf8Bom);
   window->OutputFileComboBoxChange();
   EXPECT_EQ(output_list.currentIndex(), kUtf8);
 
   output_list.setCurrentIndex(kKbl);
   Choose(naming_list, 1);
   EXPECT_EQ(output_name.text(), QStringLiteral("/srv/forms/a_out.txt"));
-  EXPECT_EQ(state.OutputCharset, kKbl);
+  EXPECT_EQ(window->State().Settings.OutputCharset, kKbl);
   EXPECT_EQ(output_list.currentIndex(), kKbl);
 }
 

@@ -1,0 +1,98 @@
+#include "conversion_panel.h"
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QTextCursor>
+
+#include "memo.h"
+#include "ui_Trelvane_unit.h"
+#include "window_texts.h"
+
+namespace trelvane {
+namespace {
+
+QString ItemText(CharsetIndex charset) { return WindowText(CharsetItemText(charset)); }
+
+}  // namespace
+
+void SelectListPosition(QComboBox& list, std::int64_t position) {
+  if (position < -1 || position >= list.count()) return;
+  const QSignalBlocker quiet(list);
+  list.setCurrentIndex(static_cast<int>(position));
+}
+
+void SetListEntries(QComboBox& list, const QStringList& entries) {
+  const QSignalBlocker quiet(list);
+  list.clear();
+  list.addItems(entries);
+  list.setCurrentIndex(-1);
+}
+
+ConversionPanel::ConversionPanel(Ui::TTrelvaneForm& ui, SettingsValues& settings)
+    : settings_(settings),
+      input_list_(*ui.InputFileFormatComboBox),
+      output_list_(*ui.OutputFileFormatComboBox),
+      results_(*ui.ResultsMemo),
+      preview_(*ui.OutputMemo) {}
+
+void ConversionPanel::Fill() {
+  QStringList input_entries{ItemText(kAutodetect)};
+  QStringList output_entries;
+  for (CharsetIndex charset = 0; charset < kCharsetCount; ++charset) {
+    input_entries << ItemText(charset);
+    output_entries << ItemText(charset);
+  }
+  // Last, so that the eight charsets keep "position = index + 1", the rule
+  // by which input_charset_select is stored.
+  input_entries << ItemText(kCarefulAutodetect);
+
+  SetListEntries(input_list_, input_entries);
+  if (settings_.EFormFillerMode) settings_.InputCharset = kKbl;
+  SelectListPosition(input_list_, std::int64_t{settings_.InputCharset} + 1);
+
+  SetListEntries(output_list_, output_entries);
+  if (settings_.EFormFillerMode) settings_.OutputCharset = kUtf8Bom;
+  SelectListPosition(output_list_, settings_.OutputCharset);
+}
+
+void ConversionPanel::Store() {
+  InputListChanged();
+  OutputListChanged();
+}
+
+void ConversionPanel::InputListChanged() { settings_.InputCharset = input_list_.currentIndex() - 1; }
+
+void ConversionPanel::OutputListChanged() { settings_.OutputCharset = output_list_.currentIndex(); }
+
+CharsetIndex ConversionPanel::ShownInputCharset() const {
+  return InputCharsetFromListPosition(input_list_.currentIndex());
+}
+
+CharsetIndex ConversionPanel::ShownOutputCharset() const {
+  return OutputCharsetFromListPosition(output_list_.currentIndex());
+}
+
+void ConversionPanel::ShowOutputCharset(CharsetIndex charset) { SelectListPosition(output_list_, charset); }
+
+QString ConversionPanel::InputItemText(CharsetIndex charset) const {
+  return input_list_.itemText(InputListPosition(charset));
+}
+
+void ConversionPanel::ClearMemos() {
+  preview_.clear();
+  results_.clear();
+}
+
+void ConversionPanel::AppendResult(const QString& line) { AppendMemoLine(results_, line); }
+
+void ConversionPanel::ResultsFromTheStart() {
+  QTextCursor caret = results_.textCursor();
+  caret.movePosition(QTextCursor::Start);
+  results_.setTextCursor(caret);
+  results_.setFocus();
+}
+
+void ConversionPanel::ShowPreview(const QString& text) { preview_.setPlainText(text); }
+
+}  // namespace trelvane

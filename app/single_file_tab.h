@@ -1,0 +1,78 @@
+// The "Single file" tab: the input and output names, the naming list, the
+// two check boxes and the three buttons; the window's conversion of one file.
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+
+#include "trelvane/file_convert.h"
+#include "trelvane/settings_model.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QWidget;
+
+namespace Ui {
+class TTrelvaneForm;
+}
+
+namespace trelvane {
+
+class ConversionPanel;
+class Platform;
+
+class SingleFileTab {
+ public:
+  /// `showing` tells whether this tab is the one shown; the memos belong to
+  /// it only then. Messages are centred over `form`.
+  SingleFileTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& platform, SettingsValues& settings,
+                ConversionPanel& panel, std::function<bool()> showing);
+
+  /// The naming list, the check boxes and the names as start-up sets them.
+  void Fill();
+
+  void NamingListChanged();
+  void OpenOutputFileBoxChanged();
+  void AllCharactersBoxChanged();
+  void OpenInputFileButtonClick();
+  void OpenInputFile(const QString& path);
+  void ConvertSingleFileButtonClick();
+  void OpenOutputFileButtonClick();
+  void ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output);
+  void ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
+                          const ConvertFileResult& result);
+
+  /// The buttons are on: no conversion of this tab is under way.
+  bool Ready() const;
+  /// Whole-code-page conversion, for this tab's and the batch runs.
+  bool AllCharacters() const;
+  std::int64_t ReplacedLetterCount() const { return replaced_letter_count_; }
+
+ private:
+  void EnableButtons(bool enabled);
+  void Message(const QString& text);
+
+  QWidget& form_;
+  Platform& platform_;
+  SettingsValues& settings_;
+  ConversionPanel& panel_;
+  std::function<bool()> showing_;
+  QLineEdit& input_name_;
+  QLineEdit& output_name_;
+  QComboBox& naming_list_;
+  QCheckBox& open_output_box_;
+  QCheckBox& all_characters_box_;
+  QPushButton& open_input_button_;
+  QPushButton& convert_button_;
+  QPushButton& open_output_button_;
+
+  std::int64_t replaced_letter_count_ = 0;
+  ConvertFileResult last_convert_file_;
+};
+
+}  // namespace trelvane
