@@ -81,7 +81,9 @@ class TTrelvaneForm final : public QWidget {
 
   /// Converts one file with the charsets the two lists show at this moment;
   /// the names are used exactly as given. Reports failures itself in message
-  /// boxes; on the "Single file" tab it also fills the two memos.
+  /// boxes; on the "Single file" tab it also fills the two memos. An output
+  /// name that leads to something other than a regular file (a folder, a
+  /// pipe, a device) is refused before anything is opened.
   void ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output);
   /// What ConvertFile shows of a conversion, for one made elsewhere (a file
   /// of a batch run): failures in message boxes, and on the "Single file"

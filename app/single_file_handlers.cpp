@@ -2,6 +2,7 @@
 // the Qt-free core.
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -43,6 +44,15 @@ bool IsExistingFile(const std::filesystem::path& name) {
   if (name.empty() || HasNul(name)) return false;
   std::error_code error;
   return std::filesystem::is_regular_file(name, error);
+}
+
+// A name that leads (through any links) to something that is there and is
+// no regular file: a folder, a pipe, a device, a socket. Only looked at,
+// never opened.
+bool ExistsAsOtherThanAFile(const std::filesystem::path& name) {
+  std::error_code error;
+  const std::filesystem::file_status status = std::filesystem::status(name, error);
+  return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
 // The beginning of a UTF-8 output, at most kPreviewByteLimit bytes of it and
@@ -152,6 +162,17 @@ void SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::f
     last_convert_file_.error = FileError::kInvalidCharset;
   } else if (HasNul(output)) {
     last_convert_file_.error = FileError::kOutputNotWritable;
+  } else if (ExistsAsOtherThanAFile(output)) {
+    // Opening a pipe or a device to write would block the window until
+    // something reads it, and there would be no file to show afterwards.
+    last_convert_file_.error = FileError::kOutputNotWritable;
+    if (showing_()) panel_.ClearMemos();
+    replaced_letter_count_ = 0;
+    settings_.InputCharset = input_charset;
+    settings_.OutputCharset = output_charset;
+    Message(QCoreApplication::translate("SingleFileTab", "Error: The output is not a regular file:\r\n%1")
+                .arg(TextFromPath(output)));
+    return;
   } else {
     // Read at every call as the lists are; the window's code pages are the defaults.
     ConvertFileOptions options;

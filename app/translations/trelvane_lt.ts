@@ -121,6 +121,15 @@
     </message>
 </context>
 <context>
+    <name>SingleFileTab</name>
+    <message>
+        <source>Error: The output is not a regular file:<byte value="xd"/>
+%1</source>
+        <translation>Klaida: išvestis nėra paprastas failas:<byte value="xd"/>
+%1</translation>
+    </message>
+</context>
+<context>
     <name>TTrelvaneForm</name>
     <message>
         <source>Pages</source>

@@ -11,7 +11,12 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QUrl>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #if __has_include(<iconv.h>)
@@ -19,6 +24,7 @@
 #define TRELVANE_HAVE_ICONV 1
 #endif
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -96,6 +102,46 @@ class EnabledChanges final : public QObject {
  private:
   QWidget& window_;
 };
+
+#ifndef _WIN32
+// Guards a step that must not wait for a pipe's reader: should the step
+// still be running after a generous while, it opens the pipe for reading
+// itself, so that a writer stuck in open() goes on and the test ends (and
+// fails) instead of hanging.
+class PipeWatchdog {
+ public:
+  explicit PipeWatchdog(const QString& pipe) : pipe_(QFile::encodeName(pipe)), thread_([this] { Watch(); }) {}
+  ~PipeWatchdog() {
+    {
+      const std::lock_guard lock(mutex_);
+      done_ = true;
+    }
+    wake_.notify_one();
+    thread_.join();
+  }
+  bool fired() const { return fired_; }
+
+ private:
+  void Watch() {
+    std::unique_lock lock(mutex_);
+    if (wake_.wait_for(lock, std::chrono::seconds(30), [this] { return done_; })) return;
+    fired_ = true;
+    const int fd = ::open(pipe_.constData(), O_RDONLY | O_NONBLOCK);
+    // Drains what the writer sends until the step has ended.
+    char buffer[4096];
+    while (!wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return done_; }))
+      if (fd >= 0) while (::read(fd, buffer, sizeof buffer) > 0) {}
+    if (fd >= 0) ::close(fd);
+  }
+
+  QByteArray pipe_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool done_ = false;
+  std::atomic<bool> fired_{false};
+  std::thread thread_;
+};
+#endif
 
 class SingleFileTest : public WindowTest {
  protected:
@@ -510,6 +556,40 @@ TEST_F(SingleFileTest, OutputInAMissingFolder) {
   EXPECT_EQ(Results(), QStringList{kSameCharsets});
   EXPECT_TRUE(platform_.opened_documents.empty());
   ExpectTabReady();
+}
+
+// An output name that is there and is no regular file is refused before it
+// is opened: opening a pipe that nobody reads would block the window.
+TEST_F(SingleFileTest, AnOutputThatIsNoRegularFileIsRefused) {
+  WriteFile(PathOf("in.txt"), Bytes({0x41, 0xE0}));
+  ASSERT_TRUE(QDir().mkpath(PathOf("folder")));
+  std::vector<QString> outputs = {PathOf("folder")};
+#ifndef _WIN32
+  ASSERT_EQ(mkfifo(QFile::encodeName(PathOf("pipe")).constData(), 0600), 0);
+  ASSERT_TRUE(QFile::link(PathOf("pipe"), PathOf("link-to-pipe")));
+  outputs.push_back(PathOf("pipe"));
+  outputs.push_back(PathOf("link-to-pipe"));
+  outputs.push_back(QStringLiteral("/dev/null"));
+  const PipeWatchdog watchdog(PathOf("pipe"));
+#endif
+  for (const QString& output : outputs) {
+    SCOPED_TRACE(output.toStdString());
+    platform_.messages.clear();
+    Convert(PathOf("in.txt"), output, In(kWindows1257), kUtf8, /*open_output=*/true);
+    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Error: The output is not a regular file:\r\n") + output});
+    EXPECT_TRUE(Results().isEmpty());
+    EXPECT_TRUE(Preview().isEmpty());
+    EXPECT_TRUE(platform_.opened_documents.empty());
+    ExpectTabReady();
+  }
+#ifndef _WIN32
+  EXPECT_FALSE(watchdog.fired()) << "the window waited for the pipe's reader";
+  struct stat info {};
+  ASSERT_EQ(::stat(QFile::encodeName(PathOf("pipe")).constData(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  ASSERT_EQ(::stat("/dev/null", &info), 0);
+  EXPECT_TRUE(S_ISCHR(info.st_mode));
+#endif
 }
 
 TEST_F(SingleFileTest, ReadOnlyOutputStaysAsItWas) {
