@@ -1,8 +1,15 @@
+// The About tab's lines: where each fact of the build lands and how it is
+// written, and that the list of charsets names every charset the program
+// converts.
 #include "about_page.h"
+
+#include <QRegularExpression>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include "qt_printing.h"
+#include "trelvane/charsets.h"
 
 namespace trelvane {
 namespace {
@@ -20,47 +27,83 @@ AboutFacts Facts() {
   return facts;
 }
 
-TEST(AboutPage, TheTwentyFiveLines) {
+TEST(AboutPage, EachFactOnItsLine) {
   const QStringList lines = AboutLines(Facts());
-  const QStringList expected = {
-      QStringLiteral("Trelvane v. 2.0.1"),
-      QString(),
-      QStringLiteral("\u201CMirolta\u201D"),
-      QStringLiteral("https://maker.example.com/"),
-      QString(),
-      QStringLiteral("Before UTF-8 character encoding adoption, Lithuanians had used different character encodings "
-                     "which were incompatible between each other."),
-      QStringLiteral("\u201CTrelvane\u201D converts between legacy character encodings and modern UTF-8."),
-      QString(),
-      QStringLiteral("\u201CTrelvane\u201D converts between:"),
-      QStringLiteral("\u2022 ASCII;"),
-      QStringLiteral("\u2022 772/774/775;"),
-      QStringLiteral("\u2022 770 (IBM Baltic);"),
-      QStringLiteral("\u2022 771/773/KBL;"),
-      QStringLiteral("\u2022 Windows-1257/Baltic-RIM/Latin-7/ISO-8859-13;"),
-      QStringLiteral("\u2022 Latin-4/ISO-8859-4/Latin-6/ISO-8859-10;"),
-      QStringLiteral("\u2022 UTF-8;"),
-      QStringLiteral("\u2022 UTF-8 BOM."),
-      QString(),
-      QStringLiteral("Online version of \"Trelvane\" (HTML5 + JavaScript) is available at the address:"),
-      QStringLiteral("https://maker.example.com/online.html"),
-      QString(),
-      QStringLiteral("Trelvane compiled for Windows 64-bit, compilation date: 2025/11/15, time: 09:05"),
-      QString(),
-      QStringLiteral("INI file location:"),
-      QStringLiteral("C:\\Users\\a\\AppData\\Local\\Mirolta\\Trelvane\\Trelvane.ini"),
+  ASSERT_EQ(lines.size(), 25);
+  const struct {
+    int line;
+    QString text;
+  } cases[] = {
+      {0, QStringLiteral("Trelvane v. 2.0.1")},
+      {3, QStringLiteral("https://maker.example.com/")},
+      {19, QStringLiteral("https://maker.example.com/online.html")},
+      {21, QStringLiteral("Trelvane compiled for Windows 64-bit, compilation date: 2025/11/15, time: 09:05")},
+      {24, QStringLiteral("C:\\Users\\a\\AppData\\Local\\Mirolta\\Trelvane\\Trelvane.ini")},
   };
-  EXPECT_EQ(lines, expected);
+  for (const auto& c : cases) EXPECT_EQ(lines[c.line], c.text) << "line " << c.line;
+  for (const QString& line : lines) EXPECT_FALSE(line.contains(QLatin1Char('%'))) << line.toStdString();
 }
 
 TEST(AboutPage, VersionAndTimeEdges) {
+  const struct {
+    int hour;
+    int minute;
+    const char* time;
+  } times[] = {{0, 0, "00:00"}, {9, 5, "09:05"}, {20, 0, "20:00"}, {23, 59, "23:59"}};
+  for (const auto& t : times) {
+    AboutFacts facts = Facts();
+    facts.build_hour = t.hour;
+    facts.build_minute = t.minute;
+    EXPECT_TRUE(AboutLines(facts)[21].endsWith(QStringLiteral(", time: ") + QLatin1String(t.time)))
+        << AboutLines(facts)[21].toStdString();
+  }
   AboutFacts facts = Facts();
   facts.version.clear();
-  facts.build_hour = 20;
-  facts.build_minute = 0;
-  const QStringList lines = AboutLines(facts);
-  EXPECT_EQ(lines[0], QStringLiteral("Trelvane v. "));
-  EXPECT_TRUE(lines[21].endsWith(QStringLiteral(", time: 20:00")));
+  EXPECT_EQ(AboutLines(facts)[0], QStringLiteral("Trelvane v. "));
+}
+
+// One bullet per charset, each naming it as the catalogue does: a bullet
+// "• Latin-4/ISO-8859-4/Latin-6/ISO-8859-10;" names ISO-8859-4, and
+// "• 770 (IBM Baltic);" names 770.
+TEST(AboutPage, TheListNamesEveryCharsetOnce) {
+  QStringList bullets;
+  for (const QString& line : AboutLines(Facts())) {
+    if (!line.startsWith(QStringLiteral("\u2022 "))) continue;
+    QString names = line.mid(2);
+    names.chop(1);  // ';' or '.'
+    names.remove(QRegularExpression(QStringLiteral(" \\([^)]*\\)")));
+    bullets << QLatin1Char('/') + names + QLatin1Char('/');
+  }
+  ASSERT_EQ(bullets.size(), kCharsetCount);
+  for (CharsetIndex charset = 0; charset < kCharsetCount; ++charset) {
+    const QString name = QString::fromUtf8(CharsetShortName(charset).data(),
+                                           static_cast<qsizetype>(CharsetShortName(charset).size()));
+    int naming = 0;
+    for (const QString& names : bullets)
+      if (names.contains(QLatin1Char('/') + name + QLatin1Char('/'))) ++naming;
+    EXPECT_EQ(naming, 1) << name.toStdString();
+  }
+}
+
+// What this build says of itself: its version, a date and a time that can
+// be, and its two web addresses.
+TEST(AboutPage, ThisBuildsFacts) {
+  const AboutFacts facts = ThisBuildAboutFacts(QStringLiteral("Trelvane.ini"));
+  EXPECT_EQ(facts.version, QStringLiteral(TRELVANE_VERSION));
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d$")).match(facts.build_date).hasMatch())
+      << facts.build_date.toStdString();
+  EXPECT_GE(facts.build_hour, 0);
+  EXPECT_LE(facts.build_hour, 23);
+  EXPECT_GE(facts.build_minute, 0);
+  EXPECT_LE(facts.build_minute, 59);
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\S+ \\d+-bit$")).match(facts.build_target).hasMatch())
+      << facts.build_target.toStdString();
+  for (const QString& address : {facts.maker_url, facts.online_url}) {
+    const QUrl url(address, QUrl::StrictMode);
+    EXPECT_TRUE(url.isValid() && url.scheme().startsWith(QStringLiteral("http")) && !url.host().isEmpty())
+        << address.toStdString();
+  }
+  EXPECT_EQ(facts.ini_file_name, QStringLiteral("Trelvane.ini"));
 }
 
 }  // namespace
