@@ -1,20 +1,16 @@
 // The "Batch convert" tab as the observer of the run it starts.
 #include "batch_tab.h"
 
-#include <QCheckBox>
-#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QTextCursor>
+#include <QWidget>
 
 #include <exception>
 
 #include "conversion_panel.h"
 #include "file_names.h"
-#include "memo.h"
 #include "platform.h"
 #include "trelvane/batch_paths.h"
 #include "trelvane/extension_list.h"

@@ -16,7 +16,6 @@
 
 #include "conversion_panel.h"
 #include "file_names.h"
-#include "memo.h"
 #include "platform.h"
 #include "qt_platform.h"
 #include "single_file_tab.h"
