@@ -1,12 +1,17 @@
 #include "trelvane/batch_run.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
 #include <functional>
 #include <set>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -404,6 +409,32 @@ TEST_F(BatchRunTest, AFileReplacedByAPipeIsNotOpened) {
   ASSERT_EQ(done.size(), 3u);
   EXPECT_EQ(std::count(done.begin(), done.end(), "done " + replaced + " input unreadable"), 1);
   EXPECT_EQ(observer_.calls.back(), "finished written 2 lossy 0 refused 0 failed 1 skipped");
+}
+
+// An output name that is a pipe or a device is not opened either: a pipe
+// that nobody reads would stall the run. If it ever is opened, the watchdog
+// reads the pipe so that the test fails instead of hanging.
+TEST_F(BatchRunTest, AnOutputThatIsAPipeOrADeviceIsNotOpened) {
+  In("a.txt");
+  In("b.txt");
+  In("c.txt");
+  const fs::path out = request_.output_text;
+  ASSERT_EQ(::mkfifo((out / "a.txt").c_str(), 0600), 0);
+  fs::create_symlink("/dev/null", out / "b.txt");
+  std::atomic<bool> finished{false};
+  std::jthread watchdog([&] {
+    for (int tenth = 0; tenth < 300 && !finished; ++tenth) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    if (finished) return;
+    const int fd = ::open((out / "a.txt").c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0) ::close(fd);
+  });
+  Run();
+  finished = true;
+  const Calls done = observer_.Starting("done");
+  EXPECT_EQ(std::multiset<std::string>(done.begin(), done.end()),
+            (std::multiset<std::string>{"done a.txt failed", "done b.txt failed", "done c.txt written"}));
+  EXPECT_EQ(observer_.calls.back(), "finished written 1 lossy 0 refused 0 failed 2 skipped");
+  EXPECT_TRUE(fs::is_fifo(out / "a.txt"));
 }
 
 TEST_F(BatchRunTest, StopFinishesTheFileAndReports) {
