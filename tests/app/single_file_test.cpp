@@ -257,6 +257,30 @@ TEST_F(SingleFileTest, LostCharactersGetOneMoreLineOnlyWhenThereAreAny) {
   ExpectTabReady();
 }
 
+// Only a byte order mark is skipped, and UTF-8 BOM output has one.
+TEST_F(SingleFileTest, ByteOrderMarkIsSkippedOnlyWhereThereIsOne) {
+  struct Case {
+    const char* name;
+    QByteArray input;
+    int input_position;
+    CharsetIndex output;
+    QByteArray expected_output;
+  };
+  const Case cases[] = {
+      {"two-letters", QByteArray("ab"), In(kUtf8Bom), kUtf8, QByteArray("ab")},
+      {"no-mark", QByteArray("Ąžuolas"), In(kUtf8Bom), kWindows1257, QByteArray("\xC0\xFEuolas")},
+      {"one-mark", QByteArray("\xEF\xBB\xBF" "ab"), In(kUtf8), kUtf8Bom, QByteArray("\xEF\xBB\xBF" "ab")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString input = PathOf(c.name);
+    WriteFile(input, c.input);
+    Convert(input, input + QStringLiteral(".out"), c.input_position, c.output);
+    EXPECT_EQ(ReadFile(input + QStringLiteral(".out")), c.expected_output);
+    EXPECT_TRUE(platform_.messages.empty());
+  }
+}
+
 TEST_F(SingleFileTest, ButtonsAreOffInOrderUnderTheHourglassWhileConverting) {
   WriteFile(PathOf("in.txt"), Bytes({0xE0}));
   EnabledChanges watch(*window_, {&ConvertButton(), &OpenInputButton(), &OpenOutputButton()});

@@ -75,8 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xD0iauli\xF8 - \xFE", 3, ConversionPath::kDecode},
         PathCase{"BomStrip", "\xEF\xBB\xBF" "ab", kUtf8Bom, kUtf8, "ab", 0,
                  ConversionPath::kBomStrip},
-        PathCase{"BomAdd", "\xEF\xBB\xBF" "ab", kUtf8, kUtf8Bom, "\xEF\xBB\xBF\xEF\xBB\xBF" "ab",
-                 0, ConversionPath::kBomAdd}),
+        PathCase{"BomStripWithoutMark", "ab", kUtf8Bom, kUtf8, "ab", 0, ConversionPath::kBomStrip},
+        PathCase{"DecodeBomDeclaredWithoutMark", "\xC4\x84\xC5\xBEuolas", kUtf8Bom, kWindows1257,
+                 "\xC0\xFEuolas", 2, ConversionPath::kDecode},
+        PathCase{"BomAdd", "\xEF\xBB\xBF" "ab", kUtf8, kUtf8Bom, "\xEF\xBB\xBF" "ab", 0,
+                 ConversionPath::kBomAdd}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvertFile, AutodetectionReportsTheCharsetAndItsScores) {
