@@ -253,6 +253,11 @@ TEST_F(SingleFileTest, LostCharactersGetOneMoreLineOnlyWhenThereAreAny) {
   // A charset that is plainly wrong is named as well.
   Convert(clean, clean + QStringLiteral(".out"), In(kWindows1257), kUtf8);
   EXPECT_TRUE(Results().contains(QStringLiteral("The input looks like UTF-8, not Windows-1257.")));
+  // More bytes of this Windows-1257 text are 770 letters; its letter pairs name it.
+  const QString quotes = PathOf("quotes.txt");
+  WriteFile(quotes, QByteArray("\x84Labas\x93 \x96 \x80" "5, caf\xE9, \xD0iauli\xF8"));
+  Convert(quotes, quotes + QStringLiteral(".out"), In(kUtf8), kWindows1257);
+  EXPECT_TRUE(Results().contains(QStringLiteral("The input looks like Windows-1257, not UTF-8.")));
   EXPECT_TRUE(platform_.messages.empty());
   ExpectTabReady();
 }

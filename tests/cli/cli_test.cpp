@@ -102,6 +102,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "Conversion completed.\nNumber of replaced letters: 0\n"
                    "The input looks like UTF-8, not Windows-1257.\n"
                    "4 characters left out or changed (first at byte 0)\n"},
+        // „Labas“ – €5, café, Šiaulių in Windows-1257: more of its bytes are
+        // 770 letters, yet its letter pairs read as Windows-1257.
+        ReportCase{"LikelyCharsetByItsLetterPairs", {"--from", "utf-8", "--to", "1257"},
+                   "\x84Labas\x93 \x96 \x80" "5, caf\xE9, \xD0iauli\xF8", "Labas  5, caf, iauli",
+                   "Conversion completed.\nNumber of replaced letters: 0\n"
+                   "The input looks like Windows-1257, not UTF-8.\n"
+                   "7 characters left out or changed (first at byte 0)\n"},
         // Only a byte order mark is skipped, and UTF-8 BOM output has one.
         ReportCase{"DeclaredUtf8BomWithoutMark", {"--from", "utf-8-bom", "--to", "1257"},
                    "\xC4\x84\xC5\xBEuolas", "\xC0\xFEuolas",
