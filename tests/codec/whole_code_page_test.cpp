@@ -275,19 +275,9 @@ std::vector<char32_t> RandomCodePoints(test::Rng& rng, std::size_t count) {
 
 // ---------------------------------------------------------------------------
 
-TEST(CodePageTables, AreWhatIconvDecodes) {
-  for (const Page& page : kPages) {
-    SCOPED_TRACE(page.iconv_name);
-    if (!CodecOf(page).available()) continue;  // that code page alone is skipped
-    EXPECT_EQ(CodePageName(page.page).empty(), false);
-    EXPECT_EQ(CharsetOfCodePage(page.page), page.charset);
-    for (int b = 0; b < 256; ++b)
-      EXPECT_EQ(CodePointOfByte(page.page, static_cast<std::uint8_t>(b)),
-                CodecOf(page).Decode(static_cast<std::uint8_t>(b)))
-          << "byte " << b;
-  }
-}
-
+// Every test of one code page is skipped, visibly, where this iconv lacks it;
+// tests that also use other code pages leave those out (each is skipped by
+// its own tests here).
 class EveryPage : public ::testing::TestWithParam<Page> {};
 INSTANTIATE_TEST_SUITE_P(WholeCodePage, EveryPage, ::testing::ValuesIn(kPages),
                          [](const ::testing::TestParamInfo<Page>& info) {
@@ -296,6 +286,17 @@ INSTANTIATE_TEST_SUITE_P(WholeCodePage, EveryPage, ::testing::ValuesIn(kPages),
                                            [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                            return name;
                          });
+
+TEST_P(EveryPage, TableIsWhatIconvDecodes) {
+  const Page& page = GetParam();
+  SKIP_WITHOUT(page);
+  EXPECT_EQ(CodePageName(page.page).empty(), false);
+  EXPECT_EQ(CharsetOfCodePage(page.page), page.charset);
+  for (int b = 0; b < 256; ++b)
+    EXPECT_EQ(CodePointOfByte(page.page, static_cast<std::uint8_t>(b)),
+              CodecOf(page).Decode(static_cast<std::uint8_t>(b)))
+        << "byte " << b;
+}
 
 TEST_P(EveryPage, AllBytesToUtf8AndToEveryOtherPage) {
   const Page& in = GetParam();
