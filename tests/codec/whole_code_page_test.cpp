@@ -483,7 +483,7 @@ constexpr Case kCases[] = {
     {"NulKept", kUtf8, {}, kWindows1257, {}, "61 C3 A9 00 78", "61 E9 00 78", 0, 0, -1},
     {"LeadingBomDropped", kUtf8, {}, kWindows1257, {}, "EF BB BF 61", "61", 0, 0, -1},
     {"LaterBomHasNoPlace", kUtf8, {}, kWindows1257, {}, "EF BB BF EF BB BF 61", "3F 61", 0, 1, 3},
-    {"NothingSkippedBlindly", kUtf8Bom, {}, kWindows1257, {}, "C4 84 62", "C0 62", 1, 0, -1},
+    {"OnlyAMarkIsSkipped", kUtf8Bom, {}, kWindows1257, {}, "C4 84 62", "C0 62", 1, 0, -1},
     {"ShortOfAMarkIsText", kUtf8Bom, {}, kUtf8, {}, "EF BB 61", "EF BF BD 61", 0, 1, 0},
     {"OneBomOut", kUtf8, {}, kUtf8Bom, {}, "EF BB BF 61", "EF BB BF 61", 0, 0, -1},
     {"SecondBomIsText", kUtf8, {}, kUtf8Bom, {}, "EF BB BF EF BB BF 61", "EF BB BF EF BB BF 61", 0, 0, -1},
