@@ -89,7 +89,15 @@ bool StreamConverter::Feed(std::span<const std::uint8_t> chunk) {
   if (whole_) return TakeWhole(whole_->Feed(chunk));
   const std::uint8_t* data = chunk.data();
   std::size_t size = chunk.size();
-  if (head_open_) {
+  if (head_open_ && head_size_ == 0 && size >= sizeof head_) {
+    // The whole head in this chunk: looked at in place, not held.
+    head_open_ = false;
+    if (StartsWithByteOrderMark({data, size})) {
+      data += sizeof kByteOrderMark;
+      size -= sizeof kByteOrderMark;
+      offset_ = sizeof kByteOrderMark;
+    }
+  } else if (head_open_) {
     const std::size_t taken = std::min(size, sizeof head_ - head_size_);
     if (taken > 0) std::memcpy(head_ + head_size_, data, taken);
     head_size_ += taken;
