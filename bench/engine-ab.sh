@@ -4,11 +4,13 @@
 # their own namespaces, and the two take turns on every input, so that a
 # noisy machine slows both alike. "time" is the median over the rounds of
 # new/old time per turn: +10% means the new engine takes 10% longer.
-#   bench/engine-ab.sh OLD [NEW] [ROUNDS]
+# KERNEL limits the run to that kernel.
+#   bench/engine-ab.sh OLD [NEW] [ROUNDS] [KERNEL]
 set -euo pipefail
-old=${1:?usage: bench/engine-ab.sh OLD [NEW] [ROUNDS]}
+old=${1:?usage: bench/engine-ab.sh OLD [NEW] [ROUNDS] [KERNEL]}
 new=${2:-}
 rounds=${3:-30}
+kernel=${4:-}
 root=$(git -C "$(dirname "$0")" rev-parse --show-toplevel)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -69,4 +71,4 @@ build_side "$work/old" old
 build_side "$work/new" new
 "$cxx" "${flags[@]}" "$root/bench/ab/main.cpp" "$work/old/runner.o" "$work/new/runner.o" \
   "$work/engine_old.a" "$work/engine_new.a" -o "$work/engine_ab"
-"$work/engine_ab" "$root/bench/data/lithuanian.txt" "$rounds"
+"$work/engine_ab" "$root/bench/data/lithuanian.txt" "$rounds" ${kernel:+"$kernel"}

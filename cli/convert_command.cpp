@@ -171,6 +171,8 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
       "leaves some characters out or lets bytes change meaning; the report then adds\n"
       "\"N characters left out or changed (first at byte K)\", and a line when the\n"
       "input looks like another charset than the one used.\n"
+      "\nA byte order mark that opens UTF-8 input is skipped, whether it is given as\n"
+      "utf-8 or utf-8-bom; nothing else is. utf-8-bom output has exactly one mark.\n"
       "\nExamples:\n"
       "  trelvane-cli convert --from 1257 --to utf-8 letter.txt letter-utf8.txt\n"
       "  trelvane-cli convert --to utf8 letter.txt | less\n"

@@ -79,10 +79,9 @@ bool IsDash(char32_t c) {
 
 // The input as the conversion means to write it.
 Text Expected(Text text, CharsetIndex from, CharsetIndex to) {
-  // A byte order mark opens a file declared UTF-8 BOM, and one that opens a
-  // UTF-8 file is no text of a single-byte one.
-  if (!text.empty() && text.front() == 0xFEFF && (from == kUtf8Bom || (from == kUtf8 && SingleByte(to))))
-    text.erase(text.begin());
+  // A byte order mark that opens UTF-8 input is no text (UTF-8 BOM output
+  // has its own, taken off before the comparison).
+  if (!text.empty() && text.front() == 0xFEFF && !SingleByte(from)) text.erase(text.begin());
   for (char32_t& c : text) {
     if (!SingleByte(from) && SingleByte(to) && IsDash(c)) c = U'-';
     if (to == kAscii)

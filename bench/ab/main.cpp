@@ -1,6 +1,6 @@
 // Times two engine versions on the same inputs in one process, taking
 // turns call by call, so that a noisy machine slows both alike.
-//   engine_ab SAMPLE ROUNDS
+//   engine_ab SAMPLE ROUNDS [KERNEL]
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -20,6 +20,7 @@ extern "C" void convert_new(const std::uint8_t*, std::size_t, int, int, Bytes*);
 namespace {
 
 constexpr int kUtf8 = 7;
+constexpr int kUtf8Bom = 6;
 constexpr int kWindows1257 = 4;
 constexpr int kCp775 = 1;
 constexpr std::size_t kSize = 4 << 20;
@@ -95,8 +96,8 @@ void Compare(const char* name, const Bytes& input, int from, int to, const char*
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3) {
-    std::fprintf(stderr, "usage: engine_ab SAMPLE ROUNDS\n");
+  if (argc != 3 && argc != 4) {
+    std::fprintf(stderr, "usage: engine_ab SAMPLE ROUNDS [KERNEL]\n");
     return 2;
   }
   std::ifstream file(argv[1], std::ios::binary);
@@ -105,6 +106,8 @@ int main(int argc, char** argv) {
   const Bytes prose = Repeat(sample, kSize);
   const Bytes dense = Dense(kSize);
   const Bytes random = Random(kSize);
+  Bytes marked = {0xEF, 0xBB, 0xBF};  // the prose after a byte order mark
+  marked.insert(marked.end(), prose.begin(), prose.end() - 3);
   const Bytes prose_1257 = Convert(prose, kUtf8, kWindows1257);
   const Bytes dense_1257 = Convert(dense, kUtf8, kWindows1257);
   struct Case {
@@ -118,6 +121,11 @@ int main(int argc, char** argv) {
       {"decode utf8->1257 dense", &dense, kUtf8, kWindows1257},
       {"decode utf8->1257 random", &random, kUtf8, kWindows1257},
       {"decode utf8->1257 sample", &sample, kUtf8, kWindows1257},
+      {"decode utf8bom->1257 prose", &marked, kUtf8Bom, kWindows1257},
+      {"decode utf8bom->1257 sample", &sample, kUtf8Bom, kWindows1257},
+      {"bomstrip prose", &marked, kUtf8Bom, kUtf8},
+      {"bomadd prose", &prose, kUtf8, kUtf8Bom},
+      {"bomadd marked prose", &marked, kUtf8, kUtf8Bom},
       {"encode 1257->utf8 prose", &prose_1257, kWindows1257, kUtf8},
       {"encode 1257->utf8 dense", &dense_1257, kWindows1257, kUtf8},
       {"encode 1257->utf8 random", &random, kWindows1257, kUtf8},
@@ -126,6 +134,8 @@ int main(int argc, char** argv) {
       {"recode 1257->775 random", &random, kWindows1257, kCp775},
   };
   std::printf("%-28s %-9s %8s %8s %8s\n", "case", "kernel", "old MB/s", "new MB/s", "time");
-  for (const char* kernel : {"avx512", "avx2", "portable"})
+  for (const char* kernel : {"avx512", "avx2", "portable"}) {
+    if (argc == 4 && std::string(argv[3]) != kernel) continue;
     for (const Case& c : cases) Compare(c.name, *c.input, c.from, c.to, kernel, rounds);
+  }
 }

@@ -299,8 +299,37 @@ TEST_F(SingleFileTest, LostCharactersGetOneMoreLineOnlyWhenThereAreAny) {
   // A charset that is plainly wrong is named as well.
   Convert(clean, clean + QStringLiteral(".out"), In(kWindows1257), kUtf8);
   EXPECT_TRUE(Results().contains(QStringLiteral("The input looks like UTF-8, not Windows-1257.")));
+  // More bytes of this Windows-1257 text are 770 letters; its letter pairs name it.
+  const QString quotes = PathOf("quotes.txt");
+  WriteFile(quotes, QByteArray("\x84Labas\x93 \x96 \x80" "5, caf\xE9, \xD0iauli\xF8"));
+  Convert(quotes, quotes + QStringLiteral(".out"), In(kUtf8), kWindows1257);
+  EXPECT_TRUE(Results().contains(QStringLiteral("The input looks like Windows-1257, not UTF-8.")));
   EXPECT_TRUE(platform_.messages.empty());
   ExpectTabReady();
+}
+
+// Only a byte order mark is skipped, and UTF-8 BOM output has one.
+TEST_F(SingleFileTest, ByteOrderMarkIsSkippedOnlyWhereThereIsOne) {
+  struct Case {
+    const char* name;
+    QByteArray input;
+    int input_position;
+    CharsetIndex output;
+    QByteArray expected_output;
+  };
+  const Case cases[] = {
+      {"two-letters", QByteArray("ab"), In(kUtf8Bom), kUtf8, QByteArray("ab")},
+      {"no-mark", QByteArray("Ąžuolas"), In(kUtf8Bom), kWindows1257, QByteArray("\xC0\xFEuolas")},
+      {"one-mark", QByteArray("\xEF\xBB\xBF" "ab"), In(kUtf8), kUtf8Bom, QByteArray("\xEF\xBB\xBF" "ab")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const QString input = PathOf(c.name);
+    WriteFile(input, c.input);
+    Convert(input, input + QStringLiteral(".out"), c.input_position, c.output);
+    EXPECT_EQ(ReadFile(input + QStringLiteral(".out")), c.expected_output);
+    EXPECT_TRUE(platform_.messages.empty());
+  }
 }
 
 TEST_F(SingleFileTest, ButtonsAreOffInOrderUnderTheHourglassWhileConverting) {

@@ -101,7 +101,20 @@ INSTANTIATE_TEST_SUITE_P(
                    "iauli",
                    "Conversion completed.\nNumber of replaced letters: 0\n"
                    "The input looks like UTF-8, not Windows-1257.\n"
-                   "4 characters left out or changed (first at byte 0)\n"}),
+                   "4 characters left out or changed (first at byte 0)\n"},
+        // „Labas“ – €5, café, Šiaulių in Windows-1257: more of its bytes are
+        // 770 letters, yet its letter pairs read as Windows-1257.
+        ReportCase{"LikelyCharsetByItsLetterPairs", {"--from", "utf-8", "--to", "1257"},
+                   "\x84Labas\x93 \x96 \x80" "5, caf\xE9, \xD0iauli\xF8", "Labas  5, caf, iauli",
+                   "Conversion completed.\nNumber of replaced letters: 0\n"
+                   "The input looks like Windows-1257, not UTF-8.\n"
+                   "7 characters left out or changed (first at byte 0)\n"},
+        // Only a byte order mark is skipped, and UTF-8 BOM output has one.
+        ReportCase{"DeclaredUtf8BomWithoutMark", {"--from", "utf-8-bom", "--to", "1257"},
+                   "\xC4\x84\xC5\xBEuolas", "\xC0\xFEuolas",
+                   "Conversion completed.\nNumber of replaced letters: 2\n"},
+        ReportCase{"MarkKeptOnce", {"--from", "utf-8", "--to", "utf-8-bom"}, "\xEF\xBB\xBF" "ab",
+                   "\xEF\xBB\xBF" "ab", "Conversion completed.\nNumber of replaced letters: 0\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --strict counts first: a conversion that would lose a character, or whose
@@ -406,6 +419,11 @@ TEST(Cli, StandardStreams) {
   EXPECT_EQ(run.out, "\xEF\xBB\xBF");
   EXPECT_EQ(run.err, "Autodetected charset: ASCII\nConversion completed.\n"
                      "Number of replaced letters: 0\n");
+
+  // Declared UTF-8 BOM, shorter than a mark: nothing is skipped.
+  run = Cli({"convert", "-q", "--from", "utf-8-bom", "--to", "utf-8", "-", "-"}, "ab");
+  EXPECT_EQ(run.exit_code, 0);
+  EXPECT_EQ(run.out, "ab");
 
   // A pipe is held for the second pass, past the memory limit in a scratch
   // file; a file on standard input is read twice. All give the file's result.

@@ -82,11 +82,23 @@ const ConvertCase kConvertCases[] = {
     {"UTF-8 -> 1257, lead byte at the very end", 7, 4, "61 C4", "61", 0},
     {"UTF-8 (7) -> 1257 with a BOM in the file", 7, 4, "EF BB BF C4 84 C5 BE 75 6F 6C 61 73",
      "C0 FE 75 6F 6C 61 73", 2},
-    {"UTF-8 BOM (6) -> ASCII, first three bytes skipped blindly", 6, 0,
-     "C4 84 C5 BE 75 6F 6C 61 73", "75 6F 6C 61 73", 0},
+    // A byte order mark that opens UTF-8 input is skipped; other first bytes are text.
+    {"UTF-8 BOM declared, no mark -> ASCII", 6, 0, "C4 84 C5 BE 75 6F 6C 61 73",
+     "41 7A 75 6F 6C 61 73", 2},
+    {"UTF-8 BOM declared, no mark -> 1257", 6, 4, "C4 84 C5 BE 75 6F 6C 61 73",
+     "C0 FE 75 6F 6C 61 73", 2},
+    {"UTF-8 BOM -> 1257", 6, 4, "EF BB BF C4 84 61", "C0 61", 1},
     {"UTF-8 BOM -> UTF-8", 6, 7, "EF BB BF 61 62", "61 62", 0},
-    {"UTF-8 BOM -> UTF-8, two bytes", 6, 7, "61 62", "", 0},
-    {"UTF-8 -> UTF-8 BOM, BOM already there", 7, 6, "EF BB BF 61 62", "EF BB BF EF BB BF 61 62", 0},
+    {"UTF-8 BOM declared, no mark -> UTF-8", 6, 7, "61 62", "61 62", 0},
+    {"UTF-8 BOM declared, two bytes of a mark", 6, 7, "EF BB", "EF BB", 0},
+    {"UTF-8 BOM declared, one byte of a mark", 6, 7, "EF", "EF", 0},
+    {"UTF-8 BOM declared, a mark cut short", 6, 7, "EF BB 61", "EF BB 61", 0},
+    {"UTF-8 BOM -> UTF-8, only the first mark is skipped", 6, 7, "EF BB BF EF BB BF 61",
+     "EF BB BF 61", 0},
+    {"UTF-8 -> UTF-8 BOM, mark already there", 7, 6, "EF BB BF 61 62", "EF BB BF 61 62", 0},
+    {"UTF-8 -> UTF-8 BOM, mark alone", 7, 6, "EF BB BF", "EF BB BF", 0},
+    {"UTF-8 -> UTF-8 BOM, two bytes of a mark", 7, 6, "EF BB", "EF BB BF EF BB", 0},
+    {"1257 -> UTF-8 BOM, EF BB BF are three characters", 4, 6, "EF BB BF E0", "EF BB BF C4 85", 1},
     {"1257 -> 775, NUL kept, C4 no letter", 4, 1, "61 00 C4", "61 00 C4", 0},
     {"1257 -> UTF-8, NUL and C4 dropped", 4, 7, "61 00 C4", "61", 0},
     {"1257 -> 775, BOM passes", 4, 1, "EF BB BF E0", "EF BB BF D0", 1},
@@ -177,8 +189,12 @@ const LossCase kLossCases[] = {
     {"Windows-1257 bytes read as UTF-8", 7, 4, "61 E0 62 B0", {2, 0, 1}},
     {"a byte order mark that opens UTF-8 is no text", 7, 4, "EF BB BF 61", {}},
     {"a byte order mark further on is left out", 7, 4, "61 EF BB BF", {1, 0, 1}},
-    {"UTF-8 BOM declared, none there: Ą and ž", 6, 0, "C4 84 C5 BE 75", {2, 0, 0}},
-    {"UTF-8 BOM declared, two bytes", 6, 7, "61 62", {2, 0, 0}},
+    {"UTF-8 BOM declared, no mark: Ą and ž are letters", 6, 0, "C4 84 C5 BE 75", {}},
+    {"UTF-8 BOM declared, no mark: nothing skipped", 6, 7, "61 62", {}},
+    {"UTF-8 BOM declared, two bytes of a mark are one character", 6, 4, "EF BB", {1, 0, 0}},
+    {"UTF-8 BOM declared, a NUL first", 6, 7, "00 61 62", {1, 0, 0}},
+    {"a mark that opens UTF-8 into UTF-8 BOM is not lost", 7, 6, "EF BB BF 61", {}},
+    {"a second mark is text", 6, 4, "EF BB BF EF BB BF 61", {1, 0, 3}},
     {"BOM strip drops a NUL", 6, 7, "EF BB BF 61 00 62", {1, 0, 4}},
     {"BOM add drops a NUL", 7, 6, "00 61", {1, 0, 0}},
     {"encode leaves out NUL and a non-letter", 4, 7, "61 00 C4 E0", {2, 0, 1}},
@@ -199,6 +215,53 @@ TEST_P(ConvertTest, LossesOfSmallCases) {
     std::vector<std::span<const std::uint8_t>> bytes;
     for (std::size_t i = 0; i < in.size(); ++i) bytes.push_back(std::span(in).subspan(i, 1));
     EXPECT_EQ(ConvertStreaming(bytes, k.in, k.out).result.losses, k.losses) << "byte by byte";
+  }
+}
+
+// The start of UTF-8 input, cut at every two places (so into chunks of
+// every size from 0 up, the mark split over the first ones), on every path
+// out of UTF-8 in both modes: each cutting gives what the whole buffer
+// gives, and on the letter paths what the reference gives.
+TEST_P(ConvertTest, ByteOrderMarkSplitAnywhere) {
+  const char* const kInputs[] = {
+      "",          "EF",          "EF BB",       "EF BB BF",    "EF BB 61",
+      "EF 61",     "61 62",       "EF BB BF 61", "EF BB BF C4 84 E2 80 93",
+      "C4 84 C5 BE 75 6F 6C 61 73", "EF BB BF EF BB BF 61",    "EF BB BF 00 C4",
+  };
+  for (const bool all_characters : {false, true}) {
+    ConversionOptions options;
+    options.all_characters = all_characters;
+    for (CharsetIndex s : {kUtf8Bom, kUtf8})
+      for (CharsetIndex t = 0; t < kCharsetCount; ++t) {
+        if (s == t) continue;
+        for (const char* hex : kInputs) {
+          SCOPED_TRACE(::testing::Message() << s << " -> " << t << (all_characters ? " all" : "")
+                                            << ": " << hex);
+          const Bytes in = Hex(hex);
+          VectorSink whole_sink;
+          const ConvertResult whole = ConvertBuffer(in, s, t, whole_sink, options);
+          if (!all_characters) {
+            const reference::Conversion want = reference::Convert(in, s, t);
+            ASSERT_TRUE(SameBytes(whole_sink.bytes(), want.bytes));
+            ASSERT_EQ(whole.replaced_letter_count, want.replaced_letter_count);
+            ASSERT_EQ(whole.losses, (LossReport{want.left_out, want.changed, want.first_offset}));
+          }
+          for (std::size_t i = 0; i <= in.size(); ++i)
+            for (std::size_t j = i; j <= in.size(); ++j) {
+              SCOPED_TRACE(::testing::Message() << "cut at " << i << " and " << j);
+              VectorSink sink;
+              StreamConverter converter(s, t, sink, options);
+              const std::span<const std::uint8_t> all(in);
+              converter.Feed(all.first(i));
+              converter.Feed(all.subspan(i, j - i));
+              converter.Feed(all.subspan(j));
+              ASSERT_TRUE(converter.Finish());
+              ASSERT_TRUE(SameBytes(sink.bytes(), whole_sink.bytes()));
+              ASSERT_EQ(converter.replaced_letter_count(), whole.replaced_letter_count);
+              ASSERT_EQ(converter.losses(), whole.losses);
+            }
+        }
+      }
   }
 }
 

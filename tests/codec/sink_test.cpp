@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <type_traits>
 
 #include "support/reference.h"
 #include "test_support.h"
@@ -120,14 +119,30 @@ TEST_P(SinkTest, OutputOfSeveralMegabytesGoesThroughIntact) {
   }
 }
 
-// A stream of more than 4 GiB is too slow for a test; the types that carry
-// sizes, positions and counts must at least be 64 bits wide.
-TEST(Widths, SizesPositionsAndCountsAre64Bit) {
-  static_assert(std::is_same_v<decltype(ConvertResult{}.replaced_letter_count), std::int64_t>);
-  static_assert(std::is_same_v<decltype(std::declval<StreamConverter&>().replaced_letter_count()),
-                               std::int64_t>);
+// Counts past 2^32: 2049 MiB of 775 letters, each counted twice on its way
+// through Windows-1257 into UTF-8, fed as one chunk over and over (the
+// kernels count a block at a time; the sums are the converter's).
+TEST(Widths, LetterCountAndOutputSizePass32Bits) {
   static_assert(sizeof(std::size_t) == 8, "the engine is built for 64-bit targets");
-  SUCCEED();
+  class CountingSink final : public ByteSink {
+   public:
+    bool Write(std::span<const std::uint8_t> bytes) override {
+      size += bytes.size();
+      return true;
+    }
+    std::uint64_t size = 0;
+  };
+  const Bytes chunk(std::size_t{1} << 20, reference::kTable[kCp775][9]);  // ą
+  constexpr std::uint64_t kChunks = 2049;
+  CountingSink sink;
+  StreamConverter converter(kCp775, kUtf8, sink);
+  for (std::uint64_t k = 0; k < kChunks; ++k) ASSERT_TRUE(converter.Feed(chunk));
+  ASSERT_TRUE(converter.Finish());
+  const std::uint64_t bytes_in = kChunks * chunk.size();
+  EXPECT_EQ(converter.replaced_letter_count(), static_cast<std::int64_t>(2 * bytes_in));
+  EXPECT_GT(converter.replaced_letter_count(), std::int64_t{1} << 32);
+  EXPECT_EQ(sink.size, 2 * bytes_in);
+  EXPECT_FALSE(converter.losses().any());
 }
 
 TEST(Kernels, RegistryAndSwitching) {

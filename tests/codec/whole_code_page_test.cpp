@@ -275,19 +275,9 @@ std::vector<char32_t> RandomCodePoints(test::Rng& rng, std::size_t count) {
 
 // ---------------------------------------------------------------------------
 
-TEST(CodePageTables, AreWhatIconvDecodes) {
-  for (const Page& page : kPages) {
-    SCOPED_TRACE(page.iconv_name);
-    if (!CodecOf(page).available()) continue;  // that code page alone is skipped
-    EXPECT_EQ(CodePageName(page.page).empty(), false);
-    EXPECT_EQ(CharsetOfCodePage(page.page), page.charset);
-    for (int b = 0; b < 256; ++b)
-      EXPECT_EQ(CodePointOfByte(page.page, static_cast<std::uint8_t>(b)),
-                CodecOf(page).Decode(static_cast<std::uint8_t>(b)))
-          << "byte " << b;
-  }
-}
-
+// Every test of one code page is skipped, visibly, where this iconv lacks it;
+// tests that also use other code pages leave those out (each is skipped by
+// its own tests here).
 class EveryPage : public ::testing::TestWithParam<Page> {};
 INSTANTIATE_TEST_SUITE_P(WholeCodePage, EveryPage, ::testing::ValuesIn(kPages),
                          [](const ::testing::TestParamInfo<Page>& info) {
@@ -296,6 +286,17 @@ INSTANTIATE_TEST_SUITE_P(WholeCodePage, EveryPage, ::testing::ValuesIn(kPages),
                                            [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                            return name;
                          });
+
+TEST_P(EveryPage, TableIsWhatIconvDecodes) {
+  const Page& page = GetParam();
+  SKIP_WITHOUT(page);
+  EXPECT_EQ(CodePageName(page.page).empty(), false);
+  EXPECT_EQ(CharsetOfCodePage(page.page), page.charset);
+  for (int b = 0; b < 256; ++b)
+    EXPECT_EQ(CodePointOfByte(page.page, static_cast<std::uint8_t>(b)),
+              CodecOf(page).Decode(static_cast<std::uint8_t>(b)))
+        << "byte " << b;
+}
 
 TEST_P(EveryPage, AllBytesToUtf8AndToEveryOtherPage) {
   const Page& in = GetParam();
@@ -482,8 +483,11 @@ constexpr Case kCases[] = {
     {"NulKept", kUtf8, {}, kWindows1257, {}, "61 C3 A9 00 78", "61 E9 00 78", 0, 0, -1},
     {"LeadingBomDropped", kUtf8, {}, kWindows1257, {}, "EF BB BF 61", "61", 0, 0, -1},
     {"LaterBomHasNoPlace", kUtf8, {}, kWindows1257, {}, "EF BB BF EF BB BF 61", "3F 61", 0, 1, 3},
-    {"NothingSkippedBlindly", kUtf8Bom, {}, kWindows1257, {}, "C4 84 62", "C0 62", 1, 0, -1},
+    {"OnlyAMarkIsSkipped", kUtf8Bom, {}, kWindows1257, {}, "C4 84 62", "C0 62", 1, 0, -1},
+    {"ShortOfAMarkIsText", kUtf8Bom, {}, kUtf8, {}, "EF BB 61", "EF BF BD 61", 0, 1, 0},
     {"OneBomOut", kUtf8, {}, kUtf8Bom, {}, "EF BB BF 61", "EF BB BF 61", 0, 0, -1},
+    {"SecondBomIsText", kUtf8, {}, kUtf8Bom, {}, "EF BB BF EF BB BF 61", "EF BB BF EF BB BF 61", 0, 0, -1},
+    {"SingleByteBomIsText", kWindows1257, {}, kUtf8Bom, {}, "EF BB BF", "EF BB BF C4 BC C2 BB C3 A6", 0, 0, -1},
     {"BomStrippedNulKept", kUtf8Bom, {}, kUtf8, {}, "EF BB BF 61 00 62", "61 00 62", 0, 0, -1},
     {"EmptyToBom", kWindows1257, {}, kUtf8Bom, {}, "", "EF BB BF", 0, 0, -1},
     {"EmptyToUtf8", kWindows1257, {}, kUtf8, {}, "", "", 0, 0, -1},

@@ -75,8 +75,11 @@ INSTANTIATE_TEST_SUITE_P(
                  "\xD0iauli\xF8 - \xFE", 3, ConversionPath::kDecode},
         PathCase{"BomStrip", "\xEF\xBB\xBF" "ab", kUtf8Bom, kUtf8, "ab", 0,
                  ConversionPath::kBomStrip},
-        PathCase{"BomAdd", "\xEF\xBB\xBF" "ab", kUtf8, kUtf8Bom, "\xEF\xBB\xBF\xEF\xBB\xBF" "ab",
-                 0, ConversionPath::kBomAdd}),
+        PathCase{"BomStripWithoutMark", "ab", kUtf8Bom, kUtf8, "ab", 0, ConversionPath::kBomStrip},
+        PathCase{"DecodeBomDeclaredWithoutMark", "\xC4\x84\xC5\xBEuolas", kUtf8Bom, kWindows1257,
+                 "\xC0\xFEuolas", 2, ConversionPath::kDecode},
+        PathCase{"BomAdd", "\xEF\xBB\xBF" "ab", kUtf8, kUtf8Bom, "\xEF\xBB\xBF" "ab", 0,
+                 ConversionPath::kBomAdd}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvertFile, AutodetectionReportsTheCharsetAndItsScores) {
@@ -410,6 +413,9 @@ TEST(ConvertFile, FilesBeyondTwoGibibytesConvert) {
   EXPECT_EQ(result.losses, (LossReport{static_cast<std::int64_t>(size) - 4, 0, 1}));
 }
 
+// „Labas“ – €5, café, Šiaulių in Windows-1257.
+const std::string k1257Quotes = "\x84Labas\x93 \x96 \x80" "5, caf\xE9, \xD0iauli\xF8";
+
 struct LikelyCase {
   const char* name;
   std::string input;
@@ -441,6 +447,12 @@ INSTANTIATE_TEST_SUITE_P(
         LikelyCase{"Windows1257ReadAsUtf8", "\xD0iauli\xF8", kUtf8, kWindows1257, kWindows1257},
         LikelyCase{"Iso8859_4ReadAsUtf8Bom", "\xA9iauli\xF9 \xA9", kUtf8Bom, kUtf8,
                    kIso8859_4},
+        // More bytes are 770 letters here; careful detection reads the pairs.
+        LikelyCase{"QuotesDashEuroIn1257ReadAsUtf8", k1257Quotes, kUtf8, kWindows1257, kWindows1257},
+        // Past the first block read.
+        LikelyCase{"QuotesDashEuroAfterAMebibyteOfAscii", std::string(3 << 19, 'a') + k1257Quotes,
+                   kUtf8, kWindows1257, kWindows1257},
+
         // One UTF-8 letter ties with 770 and loses the detection.
         LikelyCase{"Utf8DetectedAs770", "\xC4\x85", kAutodetect, kUtf8, kUtf8},
         LikelyCase{"PlainAscii", "Siauliai", kWindows1257, kUtf8, kAutodetect},

@@ -81,13 +81,9 @@ Conversion Convert(std::vector<std::uint8_t> buffer, std::int32_t s, std::int32_
   auto left_out = [&](std::size_t i) { first(i), ++out.left_out; };
   auto changed = [&](std::size_t i) { first(i), ++out.changed; };
   const std::vector<std::uint8_t> original = buffer;
-  // A file declared UTF-8 BOM loses its first three bytes unless they are
-  // the byte order mark: each that does not belong to the one before it.
-  auto skip_head = [&] {
-    if (s != 6 || StartsWithBom(original)) return;
-    for (std::size_t i = 0; i < 3 && i < original.size(); ++i)
-      if (!Owned(original, i)) left_out(i);
-  };
+  // A byte order mark that opens UTF-8 input is no text: every path out of
+  // UTF-8 starts after it. Any other first bytes are text.
+  const std::size_t start = Utf8(s) && StartsWithBom(original) ? 3 : 0;
   const std::size_t size = buffer.size();
   out.bytes.reserve(2 * size + 3);
 
@@ -106,10 +102,7 @@ Conversion Convert(std::vector<std::uint8_t> buffer, std::int32_t s, std::int32_
 
   if (Utf8(s) && SingleByte(t)) {  // decode path
     auto at = [&](std::size_t i) -> std::uint8_t { return i < size ? buffer[i] : 0; };
-    skip_head();
-    // A byte order mark that opens a file declared UTF-8 is no text.
-    const std::size_t counted_from = s == 7 && StartsWithBom(original) ? 3 : 0;
-    for (std::size_t i = (s == 6 ? 3 : 0); i < size; ++i) {
+    for (std::size_t i = start; i < size; ++i) {
       const std::uint8_t b0 = at(i), b1 = at(i + 1), b2 = at(i + 2);
       const std::size_t before = out.bytes.size();
       if (b0 == 0x00) {
@@ -130,7 +123,7 @@ Conversion Convert(std::vector<std::uint8_t> buffer, std::int32_t s, std::int32_
       }
       // Nothing written: a NUL, a character that is no letter or dash, a
       // stray byte; the continuation bytes of a character count with it.
-      if (out.bytes.size() == before && i >= counted_from && !Owned(original, i)) left_out(i);
+      if (out.bytes.size() == before && !Owned(original, i)) left_out(i);
     }
   } else if (SingleByte(s) && SingleByte(t)) {  // recode path
     // A high byte that is no letter of s stays, and means something else in t.
@@ -139,13 +132,12 @@ Conversion Convert(std::vector<std::uint8_t> buffer, std::int32_t s, std::int32_
     recode_in_place(s, t);
     out.bytes = buffer;           // one write of all InputSize bytes
   } else if (s == 6 && t == 7) {  // BOM strip path
-    skip_head();
-    for (std::size_t i = 3; i < size; ++i)
+    for (std::size_t i = start; i < size; ++i)
       if (buffer[i] != 0) write(buffer[i]);
       else left_out(i);
   } else if (s == 7 && t == 6) {  // BOM add path
     write(0xEF), write(0xBB), write(0xBF);
-    for (std::size_t i = 0; i < size; ++i)
+    for (std::size_t i = start; i < size; ++i)
       if (buffer[i] != 0) write(buffer[i]);
       else left_out(i);
   } else if (SingleByte(s) && Utf8(t)) {  // encode path

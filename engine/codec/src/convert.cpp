@@ -77,6 +77,7 @@ StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSi
       break;
     case ConversionPath::kBomAdd:
       Emit(kByteOrderMark);
+      head_open_ = true;
       break;
   }
 }
@@ -88,7 +89,15 @@ bool StreamConverter::Feed(std::span<const std::uint8_t> chunk) {
   if (whole_) return TakeWhole(whole_->Feed(chunk));
   const std::uint8_t* data = chunk.data();
   std::size_t size = chunk.size();
-  if (head_open_) {
+  if (head_open_ && head_size_ == 0 && size >= sizeof head_) {
+    // The whole head in this chunk: looked at in place, not held.
+    head_open_ = false;
+    if (StartsWithByteOrderMark({data, size})) {
+      data += sizeof kByteOrderMark;
+      size -= sizeof kByteOrderMark;
+      offset_ = sizeof kByteOrderMark;
+    }
+  } else if (head_open_) {
     const std::size_t taken = std::min(size, sizeof head_ - head_size_);
     if (taken > 0) std::memcpy(head_ + head_size_, data, taken);
     head_size_ += taken;
@@ -101,28 +110,12 @@ bool StreamConverter::Feed(std::span<const std::uint8_t> chunk) {
   return ok_;
 }
 
-// The first three bytes of a file declared UTF-8 BOM are skipped blindly;
-// unless they are the byte order mark, what they held is left out. A byte
-// order mark that opens a file declared UTF-8 is skipped as well: decoding
-// writes nothing for it, and it is no character of the text.
+// A byte order mark that opens UTF-8 input is a signature, not text: it is
+// skipped (a UTF-8 BOM output has its own). Any other first bytes are
+// converted as the text they are, whichever UTF-8 the input is declared.
 void StreamConverter::TakeHead() {
   head_open_ = false;
-  const bool bom = StartsWithByteOrderMark(std::span(head_, head_size_));
-  if (input_ == kUtf8Bom) {
-    offset_ = static_cast<std::int64_t>(head_size_);
-    if (bom) return;
-    unsigned cover = 0;
-    std::int64_t covered = 0;
-    for (std::size_t k = 0; k < head_size_; ++k) {
-      covered += head_[k] >= 0x80 && head_[k] < 0xC0 && cover > 0;
-      cover = detail::CoverAfter(cover, head_[k]);
-    }
-    CountLosses(losses_, 0, static_cast<std::int64_t>(head_size_) - covered, 0, [] { return 0; });
-    // Decoding goes on from there, as if it had seen them.
-    cover_ = cover;
-    return;
-  }
-  if (bom) {
+  if (StartsWithByteOrderMark(std::span(head_, head_size_))) {
     offset_ = sizeof kByteOrderMark;
     return;
   }

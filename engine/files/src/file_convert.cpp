@@ -320,7 +320,14 @@ class Converting {
     for (std::size_t k = 0; head_size_ < sizeof head_ && k < block.size(); ++k)
       head_[head_size_++] = block[k];
     utf8_.Feed(block);
-    if (score_) detector_.Feed(block);
+    if (score_) {
+      detector_.Feed(block);
+      // Careful detection starts at the first block read that is not
+      // well-formed UTF-8, so that UTF-8 input pays nothing for it; a file
+      // read in one block (up to 1 MiB) is detected whole.
+      if (!careful_ && utf8_.ill_formed()) careful_.emplace();
+      if (careful_) careful_->Feed(block);
+    }
     return converter_.Feed(block);
   }
   bool Finish() { return converter_.Finish(); }
@@ -332,6 +339,12 @@ class Converting {
     const bool bom = StartsWithByteOrderMark(std::span(head_, head_size_));
     result.likely_charset = LikelyCharset(result.input_charset, utf8_, bom,
                                           score_ ? detector_.scores() : result.scores);
+    // The vote decides that UTF-8 input is plainly another charset; careful
+    // detection, which reads letter pairs, names which one.
+    if (IsSingleByte(result.likely_charset) && careful_) {
+      const CarefulDetection careful = careful_->Finish();
+      if (careful.reason == CarefulReason::kLetterPairs) result.likely_charset = careful.charset;
+    }
   }
 
  private:
@@ -339,6 +352,7 @@ class Converting {
   Utf8Check utf8_;
   bool score_;
   CharsetDetector detector_;
+  std::optional<CarefulDetector> careful_;
   std::uint8_t head_[3] = {};
   std::size_t head_size_ = 0;
 };

@@ -39,9 +39,9 @@ struct ConversionOptions {
   /// code page leaves undefined (ASCII 0x80..0xFF, the gaps of
   /// Windows-1257) and ill-formed UTF-8 are counted as left out: they
   /// become U+FFFD in UTF-8 output and nothing in single-byte output. NUL
-  /// bytes are kept on every path. A byte order mark at the start of UTF-8
-  /// input is dropped (only a real one: nothing is skipped blindly); UTF-8
-  /// BOM output begins with exactly one.
+  /// bytes are kept on every path. As on the letter paths, a byte order
+  /// mark at the start of UTF-8 input is dropped and UTF-8 BOM output
+  /// begins with exactly one.
   bool all_characters = false;
   /// The code pages meant by the single-byte charsets (772, 774 or 775 for
   /// 772/774/775 ...); one that does not belong to the charset in use is
@@ -95,8 +95,9 @@ class VectorSink final : public ByteSink {
 /// - recode: a high byte that is no letter of the input charset passes
 ///   through unchanged and is changed (it means something else, or nothing,
 ///   in the output charset);
-/// - BOM strip and BOM add: NUL bytes are left out, and so are the first
-///   three bytes of a file declared UTF-8 BOM that does not begin with one.
+/// - BOM strip and BOM add: NUL bytes are left out.
+/// On every path out of UTF-8, a byte order mark that opens the input is
+/// no text: it is skipped and not counted (UTF-8 BOM output has one mark).
 /// Modes that write a substitute ('?', U+FFFD) count it as left out.
 struct LossReport {
   std::int64_t left_out = 0;       // characters of the input missing from the output
@@ -177,8 +178,8 @@ class StreamConverter {
   std::int64_t replaced_ = 0;
   LossReport losses_;
   std::int64_t offset_ = 0;  // input offset of the next byte (decode: position) counted
-  // The first three bytes of a UTF-8 input: skipped when declared UTF-8 BOM,
-  // and a byte order mark at the start of one declared UTF-8 is no text.
+  // The first three bytes of a UTF-8 input: skipped when they are a byte
+  // order mark, converted as text otherwise.
   std::uint8_t head_[3] = {0, 0, 0};
   std::size_t head_size_ = 0;
   bool head_open_ = false;

@@ -14,6 +14,9 @@ class Utf8Check {
   /// Well-formed so far (shortest forms, no surrogates, at most U+10FFFF);
   /// a sequence cut short by the end makes it false.
   bool valid() const { return valid_ && need_ == 0; }
+  /// A byte fed so far belongs to no well-formed sequence (unlike !valid(),
+  /// false while the input so far only ends inside a sequence).
+  bool ill_formed() const { return !valid_; }
   /// Holds a character other than ASCII.
   bool non_ascii() const { return non_ascii_; }
 

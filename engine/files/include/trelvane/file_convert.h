@@ -51,10 +51,11 @@ struct ConvertFileResult {
   LossReport losses;  // of the conversion (none for an unchanged copy), also after a failure
   // Another charset the input plainly is, when the one used looks wrong:
   // UTF-8 (6 when it opens with a byte order mark) for well-formed UTF-8
-  // with characters beyond ASCII read as a single-byte charset; the
-  // single-byte charset with the most letters for input read as UTF-8 that
-  // is not well-formed UTF-8 and has fewer UTF-8 letters. kAutodetect: none
-  // (and after an unchanged copy). The conversion itself is as chosen.
+  // with characters beyond ASCII read as a single-byte charset; for input
+  // read as UTF-8 that is not well-formed UTF-8 and has more letters in a
+  // single-byte charset than UTF-8 letters, the single-byte charset that
+  // careful detection finds. kAutodetect: none (and after an unchanged
+  // copy). The conversion itself is as chosen.
   CharsetIndex likely_charset = kAutodetect;
   FileError error = FileError::kNone;
   std::error_code system_error;  // the operating system's reason, when there is one
