@@ -37,4 +37,17 @@ std::string ReadBytes(const std::filesystem::path& path);
 std::vector<std::string> DirectoryEntries(const std::filesystem::path& directory);
 unsigned PermissionBits(const std::filesystem::path& path);
 
+/// Sets the process's umask for a test and puts the old one back at the end.
+/// Child processes started meanwhile inherit it.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(unsigned mask);
+  ~ScopedUmask();
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  unsigned old_;
+};
+
 }  // namespace trelvane::testing
