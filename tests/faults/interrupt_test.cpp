@@ -57,7 +57,10 @@ class BackedUpFiles {
     }
   }
 
+  // New files each time: a stop just after the backup was named leaves the
+  // file and its backup as two names of one file.
   void Write() const {
+    for (const std::string& name : testing::DirectoryEntries(folder_)) fs::remove(folder_ / name);
     for (std::size_t k = 0; k < old_.size(); ++k) {
       WriteBytes(File(k), old_[k]);
       WriteBytes(Backup(k), "older backup " + std::to_string(k));
@@ -90,7 +93,9 @@ class BackedUpFiles {
       expected_entries.push_back(Backup(k).filename().string());
     }
     std::sort(expected_entries.begin(), expected_entries.end());
-    if (clean) EXPECT_EQ(testing::DirectoryEntries(folder_), expected_entries) << when;
+    if (clean) {
+      EXPECT_EQ(testing::DirectoryEntries(folder_), expected_entries) << when;
+    }
   }
 
  private:
@@ -145,8 +150,6 @@ TEST(Interrupted, InPlaceWithBackupAtRandomMomentsKeepsTheOldBytes) {
   for (int round = 0; round < 24; ++round) {
     const int signal_number = round % 2 == 0 ? SIGINT : SIGKILL;
     files.Write();
-    for (const std::string& name : testing::DirectoryEntries(dir.path()))
-      if (name.starts_with(".")) fs::remove(dir / name);  // left by an earlier SIGKILL
     const auto delay = std::chrono::microseconds(random() % (whole_run.count() + 1));
     Started run(files.Command());
     std::this_thread::sleep_for(delay);

@@ -314,6 +314,22 @@ TEST(ConvertFile, FullDiskKeepsTheInputConvertedInPlace) {
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"text"});
 }
 
+// Converts dir/in from Windows-1257 into dir/out and gives the bits of the
+// output's temporary file as last seen while the input was read (`unseen`
+// when it never was).
+unsigned ConvertWatchingTemporaryBits(const TempDir& dir, CharsetIndex to, unsigned unseen) {
+  unsigned bits = unseen;
+  ConvertFileOptions options;
+  options.progress = [&](std::uint64_t, std::uint64_t) {
+    for (const std::string& name : DirectoryEntries(dir.path()))
+      if (name != "in" && name != "out") bits = PermissionBits(dir / name);
+  };
+  const ConvertFileResult result = ConvertFile(
+      FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"), kWindows1257, to, options);
+  EXPECT_TRUE(result.ok()) << result.system_error.message();
+  return bits;
+}
+
 TEST(ConvertFile, ReplacedOutputKeepsItsPermissionBitsAndPrivacy) {
   TempDir dir;
   WriteBytes(dir / "in", std::string(std::size_t{3} << 20, '\xE0'));
@@ -321,15 +337,7 @@ TEST(ConvertFile, ReplacedOutputKeepsItsPermissionBitsAndPrivacy) {
   for (const unsigned bits : {0640u, 0600u}) {
     WriteBytes(dir / "out", "old");
     fs::permissions(dir / "out", fs::perms(bits));
-    unsigned bits_while_writing = 0777;
-    ConvertFileOptions options;
-    options.progress = [&](std::uint64_t, std::uint64_t) {
-      for (const std::string& name : DirectoryEntries(dir.path()))
-        if (name != "in" && name != "out") bits_while_writing = PermissionBits(dir / name);
-    };
-    ASSERT_TRUE(ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"),
-                            kWindows1257, kUtf8, options)
-                    .ok());
+    const unsigned bits_while_writing = ConvertWatchingTemporaryBits(dir, kUtf8, 0777);
     EXPECT_EQ(fs::file_size(dir / "out"), std::uint64_t{6} << 20);
     EXPECT_EQ(PermissionBits(dir / "out"), bits);
     // Nobody else may read the new content before its bits are set.
@@ -355,15 +363,7 @@ TEST(ConvertFile, NewOutputTakesTheInputsBitsLessTheUmask) {
     // Converted, and copied unchanged.
     for (const CharsetIndex to : {kUtf8, kWindows1257}) {
       fs::remove(dir / "out");
-      unsigned bits_while_writing = 0;
-      ConvertFileOptions options;
-      options.progress = [&](std::uint64_t, std::uint64_t) {
-        for (const std::string& name : DirectoryEntries(dir.path()))
-          if (name != "in" && name != "out") bits_while_writing = PermissionBits(dir / name);
-      };
-      ASSERT_TRUE(ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"),
-                              kWindows1257, to, options)
-                      .ok());
+      const unsigned bits_while_writing = ConvertWatchingTemporaryBits(dir, to, 0);
       EXPECT_EQ(PermissionBits(dir / "out"), c.expected) << std::oct << c.input_bits << " " << to;
       EXPECT_EQ(bits_while_writing, c.expected) << std::oct << c.input_bits << " " << to;
     }
@@ -384,7 +384,7 @@ TEST(ConvertFile, BackupIsNamedOnlyWithTheReplacement) {
   const Case cases[] = {
       {"Converted", kUtf8, false, FileError::kNone, "\xC5\xA0iauli\xC5\xB3", old_bytes},
       {"SameCharset", kWindows1257, false, FileError::kNone, old_bytes, "older backup"},
-      {"BackupNameTaken", kUtf8, true, FileError::kOutputNotWritable, old_bytes, ""},
+      {"BackupNameTaken", kUtf8, true, FileError::kOutputNotWritable, old_bytes, "x"},
   };
   for (const Case& c : cases) {
     TempDir dir;
@@ -407,10 +407,8 @@ TEST(ConvertFile, BackupIsNamedOnlyWithTheReplacement) {
       EXPECT_EQ(backup.keep_failed(), c.backup_name_taken) << c.name;
     }
     EXPECT_EQ(ReadBytes(dir / "a"), c.file_after) << c.name;
-    if (c.backup_name_taken)
-      EXPECT_EQ(ReadBytes(dir / "a~" / "inside"), "x") << c.name;
-    else
-      EXPECT_EQ(ReadBytes(dir / "a~"), c.backup_after) << c.name;
+    EXPECT_EQ(ReadBytes(c.backup_name_taken ? dir / "a~" / "inside" : dir / "a~"), c.backup_after)
+        << c.name;
     EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"a", "a~"})) << c.name;
   }
 }
