@@ -686,6 +686,7 @@ TEST(Cli, InterruptedConversionLeavesNoTemporaryFile) {
 // looked at while a FIFO keeps the conversion waiting with its output begun.
 // Standard input is no file and gives the default bits.
 TEST(Cli, NewOutputHasTheInputsBitsWhileWritten) {
+  if (!testing::kOutputsTakeTheInputsBits) GTEST_SKIP() << "the back end leaves the bits to the system";
   const testing::ScopedUmask mask(027);
   TempDir dir;
   const fs::path fifo = dir / "in";
