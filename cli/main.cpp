@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "backup.h"
 #include "commands.h"
 #include "report.h"
 #include "trelvane/file_convert.h"
@@ -14,7 +13,6 @@ namespace {
 
 extern "C" void RemoveTemporaryFilesAndDie(int signal_number) {
   trelvane::RemovePendingTemporaryFiles();
-  trelvane::cli::RemovePendingBackup();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }

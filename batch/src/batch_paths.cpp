@@ -1,6 +1,8 @@
 #include "trelvane/batch_paths.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace trelvane {
 
@@ -13,6 +15,17 @@ fs::path WithoutTrailingSeparator(fs::path path) {
     return path.parent_path();
   }
   return path;
+}
+
+// Makes `directory` with the permission bits of `like` less the umask, as
+// cp -r does; without `like` (or when it cannot be read), the default bits.
+// A directory already there is no failure: another thread may have made it.
+void MakeDirectoryLike(const fs::path& directory, const fs::path& like, std::error_code& error) {
+  std::error_code like_error;
+  if (!like.empty() && fs::is_directory(like, like_error))
+    fs::create_directory(directory, like, error);
+  else
+    fs::create_directory(directory, error);
 }
 
 }  // namespace
@@ -30,8 +43,8 @@ fs::path ResolveInputDirectory(const fs::path& text) {
   return NormaliseRunDirectory(text, error);
 }
 
-fs::path ResolveOutputDirectory(const fs::path& text, bool create,
-                                std::error_code& error) {
+fs::path ResolveOutputDirectory(const fs::path& text, bool create, std::error_code& error,
+                                const fs::path& like) {
   error.clear();
   if (!fs::is_directory(text, error)) {
     if (!create) {
@@ -45,7 +58,10 @@ fs::path ResolveOutputDirectory(const fs::path& text, bool create,
       if (error) return {};
       return WithoutTrailingSeparator(std::move(planned));
     }
-    fs::create_directories(text, error);
+    const fs::path made = WithoutTrailingSeparator(text);
+    if (made.has_parent_path() && made.parent_path() != made)
+      fs::create_directories(made.parent_path(), error);
+    if (!error) MakeDirectoryLike(made, like, error);
   }
   if (!fs::is_directory(text)) {
     if (!error) error = std::make_error_code(std::errc::not_a_directory);
@@ -77,13 +93,23 @@ bool ResolvesInside(const fs::path& directory, const fs::path& root) {
   return !relative.empty() && *relative.begin() != "..";
 }
 
-std::error_code EnsureParentDirectory(const fs::path& output_file) {
+std::error_code EnsureParentDirectory(const fs::path& output_file, const fs::path& input_file) {
   std::error_code error;
-  const fs::path parent = output_file.parent_path();
-  if (parent.empty() || fs::is_directory(parent, error)) return {};
-  fs::create_directories(parent, error);
+  // The missing levels, deepest first, each with its input counterpart.
+  std::vector<std::pair<fs::path, fs::path>> missing;
+  fs::path output = output_file.parent_path();
+  fs::path input = input_file.parent_path();
+  while (!output.empty() && !fs::is_directory(output, error)) {
+    missing.emplace_back(output, input);
+    if (output.parent_path() == output) break;
+    output = output.parent_path();
+    input = input.has_relative_path() ? input.parent_path() : fs::path();
+  }
+  error.clear();
+  for (auto level = missing.rbegin(); level != missing.rend() && !error; ++level)
+    MakeDirectoryLike(level->first, level->second, error);
   // Another thread may have created it in between.
-  if (error && fs::is_directory(parent)) error.clear();
+  if (error && fs::is_directory(output_file.parent_path())) error.clear();
   return error;
 }
 

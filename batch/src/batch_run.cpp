@@ -52,8 +52,8 @@ ConvertFileResult ConvertJob(const BatchJob& job, const BatchConversion& convers
   options.progress = {};
   options.dry_run = dry_run;
   // A directory that cannot be made shows up as the conversion's failure
-  // to write the file.
-  if (!dry_run) (void)EnsureParentDirectory(job.output);
+  // to write the file. Made ones take their input folders' bits.
+  if (!dry_run) (void)EnsureParentDirectory(job.output, job.input);
   return ConvertFile(job.input, job.output, conversion.from, conversion.to, options);
 }
 
@@ -189,7 +189,8 @@ BatchCounts BatchRunner::Run(const BatchRequest& request, BatchObserver& observe
   if (!request.dry_run && !fs::is_directory(request.output_text, error))
     observer.CreatingOutputDirectory(request.output_text);
   // A dry run creates nothing; its paths are shown as they would be.
-  fs::path output_directory = ResolveOutputDirectory(request.output_text, !request.dry_run, error);
+  fs::path output_directory =
+      ResolveOutputDirectory(request.output_text, !request.dry_run, error, input_directory);
   if (output_directory.empty()) {
     observer.CheckFailed(BatchCheck::kOutputDirectoryFailed, request.output_text, error);
     return counts;

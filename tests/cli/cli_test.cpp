@@ -1,6 +1,7 @@
 // trelvane-cli run as a program: messages, exit codes, files left behind.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -697,6 +698,43 @@ TEST(Cli, InterruptedConversionLeavesNoTemporaryFile) {
   close(feed[1]);
   EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
   EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
+}
+
+// A new output has the input's bits less the umask from its creation on:
+// looked at while a FIFO keeps the conversion waiting with its output begun.
+// Standard input is no file and gives the default bits.
+TEST(Cli, NewOutputHasTheInputsBitsWhileWritten) {
+  if (!testing::kOutputsTakeTheInputsBits) GTEST_SKIP() << "the back end leaves the bits to the system";
+  const testing::ScopedUmask mask(027);
+  TempDir dir;
+  const fs::path fifo = dir / "in";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  testing::Launch launch;
+  launch.arguments = {TRELVANE_CLI_PATH, "convert", "-q", "--from", "1257", "--to", "utf-8",
+                      fifo.string(), (dir / "out").string()};
+  testing::Started program(launch);
+  const int feed = open(fifo.c_str(), O_WRONLY);  // once the program reads
+  ASSERT_GE(feed, 0);
+  const std::string block(1 << 20, '\xE0');
+  ASSERT_EQ(write(feed, block.data(), block.size()), static_cast<ssize_t>(block.size()));
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  while (DirectoryEntries(dir.path()).size() < 2 && std::chrono::steady_clock::now() < deadline)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  const std::vector<std::string> entries = DirectoryEntries(dir.path());
+  ASSERT_EQ(entries.size(), 2u);
+  const std::string temporary = entries[0] == "in" ? entries[1] : entries[0];
+  EXPECT_EQ(testing::PermissionBits(dir / temporary), 0600u);
+  close(feed);
+  const ProgramResult run = program.Wait();
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(fs::file_size(dir / "out"), 2u << 20);
+  EXPECT_EQ(testing::PermissionBits(dir / "out"), 0600u);
+
+  EXPECT_EQ(Cli({"convert", "--from", "1257", "--to", "utf-8", "-", (dir / "piped").string()},
+                "\xE0")
+                .exit_code,
+            0);
+  EXPECT_EQ(testing::PermissionBits(dir / "piped"), 0640u);
 }
 
 }  // namespace

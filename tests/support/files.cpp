@@ -76,4 +76,7 @@ unsigned PermissionBits(const fs::path& path) {
   return info.st_mode & 07777;
 }
 
+ScopedUmask::ScopedUmask(unsigned mask) : old_(::umask(static_cast<mode_t>(mask))) {}
+ScopedUmask::~ScopedUmask() { ::umask(static_cast<mode_t>(old_)); }
+
 }  // namespace trelvane::testing

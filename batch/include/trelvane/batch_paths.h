@@ -25,11 +25,14 @@ std::filesystem::path NormaliseRunDirectory(const std::filesystem::path& text,
 std::filesystem::path ResolveInputDirectory(const std::filesystem::path& text);
 
 /// The output directory of a run in the form NormaliseRunDirectory gives. A
-/// missing one is created with every missing level above it; with `create`
-/// false nothing is created and the path is only resolved as it would be.
-/// Empty when it cannot serve, with `error` set when the system said why.
+/// missing one is created with every missing level above it, and gets the
+/// permission bits of `like` (the input directory) less the umask, as cp -r
+/// gives them; the levels above get the default bits. With `create` false
+/// nothing is created and the path is only resolved as it would be. Empty
+/// when it cannot serve, with `error` set when the system said why.
 std::filesystem::path ResolveOutputDirectory(const std::filesystem::path& text, bool create,
-                                             std::error_code& error);
+                                             std::error_code& error,
+                                             const std::filesystem::path& like = {});
 
 /// The output path of a found file: its place below `input_directory`,
 /// repeated below `output_directory`. Both directories should be in the form
@@ -51,9 +54,13 @@ bool ResolvesInside(const std::filesystem::path& directory,
                     const std::filesystem::path& root);
 
 /// Creates the directory that is to hold `output_file`, with every missing
-/// level above it, when it does not exist yet. Safe to run from several
-/// threads for the same directory.
-std::error_code EnsureParentDirectory(const std::filesystem::path& output_file);
+/// level above it, when it does not exist yet. Each level made gets the
+/// permission bits of the folder at the same place above `input_file` less
+/// the umask, as cp -r gives them (the default bits where there is none);
+/// existing folders are left as they are. Safe to run from several threads
+/// for the same directory.
+std::error_code EnsureParentDirectory(const std::filesystem::path& output_file,
+                                      const std::filesystem::path& input_file = {});
 
 /// The file mask that an extension item stands for: "*." and the item
 /// unchanged ("" gives "*.", "*" gives "*.*").

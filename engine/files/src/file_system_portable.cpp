@@ -13,6 +13,7 @@
 
 #include "file_system.h"
 #include "temporary_files.h"
+#include "trelvane/backup.h"
 
 namespace trelvane::detail {
 namespace fs = std::filesystem;
@@ -162,21 +163,26 @@ FileHandle OpenAnonymousTemporary(std::error_code& error) {
   return FileHandle(file, true);
 }
 
+// The C library has no way to flush a file to disk.
+bool SyncToDisk(const fs::path&, std::error_code&) { return true; }
+
 bool WritePermitted(const fs::path& path) {
   std::error_code error;
   const fs::perms perms = fs::status(path, error).permissions();
   return !error && (perms & fs::perms::owner_write) != fs::perms::none;
 }
 
-bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode,
+// This back end knows no umask and Windows no modes: a new file keeps what
+// the system gives it (on Windows, its folder's permissions), and
+// `new_file_mode` is not used.
+bool ReplacingFile::Create(const fs::path& target, unsigned /*new_file_mode*/,
                            std::error_code& error) {
   Discard();
   target_ = target;
   std::error_code status_error;
   const fs::file_status status = fs::status(target, status_error);
   target_existed_ = fs::exists(status);
-  target_mode_ = target_existed_ ? static_cast<unsigned>(status.permissions()) & 07777
-                                 : new_file_mode & 07777;
+  target_mode_ = target_existed_ ? static_cast<unsigned>(status.permissions()) & 07777 : 0;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     fs::path name = DirectoryOf(target) / TemporaryName();
     // Listed before it exists: an interrupt between the two would leave it.
@@ -189,9 +195,11 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode,
       handle_ = FileHandle(file, true);
       temporary_ = std::move(name);
       registry_slot_ = slot;
-      // Private until Commit gives it its final bits.
-      std::error_code ignored;
-      fs::permissions(temporary_, fs::perms::owner_read | fs::perms::owner_write, ignored);
+      // A replacement stays private until Commit gives it the target's bits.
+      if (target_existed_) {
+        std::error_code ignored;
+        fs::permissions(temporary_, fs::perms::owner_read | fs::perms::owner_write, ignored);
+      }
       return true;
     }
     UnlistTemporaryFile(slot);
@@ -205,15 +213,17 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode,
   return false;
 }
 
-bool ReplacingFile::Commit(const ModificationTime* modified, std::error_code& error) {
+bool ReplacingFile::Commit(const ModificationTime* modified, Backup* backup,
+                           std::error_code& error) {
   if (!handle_.Close(error)) {
     Discard();
     return false;
   }
-  // The target's bits, or for a new file the ones asked for (this fallback
-  // knows no umask; on Windows only the read-only attribute follows them).
-  fs::permissions(temporary_, static_cast<fs::perms>(target_mode_), error);
+  // A replacement gets the target's bits (on Windows only the read-only
+  // attribute follows them).
+  if (target_existed_) fs::permissions(temporary_, static_cast<fs::perms>(target_mode_), error);
   if (!error && modified != nullptr) fs::last_write_time(temporary_, modified->time, error);
+  if (!error && backup != nullptr) (void)backup->Keep(error);
   if (!error) fs::rename(temporary_, target_, error);
   if (error) {
     Discard();
