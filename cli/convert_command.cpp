@@ -4,7 +4,9 @@
 #include "backup.h"
 #include "charset_names.h"
 #include "commands.h"
+#include "json_report.h"
 #include "report.h"
+#include "terminal.h"
 #include "trelvane/file_convert.h"
 #include "trelvane/single_command.h"
 
