@@ -46,11 +46,13 @@ constexpr ReasonWords kReasonWords[] = {
 };
 
 const char* const kUnknownError = QT_TRANSLATE_NOOP("WindowText", "unknown error");
-const char* const kBatchStopped = QT_TRANSLATE_NOOP("WindowText", "Error: the batch conversion stopped\r\n%1");
+const char* const kBatchStopped =
+    QT_TRANSLATE_NOOP("WindowText", "Error: the batch conversion stopped\r\n%1");
 
 QString ArgumentText(const MessageArgument& argument) {
   QString text;
-  for (const MessagePiece& piece : argument.pieces) text += piece.reason ? ReasonText(piece.reason) : Utf8(piece.text);
+  for (const MessagePiece& piece : argument.pieces)
+    text += piece.reason ? ReasonText(piece.reason) : Utf8(piece.text);
   return text;
 }
 

@@ -42,7 +42,6 @@ void AppendJsonString(std::string& out, std::string_view text) {
   out += '"';
 }
 
-
 namespace {
 
 void JsonField(std::string& line, std::string_view name, std::string_view text) {
@@ -81,16 +80,14 @@ std::string JsonReport(const ConvertFileResult& result, const FileEndpoint& inpu
   AppendJsonString(line, DisplayName(input, true));
   JsonField(line, "output", DisplayName(output, false));
   JsonField(line, "status", Status(result));
-  const bool read = result.error != FileError::kInputMissing &&
-                    result.error != FileError::kInputUnreadable &&
+  const bool read = result.error != FileError::kInputMissing && result.error != FileError::kInputUnreadable &&
                     result.error != FileError::kInvalidCharset;
   if (read) {
     JsonField(line, "charset", CharsetShortName(result.input_charset));
     line += std::string(",\"detected\":") + (result.detected ? "true" : "false");
     JsonField(line, "output_charset", CharsetShortName(result.output_charset));
     JsonField(line, "replaced_letters",
-              ReportedLetterCount(result.input_charset, result.output_charset,
-                                  result.replaced_letter_count));
+              ReportedLetterCount(result.input_charset, result.output_charset, result.replaced_letter_count));
     JsonField(line, "left_out", result.losses.left_out);
     JsonField(line, "changed", result.losses.changed);
     if (result.losses.first_offset >= 0)

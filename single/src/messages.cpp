@@ -67,16 +67,17 @@ constexpr std::array<Entry, kMessageIdCount> kEntries = {{
     {MessageId::kCannotReadDirectories,
      TRELVANE_TRANSLATABLE("WindowText", "Error: cannot read directories\r\n%1\r\nTheir files are skipped.")},
     {MessageId::kCannotReadDirectoriesAndMore,
-     TRELVANE_TRANSLATABLE("WindowText",
-                           "Error: cannot read directories\r\n%1\r\nand %2 more\r\nTheir files are skipped.")},
+     TRELVANE_TRANSLATABLE(
+         "WindowText", "Error: cannot read directories\r\n%1\r\nand %2 more\r\nTheir files are skipped.")},
     {MessageId::kDirectoryLeavesOutputTree,
      TRELVANE_TRANSLATABLE("WindowText",
                            "Error: the directory\r\n%1\r\nleads outside the output directory\r\n%2\r\n"
                            "Its files are skipped.")},
     {MessageId::kOutputPathOutside,
-     TRELVANE_TRANSLATABLE("WindowText",
-                           "Error: the output path of\r\n%1\r\nlies outside the output directory; the file is "
-                           "skipped.")},
+     TRELVANE_TRANSLATABLE(
+         "WindowText",
+         "Error: the output path of\r\n%1\r\nlies outside the output directory; the file is "
+         "skipped.")},
 }};
 
 constexpr bool InIdOrder() {
@@ -122,7 +123,8 @@ std::string FillArguments(std::string_view text, const std::vector<std::string>&
 
 std::string EnglishArgument(const MessageArgument& argument) {
   std::string text;
-  for (const MessagePiece& piece : argument.pieces) text += piece.reason ? piece.reason.message() : piece.text;
+  for (const MessagePiece& piece : argument.pieces)
+    text += piece.reason ? piece.reason.message() : piece.text;
   return text;
 }
 

@@ -27,11 +27,12 @@ TEST(WindowTexts, EnglishMessagesReadAsTheCommandLinePrintsThem) {
 
 TEST(WindowTexts, KnownReasonsKeepTheSystemsEnglishWords) {
   for (const std::errc reason :
-       {std::errc::no_such_file_or_directory, std::errc::permission_denied, std::errc::operation_not_permitted,
-        std::errc::no_space_on_device, std::errc::is_a_directory, std::errc::not_a_directory,
-        std::errc::file_exists, std::errc::read_only_file_system, std::errc::filename_too_long,
-        std::errc::too_many_files_open, std::errc::too_many_symbolic_link_levels, std::errc::file_too_large,
-        std::errc::io_error, std::errc::not_enough_memory, std::errc::connection_refused}) {
+       {std::errc::no_such_file_or_directory, std::errc::permission_denied,
+        std::errc::operation_not_permitted, std::errc::no_space_on_device, std::errc::is_a_directory,
+        std::errc::not_a_directory, std::errc::file_exists, std::errc::read_only_file_system,
+        std::errc::filename_too_long, std::errc::too_many_files_open,
+        std::errc::too_many_symbolic_link_levels, std::errc::file_too_large, std::errc::io_error,
+        std::errc::not_enough_memory, std::errc::connection_refused}) {
     const std::error_code code = std::make_error_code(reason);
     EXPECT_EQ(ReasonText(code), Utf8(code.message()));
   }
@@ -40,13 +41,15 @@ TEST(WindowTexts, KnownReasonsKeepTheSystemsEnglishWords) {
 TEST(WindowTexts, AStoppedRunSaysWhy) {
   EXPECT_EQ(BatchStoppedText(std::make_exception_ptr(std::runtime_error("boom"))),
             QStringLiteral("Error: the batch conversion stopped\r\nunknown error"));
-  EXPECT_EQ(BatchStoppedText(std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::io_error)))),
-            QStringLiteral("Error: the batch conversion stopped\r\nInput/output error"));
+  EXPECT_EQ(
+      BatchStoppedText(std::make_exception_ptr(std::system_error(std::make_error_code(std::errc::io_error)))),
+      QStringLiteral("Error: the batch conversion stopped\r\nInput/output error"));
 }
 
 TEST(WindowTexts, FiltersPairDescriptionsWithMasks) {
-  EXPECT_EQ(WindowFilter(OutputFileFilters(true)),
-            QStringLiteral("ffdata files (*.ffdata)|*.ffdata|XML files (*.xml)|*.xml|Text files (*.txt)|*.txt"));
+  EXPECT_EQ(
+      WindowFilter(OutputFileFilters(true)),
+      QStringLiteral("ffdata files (*.ffdata)|*.ffdata|XML files (*.xml)|*.xml|Text files (*.txt)|*.txt"));
   EXPECT_EQ(WindowFilter(OutputFileFilters(false)), QStringLiteral("Text files (*.txt)|*.txt"));
 }
 

@@ -57,7 +57,8 @@ TEST(Json, StringsEscapeWhatJsonRequiresAndReplaceIllFormedUtf8) {
 
 // The fields after "status" of a file read as UTF-8 and written (or not)
 // as Windows-1257.
-const std::string kUtf8To1257 = "\"charset\":\"UTF-8\",\"detected\":false,\"output_charset\":\"Windows-1257\"";
+const std::string kUtf8To1257 =
+    "\"charset\":\"UTF-8\",\"detected\":false,\"output_charset\":\"Windows-1257\"";
 
 TEST(Json, OneLinePerFileAndNoOtherReport) {
   struct Case {
@@ -74,7 +75,8 @@ TEST(Json, OneLinePerFileAndNoOtherReport) {
        "\xC5\xA0iauliai",
        0,
        "\"converted\"," + kUtf8To1257 +
-           ",\"replaced_letters\":1,\"left_out\":0,\"changed\":0,\"first_offset\":null,\"likely_charset\":null",
+           ",\"replaced_letters\":1,\"left_out\":0,\"changed\":0,\"first_offset\":null,\"likely_charset\":"
+           "null",
        "\xD0iauliai"},
       {"in place, refused",
        {"--in-place", "--strict", "--from", "utf-8", "--to", "1257"},
@@ -102,7 +104,7 @@ TEST(Json, OneLinePerFileAndNoOtherReport) {
     arguments.push_back(file.string());
     const ProgramResult run = Cli(arguments);
     const std::string name = Json(file.string());
-    EXPECT_EQ(name, "\"" + dir.path().string() + "/q\\\"b\\\\s\\u0001n\\ufffd.txt\"");
+    EXPECT_EQ(name, '"' + dir.path().string() + "/q\\\"b\\\\s\\u0001n\\ufffd.txt\"");
     EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_EQ(run.err, "{\"input\":" + name + ",\"output\":" + name + ",\"status\":" + c.fields + "}\n");
     EXPECT_EQ(run.out, "");
@@ -142,8 +144,8 @@ TEST(Json, ARefusalWritesNothingAndACopyIsSaid) {
     arguments.push_back((dir / "out").string());
     const ProgramResult run = Cli(arguments);
     EXPECT_EQ(run.exit_code, c.exit_code);
-    EXPECT_EQ(run.err, "{\"input\":" + Json((dir / "in").string()) + ",\"output\":" +
-                           Json((dir / "out").string()) + ",\"status\":" + c.fields + "}\n");
+    EXPECT_EQ(run.err, "{\"input\":" + Json((dir / "in").string()) +
+                           ",\"output\":" + Json((dir / "out").string()) + ",\"status\":" + c.fields + "}\n");
     if (c.written)
       EXPECT_EQ(ReadBytes(dir / "out"), "caf\xC3\xA9");
     else

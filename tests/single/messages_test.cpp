@@ -52,7 +52,8 @@ TEST(EnglishMessage, EveryIdReadsAsWritten) {
       {{kProgress, {"33", "txt"}}, "Conversion progress: 33 % of \"txt\" extension files"},
       {{kBatchCompleted, {"0"}}, "Conversion completed.\r\nNumber of converted files: 0"},
       {{kBatchCompletedWithSkipped, {"4", "2", "/in/a\r\n/in/b"}},
-       "Conversion completed.\r\nNumber of converted files: 4\r\nNumber of skipped files: 2\r\n/in/a\r\n/in/b"},
+       "Conversion completed.\r\nNumber of converted files: 4\r\nNumber of skipped files: "
+       "2\r\n/in/a\r\n/in/b"},
       {{kSkippedFiles, {"1", "/in/a"}}, "Number of skipped files: 1\r\n/in/a"},
       {{kFilesWithCharactersLeftOut, {"5"}}, "Files with characters left out or changed: 5"},
       {{kNumberOfRefusedFiles, {"6"}}, "Number of refused files: 6"},
@@ -66,7 +67,8 @@ TEST(EnglishMessage, EveryIdReadsAsWritten) {
       {{kCannotReadDirectoriesAndMore, {"/in/a", "3"}},
        "Error: cannot read directories\r\n/in/a\r\nand 3 more\r\nTheir files are skipped."},
       {{kDirectoryLeavesOutputTree, {"/out/link", "/out"}},
-       "Error: the directory\r\n/out/link\r\nleads outside the output directory\r\n/out\r\nIts files are skipped."},
+       "Error: the directory\r\n/out/link\r\nleads outside the output directory\r\n/out\r\nIts files are "
+       "skipped."},
       {{kOutputPathOutside, {"/in/x"}},
        "Error: the output path of\r\n/in/x\r\nlies outside the output directory; the file is skipped."},
   };

@@ -13,14 +13,16 @@
 
 namespace trelvane {
 
-/// Every message. The comment names what "%1", "%2"... stand for.
+/// Every message, numbered from 0 in this order (its English text is
+/// listed in the same order); the comment names what "%1", "%2"... stand
+/// for. A new last id moves kMessageIdCount.
 enum class MessageId {
   // The "Single file" tab.
   kPleaseSelectInputFile,
   kInputFileDoesNotExist,
-  kUnableToOpenInputFile,       // %1 the input file
+  kUnableToOpenInputFile,  // %1 the input file
   kUnableToWriteOutputFile,
-  kAutodetectedCharset,         // %1 the charset's item text
+  kAutodetectedCharset,  // %1 the charset's item text
   kSameCharsetsSkipped,
   kConversionCompleted,         // %1 the replaced letters
   kCharactersLeftOutOrChanged,  // %1 their number
