@@ -3,7 +3,9 @@
 
 #include "charset_names.h"
 #include "commands.h"
+#include "json_report.h"
 #include "report.h"
+#include "terminal.h"
 #include "trelvane/backup.h"
 #include "trelvane/file_convert.h"
 #include "trelvane/single_command.h"

@@ -128,29 +128,36 @@ int ProgressPercent(std::int64_t done, std::int64_t total) {
   return static_cast<int>(std::floor(quotient));
 }
 
-std::string ProgressLabel(int percent, std::string_view item) {
-  std::string label = "Conversion progress: ";
-  label += std::to_string(percent);
-  label += " % of \"";
-  label += item;
-  label += "\" extension files";
-  return label;
+Message ProgressLabel(int percent, std::string_view item) {
+  return {MessageId::kProgress, {std::to_string(percent), item}};
 }
 
-std::string CompletionReport(std::int64_t converted_file_count,
-                             const std::vector<fs::path>& skipped_files) {
-  std::string report = "Conversion completed.\r\nNumber of converted files: " +
-                       std::to_string(converted_file_count);
-  if (!skipped_files.empty()) report += "\r\n" + SkippedFilesReport(skipped_files);
-  return report;
+namespace {
+
+// The names, one a line.
+std::string NameLines(const std::vector<fs::path>& files) {
+  std::string lines;
+  for (const fs::path& file : files) {
+    if (!lines.empty()) lines += "\r\n";
+    lines += PathText(file);
+  }
+  return lines;
 }
 
-std::string SkippedFilesReport(const std::vector<fs::path>& skipped_files) {
-  if (skipped_files.empty()) return {};
-  std::string report =
-      "Number of skipped files: " + std::to_string(skipped_files.size());
-  for (const fs::path& file : skipped_files) report += "\r\n" + PathText(file);
-  return report;
+}  // namespace
+
+Message CompletionReport(std::int64_t converted_file_count,
+                         const std::vector<fs::path>& skipped_files) {
+  if (skipped_files.empty())
+    return {MessageId::kBatchCompleted, {std::to_string(converted_file_count)}};
+  return {MessageId::kBatchCompletedWithSkipped,
+          {std::to_string(converted_file_count), std::to_string(skipped_files.size()),
+           NameLines(skipped_files)}};
+}
+
+Message SkippedFilesReport(const std::vector<fs::path>& skipped_files) {
+  return {MessageId::kSkippedFiles,
+          {std::to_string(skipped_files.size()), NameLines(skipped_files)}};
 }
 
 std::string PathText(const fs::path& path) {

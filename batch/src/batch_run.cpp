@@ -147,6 +147,14 @@ void ConvertInOrder(const std::vector<BatchJob>& jobs, unsigned threads, const B
 
 FileMaskParse ParseItemMask(std::string_view item) { return FileMask::Parse(MaskForExtensionItem(item)); }
 
+std::vector<Message> CountLines(const BatchCounts& counts) {
+  std::vector<Message> lines;
+  if (counts.lossy > 0) lines.push_back({MessageId::kFilesWithCharactersLeftOut, {std::to_string(counts.lossy)}});
+  if (counts.refused > 0) lines.push_back({MessageId::kNumberOfRefusedFiles, {std::to_string(counts.refused)}});
+  if (counts.failed > 0) lines.push_back({MessageId::kNumberOfFailedFiles, {std::to_string(counts.failed)}});
+  return lines;
+}
+
 BatchCounts BatchRunner::Run(const BatchRequest& request, BatchObserver& observer) {
   if (running_.exchange(true)) return {};
   struct Finish {

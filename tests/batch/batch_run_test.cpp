@@ -101,7 +101,7 @@ class FakeObserver : public BatchObserver {
     for (const UnreadableDirectory& u : list) calls.push_back("unreadable " + u.directory.string());
   }
   void FileSkipped(const BatchJob& job) override {
-    calls.push_back("skipped " + job.input.filename().string() + (job.notice.empty() ? "" : " with notice"));
+    calls.push_back("skipped " + job.input.filename().string() + (job.notice ? " with notice" : ""));
   }
   void FileDone(const BatchJob& job, const ConvertFileResult& result) override {
     calls.push_back("done " + job.input.filename().string() + " " + Status(result));

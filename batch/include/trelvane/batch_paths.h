@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "trelvane/messages.h"
+
 namespace trelvane {
 
 /// The form in which a run uses a directory it was given: absolute, with
@@ -73,15 +75,15 @@ std::string MaskForExtensionItem(std::string_view item);
 int ProgressPercent(std::int64_t done, std::int64_t total);
 
 /// "Conversion progress: 33 % of "txt" extension files".
-std::string ProgressLabel(int percent, std::string_view item);
+Message ProgressLabel(int percent, std::string_view item);
 
 /// The report that ends a run: the number of files written (converted or
 /// copied), then the number of skipped files and their names, if any.
-std::string CompletionReport(std::int64_t converted_file_count,
-                             const std::vector<std::filesystem::path>& skipped_files = {});
+Message CompletionReport(std::int64_t converted_file_count,
+                         const std::vector<std::filesystem::path>& skipped_files = {});
 
-/// "Number of skipped files: 2" and one line per name; empty for none.
-std::string SkippedFilesReport(const std::vector<std::filesystem::path>& skipped_files);
+/// "Number of skipped files: 2" and one line per name.
+Message SkippedFilesReport(const std::vector<std::filesystem::path>& skipped_files);
 
 /// A path as UTF-8 text for messages. On POSIX the bytes are passed through
 /// unchanged; the path itself is never rebuilt from this text.
