@@ -5,18 +5,22 @@
 #include <cstring>
 #include <random>
 
+#include "trelvane/path_text.h"
+
 namespace trelvane::cli {
 namespace {
 
 namespace fs = std::filesystem;
 
 // In-place conversions run one file at a time, so one pending name will do.
-std::atomic<char*> pending_name{nullptr};
+// Kept in the system's own form (UTF-16 on Windows), ready for removal.
+using NameChar = fs::path::value_type;
+std::atomic<NameChar*> pending_name{nullptr};
 
 void SetPending(const fs::path& path) {
-  const std::string text = path.string();
-  char* copy = new char[text.size() + 1];
-  std::memcpy(copy, text.c_str(), text.size() + 1);
+  const fs::path::string_type& text = path.native();
+  NameChar* copy = new NameChar[text.size() + 1];
+  std::memcpy(copy, text.c_str(), (text.size() + 1) * sizeof(NameChar));
   delete[] pending_name.exchange(copy);
 }
 
@@ -37,12 +41,11 @@ bool Backup::Prepare(const fs::path& file, const std::string& suffix, std::error
   const fs::path source = fs::canonical(file, error);
   if (error) return false;
   name_ = file;
-  name_ += suffix;
+  name_ += PathFromUtf8(suffix).native();
   for (int attempt = 0; attempt < 16; ++attempt) {
-    std::string hidden = ".";
-    hidden += file.filename().string();
-    hidden += ".trelvane-";
-    hidden += RandomSuffix();
+    fs::path hidden = ".";
+    hidden += file.filename().native();
+    hidden += ".trelvane-" + RandomSuffix();
     const fs::path candidate = file.parent_path() / hidden;
     SetPending(candidate);
     fs::create_hard_link(source, candidate, error);
@@ -82,7 +85,13 @@ void Backup::Discard() {
 }
 
 void RemovePendingBackup() noexcept {
-  if (const char* name = pending_name.load()) std::remove(name);
+  if (const NameChar* name = pending_name.load()) {
+#ifdef _WIN32
+    ::_wremove(name);
+#else
+    std::remove(name);
+#endif
+  }
 }
 
 }  // namespace trelvane::cli

@@ -6,6 +6,7 @@
 #include "commands.h"
 #include "report.h"
 #include "trelvane/file_convert.h"
+#include "trelvane/path_text.h"
 #include "trelvane/single_command.h"
 
 namespace trelvane::cli {
@@ -17,7 +18,8 @@ constexpr const char* kConvertHint =
     "Run \"trelvane-cli charsets\" for the charset names, \"trelvane-cli convert --help\" for the usage.";
 
 FileEndpoint Endpoint(const std::string& argument) {
-  return argument == "-" ? FileEndpoint::StandardStream() : FileEndpoint::Named(argument);
+  return argument == "-" ? FileEndpoint::StandardStream()
+                          : FileEndpoint::Named(PathFromUtf8(argument));
 }
 
 // The two forms of the command, in place of CLI11's one-line usage, and
@@ -70,7 +72,7 @@ void Print(const std::string& text) {
 bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
                     const ConvertFileOptions& convert_options,
                     const std::optional<std::string>& backup_suffix, bool quiet, bool json) {
-  const std::string name = file.string();
+  const std::string name = Utf8Name(file);
   std::error_code error;
   const fs::file_status status = fs::status(file, error);
   if (error) {
@@ -106,8 +108,8 @@ bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
     return true;
   }
   if (backup_suffix && !backup.Keep(error)) {
-    Line(name + ": converted, but the backup could not be named " + backup.name().string() + ": " +
-         error.message() + "; the old bytes are in " + backup.temporary().string());
+    Line(name + ": converted, but the backup could not be named " + Utf8Name(backup.name()) + ": " +
+         error.message() + "; the old bytes are in " + Utf8Name(backup.temporary()));
     return false;
   }
   if (!quiet)
@@ -207,7 +209,7 @@ int RunConvert(const ConvertOptions& options) {
   if (options.in_place) {
     bool all_done = true;
     for (const std::string& file : files)
-      all_done &= ConvertInPlace(file, *from, *to, convert_options, options.backup_suffix,
+      all_done &= ConvertInPlace(PathFromUtf8(file), *from, *to, convert_options, options.backup_suffix,
                                  options.quiet, options.json);
     return all_done ? kExitDone : kExitFailure;
   }

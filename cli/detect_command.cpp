@@ -4,6 +4,7 @@
 #include "commands.h"
 #include "report.h"
 #include "trelvane/file_convert.h"
+#include "trelvane/path_text.h"
 
 namespace trelvane::cli {
 namespace {
@@ -100,7 +101,7 @@ int RunDetect(const DetectOptions& options) {
   int status = kExitDone;
   for (const std::string& name : options.files) {
     const FileEndpoint input =
-        name == "-" ? FileEndpoint::StandardStream() : FileEndpoint::Named(name);
+        name == "-" ? FileEndpoint::StandardStream() : FileEndpoint::Named(PathFromUtf8(name));
     const DetectFileResult result = DetectFile(input, {}, options.careful);
     if (!result.ok()) {
       std::fflush(stdout);

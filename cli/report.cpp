@@ -8,6 +8,7 @@
 #include <unistd.h>
 #endif
 
+#include "trelvane/path_text.h"
 #include "trelvane/single_command.h"
 #include "trelvane/utf8_sequence.h"
 
@@ -173,7 +174,7 @@ std::string RefusalLines(const ConvertFileResult& result) {
 
 std::string DisplayName(const FileEndpoint& endpoint, bool input_side) {
   if (endpoint.standard_stream) return input_side ? "(standard input)" : "(standard output)";
-  return endpoint.path.string();
+  return Utf8Name(endpoint.path);
 }
 
 void ReportInputError(FileError error, const std::error_code& reason, const FileEndpoint& input,

@@ -193,9 +193,7 @@ TEST(SearchFiles, FiftyThousandFilesStayFast) {
       std::string name = "f";
       name.append(std::to_string(f)).append(".txt");
       const fs::path file = dir / name;
-      std::FILE* out = std::fopen(file.c_str(), "w");
-      ASSERT_NE(out, nullptr);
-      std::fclose(out);
+      testing::WriteBytes(file, "");
     }
   }
   const auto start = std::chrono::steady_clock::now();

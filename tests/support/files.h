@@ -1,4 +1,4 @@
-// Scratch folders and whole-file helpers for the tests. POSIX only.
+// Scratch folders and whole-file helpers for the tests.
 #pragma once
 
 #include <filesystem>
