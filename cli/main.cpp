@@ -104,6 +104,9 @@ int Main(int argc, char** argv) {
   CLI::App app{"Converts Lithuanian text files between the legacy 8-bit charsets and UTF-8.",
                "trelvane-cli"};
   app.formatter(std::make_shared<HelpFormatter>());  // subcommands take it over
+  // On Windows CLI11 would read "/name" as an option; here it is a file name
+  // (the root of the current drive), and options start with "-" everywhere.
+  app.allow_windows_style_options(false);  // subcommands take it over too
   app.set_version_flag("--version", VersionText, "Print the version and the engine kernel in use");
   app.require_subcommand(1);
   app.footer(

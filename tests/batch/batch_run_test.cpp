@@ -322,6 +322,7 @@ TEST_F(BatchRunTest, MirrorsWhateverTheDirectoryTextsLookLike) {
 }
 
 TEST_F(BatchRunTest, NothingIsWrittenThroughALinkOutOfTheOutputTree) {
+  if (!testing::CanMakeSymbolicLinks()) GTEST_SKIP() << "symbolic links cannot be made here";
   In("b.txt");
   In("x/a.txt");
   In("x/sub/c.txt");

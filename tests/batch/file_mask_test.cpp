@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "trelvane/path_text.h"
+
 namespace trelvane {
 namespace {
 
@@ -15,7 +17,7 @@ namespace fs = std::filesystem;
 bool MaskMatches(std::string_view mask, std::string_view name) {
   const FileMaskParse parse = FileMask::Parse(mask);
   EXPECT_TRUE(parse.ok()) << mask;
-  return parse.ok() && parse.mask->Matches(fs::path(std::string(name)));
+  return parse.ok() && parse.mask->Matches(PathFromUtf8(name));
 }
 
 struct MatchCase {

@@ -104,6 +104,7 @@ TEST_F(SearchFilesTest, WithoutRecursionOnlyTopLevelFiles) {
 }
 
 TEST(SearchFiles, LinksNeverMakeTheWalkLoopOrRepeat) {
+  if (!testing::CanMakeSymbolicLinks()) GTEST_SKIP() << "symbolic links cannot be made here";
   TempDir tree;
   tree.Write("a/f.txt");
   tree.Write("top.txt");

@@ -1,9 +1,11 @@
 #include "trelvane/file_convert.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <fstream>
 #include <random>
@@ -18,7 +20,9 @@ namespace fs = std::filesystem;
 using testing::DirectoryEntries;
 using testing::PermissionBits;
 using testing::ReadBytes;
+#ifndef _WIN32
 using testing::RunInChild;
+#endif
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -98,6 +102,9 @@ TEST(ConvertFile, EmptyInputIsAsciiAndGetsOnlyTheByteOrderMark) {
 }
 
 TEST(ConvertFile, DetectedOutputCharsetCopiesTheFileUnchanged) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX: sets a time with utimensat and reads st_mtim and the permission bits";
+#else
   TempDir dir;
   const std::string bytes = "\xC0\xFEuolas";
   WriteBytes(dir / "in", bytes);
@@ -119,9 +126,13 @@ TEST(ConvertFile, DetectedOutputCharsetCopiesTheFileUnchanged) {
   ASSERT_EQ(stat(out.c_str(), &info), 0);
   EXPECT_EQ(info.st_mtim.tv_sec, 1'000'000'000);
   EXPECT_EQ(info.st_mtim.tv_nsec, 123'456'789);
+#endif
 }
 
 TEST(ConvertFile, SameCharsetOntoItselfLeavesTheFileAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX: compares inode numbers through a symbolic link";
+#else
   TempDir dir;
   WriteBytes(dir / "in", "abc");
   const timespec old_times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
@@ -141,6 +152,7 @@ TEST(ConvertFile, SameCharsetOntoItselfLeavesTheFileAlone) {
   EXPECT_EQ(info.st_mtim.tv_sec, 1'000'000'000);
   EXPECT_TRUE(fs::is_symlink(dir / "link"));
   EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"in", "link"}));
+#endif
 }
 
 TEST(ConvertFile, ConvertsInPlace) {
@@ -233,6 +245,9 @@ TEST(ConvertFile, CarefulAutodetectDetectsCarefully) {
 }
 
 TEST(ConvertFile, UnreadableInputIsReportedAsSuch) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX: needs a forked child running as another user";
+#else
   TempDir dir;
   WriteBytes(dir / "in", "abc");
   fs::permissions(dir / "in", fs::perms::none);
@@ -243,6 +258,7 @@ TEST(ConvertFile, UnreadableInputIsReportedAsSuch) {
       testing::Unprivileged());
   EXPECT_EQ(error, static_cast<int>(FileError::kInputUnreadable));
   EXPECT_FALSE(fs::exists(dir / "out"));
+#endif
 }
 
 TEST(ConvertFile, OutputInMissingFolderFailsWithoutCreatingIt) {
@@ -279,6 +295,9 @@ TEST(ConvertFile, ReadOnlyOutputIsRefusedAndKept) {
 }
 
 TEST(ConvertFile, OutputInUnwritableFolderFails) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX: needs a forked child running as another user";
+#else
   TempDir dir;
   WriteBytes(dir / "in", "\xE0");
   fs::create_directory(dir / "locked");
@@ -296,10 +315,14 @@ TEST(ConvertFile, OutputInUnwritableFolderFails) {
   }
   EXPECT_EQ(ReadBytes(dir / "locked" / "out"), "old");
   EXPECT_EQ(DirectoryEntries(dir / "locked"), std::vector<std::string>{"out"});
+#endif
 }
 
 // A full disk in the middle of an in-place conversion: the input must survive.
 TEST(ConvertFile, FullDiskKeepsTheInputConvertedInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX: needs a file size limit (setrlimit) in a forked child";
+#else
   TempDir dir;
   std::string bytes;
   for (int i = 0; i < 200'000; ++i) bytes += "\xD0iauli\xF8 ";
@@ -315,9 +338,13 @@ TEST(ConvertFile, FullDiskKeepsTheInputConvertedInPlace) {
   }
   EXPECT_TRUE(ReadBytes(dir / "text") == bytes);
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"text"});
+#endif
 }
 
 TEST(ConvertFile, ReplacedOutputKeepsItsPermissionBitsAndPrivacy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX permission bits; Windows keeps only the read-only attribute";
+#else
   TempDir dir;
   WriteBytes(dir / "in", std::string(std::size_t{3} << 20, '\xE0'));
   for (const unsigned bits : {0640u, 0600u}) {
@@ -337,9 +364,13 @@ TEST(ConvertFile, ReplacedOutputKeepsItsPermissionBitsAndPrivacy) {
     // Nobody else may read the new content before its bits are set.
     EXPECT_EQ(bits_while_writing & 077, 0u);
   }
+#endif
 }
 
 TEST(ConvertFile, SymbolicLinkOutputIsWrittenThrough) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
   TempDir dir;
   WriteBytes(dir / "in", "\xE0");
   fs::create_directory(dir / "real");
@@ -353,10 +384,14 @@ TEST(ConvertFile, SymbolicLinkOutputIsWrittenThrough) {
   EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
   EXPECT_EQ(ReadBytes(dir / "real" / "target"), "\xC4\x85");
   EXPECT_EQ(ReadBytes(dir / "real" / "new"), "\xC4\x85");
+#endif
 }
 
 // Renaming over a pipe or device would replace it with a plain file.
 TEST(ConvertFile, PipeOutputIsWrittenInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX: a named pipe made with mkfifo";
+#else
   TempDir dir;
   WriteBytes(dir / "in", "\xE0\xE0");
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
@@ -370,6 +405,7 @@ TEST(ConvertFile, PipeOutputIsWrittenInPlace) {
   EXPECT_TRUE(result.ok());
   EXPECT_EQ(std::string(received, got > 0 ? static_cast<std::size_t>(got) : 0), "\xC4\x85\xC4\x85");
   EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+#endif
 }
 
 TEST(ConvertFile, InterruptionLeavesNoTemporaryFile) {

@@ -89,6 +89,16 @@ std::vector<std::string> DirectoryEntries(const fs::path& directory) {
   return names;
 }
 
+bool CanMakeSymbolicLinks() {
+  static const bool can = [] {
+    const TempDir dir;
+    std::error_code error;
+    fs::create_directory_symlink(dir.path(), dir / "link", error);
+    return !error;
+  }();
+  return can;
+}
+
 unsigned PermissionBits(const fs::path& path) {
 #ifdef _WIN32
   return static_cast<unsigned>(fs::status(path).permissions()) & 07777;

@@ -37,4 +37,8 @@ std::string ReadBytes(const std::filesystem::path& path);
 std::vector<std::string> DirectoryEntries(const std::filesystem::path& directory);
 unsigned PermissionBits(const std::filesystem::path& path);
 
+/// Whether this process may make symbolic links (Windows asks for a
+/// privilege or developer mode, and Wine has none).
+bool CanMakeSymbolicLinks();
+
 }  // namespace trelvane::testing
