@@ -30,6 +30,8 @@ class FileMaskMatchTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(FileMaskMatchTest, Matches) {
   const MatchCase& c = GetParam();
+  if (Utf8Name(PathFromUtf8(c.name)) != c.name)
+    GTEST_SKIP() << "file names here are UTF-16 and hold no byte that is not UTF-8";
   EXPECT_EQ(MaskMatches(c.mask, c.name), c.matches)
       << "mask [" << c.mask << "] name [" << c.name << "]";
 }
