@@ -68,6 +68,19 @@ TEST(WindowsCli, StandardStreamsKeepEveryByteOnEveryKernel) {
   }
 }
 
+// Detection reads standard input twice; beyond the 4 MiB kept in memory the
+// second time comes from a scratch file in the temporary folder.
+TEST(WindowsCli, LargeStandardInputIsDetectedAndConverted) {
+  std::string input, expected;
+  for (int i = 0; i < 200'000; ++i) {
+    input += k1257;
+    expected += kUtf8;
+  }
+  const ProgramResult run = Cli({"convert", "--to", "utf-8", "-", "-"}, input);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.out, expected);
+}
+
 TEST(WindowsCli, InPlaceWithBackupUnderALithuanianName) {
   TempDir dir;
   const fs::path file = dir.Write(PathFromUtf8(kFile), k1257);

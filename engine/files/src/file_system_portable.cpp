@@ -33,8 +33,6 @@ class WindowsFileCategory : public std::error_category {
       case ERROR_SHARING_VIOLATION:
       case ERROR_LOCK_VIOLATION:
         return "the file is in use by another program";
-      case ERROR_WRITE_PROTECT:
-        return "the disk is write-protected";
       default:
         return "the file is read-only";
     }
@@ -250,7 +248,30 @@ FileIdentity IdentityOf(const FileHandle&) { return {}; }
 
 FileHandle OpenAnonymousTemporary(std::error_code& error) {
   errno = 0;
+#ifdef _WIN32
+  // The C library's tmpfile() writes to the root of the drive, which users
+  // may not write to; this one goes to the user's temporary folder.
+  std::FILE* file = nullptr;
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  const DWORD folder_size = ::GetTempPathW(MAX_PATH + 1, folder);
+  if (folder_size > 0 && folder_size <= MAX_PATH && ::GetTempFileNameW(folder, L"trv", 0, name) != 0) {
+    const HANDLE handle =
+        ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      ::DeleteFileW(name);
+    } else {
+      const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+      file = fd < 0 ? nullptr : ::_fdopen(fd, "w+b");
+      if (file == nullptr && fd >= 0) ::_close(fd);
+      if (fd < 0) ::CloseHandle(handle);
+    }
+  }
+  if (file == nullptr && errno == 0) errno = EIO;
+#else
   std::FILE* file = std::tmpfile();
+#endif
   if (file == nullptr) {
     error = LastError();
     return {};
