@@ -17,4 +17,12 @@ cmake -S . -B "$build" --toolchain "$PWD/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DTRELVANE_BUILD_TESTS=ON -DTRELVANE_BUILD_BENCH=OFF \
   -DTRELVANE_BUILD_APP=OFF "${launcher[@]}"
 cmake --build "$build" -j "$(nproc)"
-echo "Built $(find "$build" -name trelvane-cli.exe -print -quit)"
+
+# The program once under Wine: a check that it starts, and the build tree's
+# Wine prefix made before tests run side by side in it.
+cli=$(find "$build" -name trelvane-cli.exe -print -quit)
+wine=$(sed -n 's/^TRELVANE_WINE:FILEPATH=//p' "$build/CMakeCache.txt")
+if [[ -n "$wine" && "$wine" != *NOTFOUND ]]; then
+  WINEPREFIX="$(cd "$build" && pwd)/wine-prefix" WINEDEBUG=-all "$wine" "$cli" --version
+fi
+echo "Built $cli"
