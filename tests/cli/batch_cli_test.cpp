@@ -235,9 +235,8 @@ TEST(BatchCli, TwoJobsGiveTheSameFilesReportsAndCount) {
   ASSERT_EQ(lines.size(), 6u * 3 + 3) << one.err;
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(lines[i * 3], "Error: Unable to write output file.");
-    EXPECT_TRUE(lines[i * 3 + 1].ends_with("/f8.txt") || lines[i * 3 + 1].ends_with("/f101.txt") ||
-                lines[i * 3 + 1].ends_with("/f293.txt"))
-        << lines[i * 3 + 1];
+    const std::string name = fs::path(lines[i * 3 + 1]).filename().string();
+    EXPECT_TRUE(name == "f8.txt" || name == "f101.txt" || name == "f293.txt") << lines[i * 3 + 1];
     EXPECT_EQ(lines[i * 3 + 2], "Reason: " + std::make_error_code(std::errc::is_a_directory).message());
   }
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
