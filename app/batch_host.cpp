@@ -1,6 +1,7 @@
 // The "Batch convert" tab as the observer of the run it starts.
 #include "batch_tab.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -35,16 +36,14 @@ void BatchTab::Run() {
 
   // An error no step handles would leave the tab busy with Start disabled;
   // report it and give the user the tab back instead.
-  std::string failure;
+  std::exception_ptr failure;
   try {
     runner_.Run(request, *this);
     return;
-  } catch (const std::exception& e) {
-    failure = e.what();
   } catch (...) {
-    failure = "unknown error";
+    failure = std::current_exception();
   }
-  ShowMessage("Error: the batch conversion stopped\r\n" + failure);
+  ShowMessage(BatchStoppedText(failure));
   EnterState(BatchState::kIdle);
 }
 
@@ -55,49 +54,50 @@ bool BatchTab::IncludeSubdirectories() { return settings_.IncludeSubdirectories;
 void BatchTab::CheckFailed(BatchCheck check, const fs::path& text, const std::error_code& /*reason*/) {
   switch (check) {
     case BatchCheck::kNoInputCharset:
-      ShowMessage(std::string(kPleaseSelectInputCharset));
+      ShowMessage(WindowText(MessageId::kPleaseSelectInputCharset));
       break;
     case BatchCheck::kNoOutputCharset:
-      ShowMessage(std::string(kPleaseSelectOutputCharset));
+      ShowMessage(WindowText(MessageId::kPleaseSelectOutputCharset));
       break;
     case BatchCheck::kNoInputDirectory:
-      ShowMessage("Please select input directory.");
+      ShowMessage(QCoreApplication::translate("WindowText", "Please select input directory."));
       break;
     case BatchCheck::kInputDirectoryMissing:
       // The one failed check that still ends with a report, of no files.
-      ShowMessage(InputDirectoryMissingMessage(text));
+      ShowMessage(WindowText(InputDirectoryMissingMessage(text)));
       Finished({});
       return;
     case BatchCheck::kNoOutputDirectory:
-      ShowMessage("Please select output directory.");
+      ShowMessage(QCoreApplication::translate("WindowText", "Please select output directory."));
       break;
     case BatchCheck::kOutputDirectoryFailed:
-      ShowMessage(OutputDirectoryFailedMessage(text));
+      ShowMessage(WindowText(OutputDirectoryFailedMessage(text)));
       break;
   }
   EnterState(BatchState::kIdle);
 }
 
 void BatchTab::CreatingOutputDirectory(const fs::path& text) {
-  ShowMessage(OutputDirectoryAnnouncement(text));
+  ShowMessage(WindowText(OutputDirectoryAnnouncement(text)));
 }
 
 void BatchTab::WalkStarting() {
   EnterState(BatchState::kRunning);
-  SetProgress(0, "0 %");
+  SetProgress(0, WindowText(MessageId::kProgressNone));
 }
 
 void BatchTab::InvalidItem(const std::string& /*item*/, const std::string& mask) {
-  ShowMessage("Error: invalid file mask\r\n" + mask + "\r\nA '[' has no closing ']'.");
+  ShowMessage(QCoreApplication::translate("WindowText", "Error: invalid file mask\r\n%1\r\nA '[' has no closing ']'.")
+                  .arg(QString::fromStdString(mask)));
   EnterState(BatchState::kIdle);
 }
 
 void BatchTab::UnreadableDirectories(const std::vector<UnreadableDirectory>& list) {
-  ShowMessage(UnreadableDirectoriesMessage(list));
+  ShowMessage(WindowText(UnreadableDirectoriesMessage(list)));
 }
 
 void BatchTab::FileSkipped(const BatchJob& job) {
-  if (!job.notice.empty()) ShowMessage(job.notice);
+  if (job.notice) ShowMessage(WindowText(*job.notice));
 }
 
 void BatchTab::FileDone(const BatchJob& job, const ConvertFileResult& result) {
@@ -105,19 +105,14 @@ void BatchTab::FileDone(const BatchJob& job, const ConvertFileResult& result) {
 }
 
 void BatchTab::Progress(int percent, const std::string& item) {
-  SetProgress(percent, ProgressLabel(percent, item));
+  SetProgress(percent, WindowText(ProgressLabel(percent, item)));
 }
 
 void BatchTab::BetweenFiles() { platform_.ProcessPendingEvents(); }
 
 void BatchTab::Finished(const BatchCounts& counts) {
   panel_.AppendResult(WindowText(CompletionReport(counts.written, counts.skipped)));
-  // Each further line only when there are such files: a clean run reports
-  // the converted files alone.
-  if (counts.lossy > 0)
-    panel_.AppendResult(WindowText(std::string(kFilesWithCharactersLeftOut) + std::to_string(counts.lossy)));
-  if (counts.failed > 0)
-    panel_.AppendResult(WindowText(std::string(kNumberOfFailedFiles) + std::to_string(counts.failed)));
+  for (const auto& line : CountLines(counts)) panel_.AppendResult(WindowText(line));
   panel_.ResultsFromTheStart();
   open_input_directory_button_.setFocus();
   EnterState(BatchState::kIdle);
@@ -134,14 +129,14 @@ void BatchTab::EnterState(BatchState state) {
   stop_button_.setEnabled(!idle);
 }
 
-void BatchTab::ShowMessage(const std::string& text) {
-  platform_.ShowMessage(WindowText(text), MessageType::kInformation, QMessageBox::Ok, &form_);
+void BatchTab::ShowMessage(const QString& text) {
+  platform_.ShowMessage(text, MessageType::kInformation, QMessageBox::Ok, &form_);
 }
 
-void BatchTab::SetProgress(int position, const std::string& label) {
+void BatchTab::SetProgress(int position, const QString& label) {
   progress_bar_.setValue(position);
   QLabel& caption = progress_label_;
-  caption.setText(WindowText(label));
+  caption.setText(label);
   // The label sizes itself to its text, as every label of the window does,
   // and a screen reader hears what it shows, not the "0 %" of a fresh window.
   caption.resize(caption.sizeHint().width(), caption.height());

@@ -92,8 +92,8 @@ class BatchTab final : private BatchObserver {
 
   void Run();
   void EnterState(BatchState state);
-  void ShowMessage(const std::string& text);
-  void SetProgress(int position, const std::string& label);
+  void ShowMessage(const QString& text);
+  void SetProgress(int position, const QString& label);
 
   QWidget& form_;
   Platform& platform_;

@@ -12,7 +12,7 @@
 namespace trelvane {
 namespace {
 
-QString ItemText(CharsetIndex charset) { return WindowText(CharsetItemText(charset)); }
+QString ItemText(CharsetIndex charset) { return TranslatedText(CharsetItemText(charset)); }
 
 }  // namespace
 

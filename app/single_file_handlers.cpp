@@ -27,10 +27,6 @@
 namespace trelvane {
 namespace {
 
-QString Utf8(std::string_view text) {
-  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 // A NUL would cut the name short on its way to the system, so that another
 // file's name would be used; no file has such a name.
 bool HasNul(const std::filesystem::path& name) {
@@ -73,14 +69,14 @@ std::optional<QString> OutputPreview(const std::filesystem::path& output) {
       WithQtLineBreaks(QString::fromUtf8(bytes.constData(), static_cast<qsizetype>(extent.length)));
   // The last line's break ends it; it starts no empty line of its own.
   if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-  if (extent.cut) text += QLatin1Char('\n') + WindowText(kPreviewCutNote);
+  if (extent.cut) text += QLatin1Char('\n') + WindowText(MessageId::kPreviewCut);
   return text;
 }
 
-constexpr std::string_view kNamingEntries[] = {
-    "filename + _out + original file extention",
-    "filename + _out.txt",
-    "filename + .ffdata (ABBYY eFormFiller format)",
+constexpr const char* kNamingEntries[] = {
+    QT_TRANSLATE_NOOP("WindowText", "filename + _out + original file extention"),
+    QT_TRANSLATE_NOOP("WindowText", "filename + _out.txt"),
+    QT_TRANSLATE_NOOP("WindowText", "filename + .ffdata (ABBYY eFormFiller format)"),
 };
 
 }  // namespace
@@ -102,8 +98,8 @@ SingleFileTab::SingleFileTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& pla
       open_output_button_(*ui.OpenOutputFileButton) {}
 
 void SingleFileTab::Fill() {
-  QStringList naming_entries{WindowText(kNamingEntries[0]), WindowText(kNamingEntries[1])};
-  if (settings_.EFormFillerMode) naming_entries << WindowText(kNamingEntries[2]);
+  QStringList naming_entries{TranslatedText(kNamingEntries[0]), TranslatedText(kNamingEntries[1])};
+  if (settings_.EFormFillerMode) naming_entries << TranslatedText(kNamingEntries[2]);
   SetListEntries(naming_list_, naming_entries);
   SelectListPosition(naming_list_,
                      settings_.EFormFillerMode ? static_cast<int>(NamingMode::kFfdata) : settings_.AutoNamingMode);
@@ -157,7 +153,7 @@ void SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::f
   last_convert_file_.output_charset = output_charset;
   if (!IsExistingFile(input)) {
     last_convert_file_.error = FileError::kInputMissing;
-  } else if (!MissingCharsetMessage(input_charset, output_charset).empty()) {
+  } else if (MissingCharsetMessage(input_charset, output_charset)) {
     last_convert_file_.error = FileError::kInvalidCharset;
   } else if (HasNul(output)) {
     last_convert_file_.error = FileError::kOutputNotWritable;
@@ -191,31 +187,31 @@ void SingleFileTab::ShowFileConversion(const std::filesystem::path& input, const
   // Missing, unreadable, or gone since it was found: nothing was written,
   // and the charsets stay as the previous call left them.
   if (result.error == FileError::kInputMissing || result.error == FileError::kInputUnreadable) {
-    message(WindowText(Utf8(kUnableToOpenInputFile) + TextFromPath(input)));
+    message(WindowText(MessageId::kUnableToOpenInputFile, {TextFromPath(input)}));
     return;
   }
 
   settings_.InputCharset = result.input_charset;
   settings_.OutputCharset = result.output_charset;
   if (result.error == FileError::kInvalidCharset) {
-    message(WindowText(MissingCharsetMessage(result.input_charset, result.output_charset)));
+    message(WindowText(*MissingCharsetMessage(result.input_charset, result.output_charset)));
     return;
   }
   replaced_letter_count_ = result.replaced_letter_count;
 
   if (result.input_charset == result.output_charset) {
     // A copy that could not be made is said, not passed over in silence.
-    if (!result.ok()) message(WindowText(kUnableToWriteOutputFile));
+    if (!result.ok()) message(WindowText(MessageId::kUnableToWriteOutputFile));
     return;
   }
 
   if (result.detected && single_tab) {
-    panel_.AppendResult(WindowText(Utf8(kAutodetectedCharset) + panel_.InputItemText(result.input_charset)));
+    panel_.AppendResult(WindowText(MessageId::kAutodetectedCharset, {panel_.InputItemText(result.input_charset)}));
   }
   if (!result.ok()) {
     // The old output, if any, is intact and is no result of this call, so
     // it is not shown as one.
-    message(WindowText(kUnableToWriteOutputFile));
+    message(WindowText(MessageId::kUnableToWriteOutputFile));
     return;
   }
   if (single_tab && IsUtf8(result.output_charset)) {
@@ -224,15 +220,15 @@ void SingleFileTab::ShowFileConversion(const std::filesystem::path& input, const
 }
 
 void SingleFileTab::ConvertSingleFileButtonClick() {
-  const auto message = [this](std::string_view text) { Message(WindowText(text)); };
+  const auto message = [this](MessageId id) { Message(WindowText(id)); };
   const QString input_name = input_name_.text();
   if (input_name.isEmpty()) {
-    message(kPleaseSelectInputFile);
+    message(MessageId::kPleaseSelectInputFile);
     return;
   }
   const std::filesystem::path input = PathFromText(input_name);
   if (!IsExistingFile(input)) {
-    message(kInputFileDoesNotExist);
+    message(MessageId::kInputFileDoesNotExist);
     return;
   }
 
@@ -268,16 +264,16 @@ void SingleFileTab::ConvertSingleFileButtonClick() {
   const SingleFileReport report =
       SingleFileCommandReport(settings_.InputCharset, settings_.OutputCharset, replaced_letter_count_, outcome,
                               open_output_box_.isChecked());
-  if (!report.line.empty()) panel_.AppendResult(WindowText(report.line));
+  if (report.line) panel_.AppendResult(WindowText(*report.line));
   // What the conversion lost beyond the letter rules, and a charset that
   // looks wrong; a clean conversion adds nothing.
   const ConvertFileResult& result = last_convert_file_;
   if (outcome == SingleFileOutcome::kWritten && result.path != ConversionPath::kNone && result.lossy()) {
     if (result.likely_charset != kAutodetect)
-      panel_.AppendResult(WindowText(LikelyCharsetLine(result.input_charset, result.likely_charset)));
+      panel_.AppendResult(WindowText(LikelyCharsetMessage(result.input_charset, result.likely_charset)));
     if (result.losses.any())
-      panel_.AppendResult(WindowText(std::string(kCharactersLeftOutOrChanged) +
-                                     std::to_string(result.losses.total())));
+      panel_.AppendResult(
+          WindowText(MessageId::kCharactersLeftOutOrChanged, {QString::number(result.losses.total())}));
   }
 
   panel_.ResultsFromTheStart();
@@ -288,7 +284,7 @@ void SingleFileTab::ConvertSingleFileButtonClick() {
 }
 
 void SingleFileTab::OpenInputFileButtonClick() {
-  const std::optional<QString> chosen = platform_.ChooseFileToOpen(&form_, WindowFilter(kInputFileFilter));
+  const std::optional<QString> chosen = platform_.ChooseFileToOpen(&form_, WindowFilter(kInputFileFilters));
   if (chosen) OpenInputFile(*chosen);
 }
 
@@ -299,7 +295,7 @@ void SingleFileTab::OpenInputFile(const QString& path) {
 
 void SingleFileTab::OpenOutputFileButtonClick() {
   const std::optional<QString> chosen =
-      platform_.ChooseFileToSave(&form_, WindowFilter(OutputFileFilter(settings_.EFormFillerMode)));
+      platform_.ChooseFileToSave(&form_, WindowFilter(OutputFileFilters(settings_.EFormFillerMode)));
   if (chosen) output_name_.setText(*chosen);
 }
 

@@ -1,27 +1,46 @@
-// The window's words for the texts that the Qt-free code (engine/, single/,
-// batch/) writes in English: the English text is the source text of a
-// translation, looked up in the installed translators.
+// The window's words for what the Qt-free code reports: a message id and
+// its arguments become the id's English text as translated by the
+// installed translators, with the arguments filled in; the system's reasons
+// for failures get the window's own words where it has them.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 
+#include <exception>
+#include <span>
 #include <string_view>
+#include <system_error>
+
+#include "trelvane/messages.h"
+#include "trelvane/single_command.h"
 
 namespace trelvane {
 
-/// `english` in the window's language. A text listed in window_texts.cpp is
-/// translated as a whole; a text made from a listed pattern and values
-/// (a path, a count: "%1" in the pattern) is translated with the values
-/// kept as they are. Any other text is returned unchanged.
-QString WindowText(const QString& english);
-QString WindowText(std::string_view english);
+/// A message in the window's language. A reason in an argument is worded
+/// by ReasonText; every other piece is shown as it is.
+QString WindowText(const Message& message);
+
+/// A message whose arguments the window has as texts already (a name with
+/// native separators, a list entry as shown), "%1" first.
+QString WindowText(MessageId id, const QStringList& values = {});
+
+/// A text that the Qt-free code marks as translatable (a charset's item
+/// text), in the window's language.
+QString TranslatedText(std::string_view marked);
+
+/// The system's reason for a failure: the window's own words for the
+/// common ones (no such file, permission denied, no space...), else the
+/// system's text.
+QString ReasonText(const std::error_code& reason);
+
+/// Why a batch run stopped on an exception, as the message that says so:
+/// the window's words for a system error or for memory running out,
+/// otherwise for an unknown error.
+QString BatchStoppedText(const std::exception_ptr& failure);
 
 /// A file dialog filter "Description|mask|Description|mask..." with its
 /// descriptions in the window's language.
-QString WindowFilter(std::string_view filter);
-
-/// The listed texts and patterns, in English.
-QStringList WindowTextSources();
+QString WindowFilter(std::span<const FileFilter> filters);
 
 }  // namespace trelvane

@@ -10,12 +10,13 @@
 #include "charset_names.h"
 #include "commands.h"
 #include "report.h"
+#include "terminal.h"
 #include "trelvane/batch_paths.h"
 #include "trelvane/batch_plan.h"
 #include "trelvane/batch_run.h"
 #include "trelvane/extension_list.h"
+#include "trelvane/messages.h"
 #include "trelvane/path_text.h"
-#include "trelvane/single_command.h"
 
 namespace trelvane::cli {
 namespace {
@@ -83,7 +84,7 @@ class TerminalObserver final : public BatchObserver {
   }
 
   void FileSkipped(const BatchJob& job) override {
-    if (!job.notice.empty()) Error(TerminalLines(job.notice));
+    if (job.notice) Error(TerminalLines(*job.notice));
   }
 
   void FileDone(const BatchJob& job, const ConvertFileResult& result) override {
@@ -125,25 +126,20 @@ class TerminalObserver final : public BatchObserver {
   }
 
   void Progress(int percent, const std::string& item) override {
-    progress_.Show(ProgressLabel(percent, item), percent == 100);
+    progress_.Show(EnglishMessage(ProgressLabel(percent, item)), percent == 100);
   }
 
   void Finished(const BatchCounts& counts) override {
     progress_.Clear();
     if (options_.dry_run) {
       if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        Error("Error: Unable to write output file.\n(standard output)\n");
+        Error(TerminalLines(Message{MessageId::kUnableToWriteOutputFile, {}}) + "(standard output)\n");
       Print(stderr, "Number of files to convert: " + std::to_string(counts.written) + '\n');
       if (!counts.skipped.empty()) Print(stderr, TerminalLines(SkippedFilesReport(counts.skipped)));
     } else {
       Print(stderr, TerminalLines(CompletionReport(counts.written, counts.skipped)));
     }
-    if (counts.lossy > 0)
-      Print(stderr, std::string(kFilesWithCharactersLeftOut) + std::to_string(counts.lossy) + '\n');
-    if (counts.refused > 0)
-      Print(stderr, std::string(kNumberOfRefusedFiles) + std::to_string(counts.refused) + '\n');
-    if (counts.failed > 0)
-      Print(stderr, std::string(kNumberOfFailedFiles) + std::to_string(counts.failed) + '\n');
+    for (const Message& line : CountLines(counts)) Print(stderr, TerminalLines(line));
     if (!counts.skipped.empty()) failed_ = true;
   }
 

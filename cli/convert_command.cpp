@@ -1,10 +1,12 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "backup.h"
 #include "charset_names.h"
 #include "commands.h"
+#include "json_report.h"
 #include "report.h"
+#include "terminal.h"
+#include "trelvane/backup.h"
 #include "trelvane/file_convert.h"
 #include "trelvane/path_text.h"
 #include "trelvane/single_command.h"
@@ -83,19 +85,30 @@ bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
     Line(name + ": not a regular file; only regular files are converted in place");
     return false;
   }
+  // The old bytes take the backup name only right before the new bytes take
+  // the file's, so an interrupt never leaves them under neither name.
   Backup backup;
-  if (backup_suffix && !backup.Prepare(file, *backup_suffix, error)) {
+  fs::path backup_name = file;
+  if (backup_suffix) backup_name += PathFromUtf8(*backup_suffix).native();
+  if (backup_suffix && !backup.Prepare(file, backup_name, error)) {
     Line(name + ": cannot make a backup: " + error.message() + "; the file is unchanged");
     return false;
   }
-  const ConvertFileResult result = ConvertFile(file, file, from, to, convert_options);
+  ConvertFileOptions options = convert_options;
+  if (backup_suffix) options.backup = &backup;
+  const ConvertFileResult result = ConvertFile(file, file, from, to, options);
   if (json) Print(JsonReport(result, FileEndpoint::Named(file), FileEndpoint::Named(file)));
   if (result.error == FileError::kRefused) {
     if (!json) Line(name + ": " + RefusalLines(result).substr(0, RefusalLines(result).size() - 1));
     return false;
   }
   if (!result.ok()) {
-    if (!json) Line(name + ": " + FailureReason(result));
+    if (json) return false;
+    if (backup.keep_failed())
+      Line(name + ": cannot make a backup: " + result.system_error.message() +
+           "; the file is unchanged");
+    else
+      Line(name + ": " + FailureReason(result));
     return false;
   }
   if (json) quiet = true;
@@ -106,11 +119,6 @@ bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
       Line(name + ": already " + std::string(CharsetShortName(result.input_charset)) + detected +
            ", left unchanged");
     return true;
-  }
-  if (backup_suffix && !backup.Keep(error)) {
-    Line(name + ": converted, but the backup could not be named " + Utf8Name(backup.name()) + ": " +
-         error.message() + "; the old bytes are in " + Utf8Name(backup.temporary()));
-    return false;
   }
   if (!quiet)
     Line(name + ": " + std::string(CharsetShortName(result.input_charset)) + detected + " to " +

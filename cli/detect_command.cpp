@@ -2,7 +2,9 @@
 #include <string>
 
 #include "commands.h"
+#include "json_report.h"
 #include "report.h"
+#include "terminal.h"
 #include "trelvane/file_convert.h"
 #include "trelvane/path_text.h"
 
@@ -114,7 +116,8 @@ int RunDetect(const DetectOptions& options) {
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    std::fputs("Error: Unable to write output file.\n(standard output)\n", stderr);
+    const std::string lines = TerminalLines(Message{MessageId::kUnableToWriteOutputFile, {}}) + "(standard output)\n";
+    std::fputs(lines.c_str(), stderr);
     return kExitFailure;
   }
   return status;

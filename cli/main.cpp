@@ -10,7 +10,6 @@
 #include <windows.h>
 #endif
 
-#include "backup.h"
 #include "commands.h"
 #include "report.h"
 #include "trelvane/file_convert.h"
@@ -20,7 +19,6 @@ namespace {
 
 extern "C" void RemoveTemporaryFilesAndDie(int signal_number) {
   trelvane::RemovePendingTemporaryFiles();
-  trelvane::cli::RemovePendingBackup();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -30,7 +28,6 @@ extern "C" void RemoveTemporaryFilesAndDie(int signal_number) {
 // temporary files go, then Windows ends the process as it would have.
 BOOL WINAPI RemoveTemporaryFilesOnConsoleEvent(DWORD) {
   trelvane::RemovePendingTemporaryFiles();
-  trelvane::cli::RemovePendingBackup();
   return FALSE;
 }
 

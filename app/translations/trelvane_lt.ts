@@ -501,5 +501,75 @@ Konvertuota failų: %1<byte value="xd"/>
 Praleista failų: %2<byte value="xd"/>
 %3</translation>
     </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>Tokio failo ar aplanko nėra</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Prieiga uždrausta</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>Veiksmas neleidžiamas</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>Įrenginyje nebeliko vietos</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>Tai aplankas</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>Tai ne aplankas</translation>
+    </message>
+    <message>
+        <source>File exists</source>
+        <translation>Failas jau yra</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>Failų sistema skirta tik skaityti</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>Per ilgas failo vardas</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Atverta per daug failų</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>Per daug simbolinių nuorodų lygmenų</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>Per didelis failas</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>Įvesties ir išvesties klaida</translation>
+    </message>
+    <message>
+        <source>Cannot allocate memory</source>
+        <translation>Nepakanka atminties</translation>
+    </message>
+    <message>
+        <source>unknown error</source>
+        <translation>nežinoma klaida</translation>
+    </message>
+    <message>
+        <source>Number of skipped files: %1<byte value="xd"/>
+%2</source>
+        <translation>Praleista failų: %1<byte value="xd"/>
+%2</translation>
+    </message>
+    <message>
+        <source>Number of refused files: %1</source>
+        <translation>Atsisakyta konvertuoti failų: %1</translation>
+    </message>
 </context>
 </TS>

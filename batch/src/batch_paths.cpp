@@ -1,6 +1,8 @@
 #include "trelvane/batch_paths.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace trelvane {
 
@@ -13,6 +15,17 @@ fs::path WithoutTrailingSeparator(fs::path path) {
     return path.parent_path();
   }
   return path;
+}
+
+// Makes `directory` with the permission bits of `like` less the umask, as
+// cp -r does; without `like` (or when it cannot be read), the default bits.
+// A directory already there is no failure: another thread may have made it.
+void MakeDirectoryLike(const fs::path& directory, const fs::path& like, std::error_code& error) {
+  std::error_code like_error;
+  if (!like.empty() && fs::is_directory(like, like_error))
+    fs::create_directory(directory, like, error);
+  else
+    fs::create_directory(directory, error);
 }
 
 }  // namespace
@@ -30,8 +43,8 @@ fs::path ResolveInputDirectory(const fs::path& text) {
   return NormaliseRunDirectory(text, error);
 }
 
-fs::path ResolveOutputDirectory(const fs::path& text, bool create,
-                                std::error_code& error) {
+fs::path ResolveOutputDirectory(const fs::path& text, bool create, std::error_code& error,
+                                const fs::path& like) {
   error.clear();
   if (!fs::is_directory(text, error)) {
     if (!create) {
@@ -45,7 +58,10 @@ fs::path ResolveOutputDirectory(const fs::path& text, bool create,
       if (error) return {};
       return WithoutTrailingSeparator(std::move(planned));
     }
-    fs::create_directories(text, error);
+    const fs::path made = WithoutTrailingSeparator(text);
+    if (made.has_parent_path() && made.parent_path() != made)
+      fs::create_directories(made.parent_path(), error);
+    if (!error) MakeDirectoryLike(made, like, error);
   }
   if (!fs::is_directory(text)) {
     if (!error) error = std::make_error_code(std::errc::not_a_directory);
@@ -77,13 +93,23 @@ bool ResolvesInside(const fs::path& directory, const fs::path& root) {
   return !relative.empty() && *relative.begin() != "..";
 }
 
-std::error_code EnsureParentDirectory(const fs::path& output_file) {
+std::error_code EnsureParentDirectory(const fs::path& output_file, const fs::path& input_file) {
   std::error_code error;
-  const fs::path parent = output_file.parent_path();
-  if (parent.empty() || fs::is_directory(parent, error)) return {};
-  fs::create_directories(parent, error);
+  // The missing levels, deepest first, each with its input counterpart.
+  std::vector<std::pair<fs::path, fs::path>> missing;
+  fs::path output = output_file.parent_path();
+  fs::path input = input_file.parent_path();
+  while (!output.empty() && !fs::is_directory(output, error)) {
+    missing.emplace_back(output, input);
+    if (output.parent_path() == output) break;
+    output = output.parent_path();
+    input = input.has_relative_path() ? input.parent_path() : fs::path();
+  }
+  error.clear();
+  for (auto level = missing.rbegin(); level != missing.rend() && !error; ++level)
+    MakeDirectoryLike(level->first, level->second, error);
   // Another thread may have created it in between.
-  if (error && fs::is_directory(parent)) error.clear();
+  if (error && fs::is_directory(output_file.parent_path())) error.clear();
   return error;
 }
 
@@ -102,29 +128,36 @@ int ProgressPercent(std::int64_t done, std::int64_t total) {
   return static_cast<int>(std::floor(quotient));
 }
 
-std::string ProgressLabel(int percent, std::string_view item) {
-  std::string label = "Conversion progress: ";
-  label += std::to_string(percent);
-  label += " % of \"";
-  label += item;
-  label += "\" extension files";
-  return label;
+Message ProgressLabel(int percent, std::string_view item) {
+  return {MessageId::kProgress, {std::to_string(percent), item}};
 }
 
-std::string CompletionReport(std::int64_t converted_file_count,
-                             const std::vector<fs::path>& skipped_files) {
-  std::string report = "Conversion completed.\r\nNumber of converted files: " +
-                       std::to_string(converted_file_count);
-  if (!skipped_files.empty()) report += "\r\n" + SkippedFilesReport(skipped_files);
-  return report;
+namespace {
+
+// The names, one a line.
+std::string NameLines(const std::vector<fs::path>& files) {
+  std::string lines;
+  for (const fs::path& file : files) {
+    if (!lines.empty()) lines += "\r\n";
+    lines += PathText(file);
+  }
+  return lines;
 }
 
-std::string SkippedFilesReport(const std::vector<fs::path>& skipped_files) {
-  if (skipped_files.empty()) return {};
-  std::string report =
-      "Number of skipped files: " + std::to_string(skipped_files.size());
-  for (const fs::path& file : skipped_files) report += "\r\n" + PathText(file);
-  return report;
+}  // namespace
+
+Message CompletionReport(std::int64_t converted_file_count,
+                         const std::vector<fs::path>& skipped_files) {
+  if (skipped_files.empty())
+    return {MessageId::kBatchCompleted, {std::to_string(converted_file_count)}};
+  return {MessageId::kBatchCompletedWithSkipped,
+          {std::to_string(converted_file_count), std::to_string(skipped_files.size()),
+           NameLines(skipped_files)}};
+}
+
+Message SkippedFilesReport(const std::vector<fs::path>& skipped_files) {
+  return {MessageId::kSkippedFiles,
+          {std::to_string(skipped_files.size()), NameLines(skipped_files)}};
 }
 
 std::string PathText(const fs::path& path) {

@@ -41,8 +41,7 @@ BatchJob BatchPlan::Job(fs::path input) {
       MirrorOutputPath(input_directory_, output_directory_, job.input);
   if (!output) {
     job.skipped = SkipReason::kNoOutputPath;
-    job.notice = "Error: the output path of\r\n" + PathText(job.input) +
-                 "\r\nlies outside the output directory; the file is skipped.";
+    job.notice = Message{MessageId::kOutputPathOutside, {PathText(job.input)}};
     return job;
   }
   job.output = *output;
@@ -54,9 +53,8 @@ BatchJob BatchPlan::Job(fs::path input) {
   if (!known->second) {
     job.skipped = SkipReason::kLeavesOutputTree;
     if (fresh) {
-      job.notice = "Error: the directory\r\n" + PathText(parent) +
-                   "\r\nleads outside the output directory\r\n" +
-                   PathText(output_directory_) + "\r\nIts files are skipped.";
+      job.notice = Message{MessageId::kDirectoryLeavesOutputTree,
+                           {PathText(parent), PathText(output_directory_)}};
     }
   }
   return job;
@@ -67,34 +65,31 @@ bool BatchPlan::TreesOverlap() const {
          ResolvesInside(input_directory_, output_directory_);
 }
 
-std::string InputDirectoryMissingMessage(const fs::path& text) {
-  return "Error: input directory\r\n" + PathText(text) + "\r\ndoes not exist";
+Message InputDirectoryMissingMessage(const fs::path& text) {
+  return {MessageId::kInputDirectoryMissing, {PathText(text)}};
 }
 
-std::string OutputDirectoryAnnouncement(const fs::path& text) {
-  return "Output directory\r\n" + PathText(text) +
-         "\r\ndoes not exist.\r\nThe directory will be created.";
+Message OutputDirectoryAnnouncement(const fs::path& text) {
+  return {MessageId::kOutputDirectoryAnnouncement, {PathText(text)}};
 }
 
-std::string OutputDirectoryFailedMessage(const fs::path& text) {
-  return "Error: failed to create\r\n" + PathText(text) + "\r\ndirectory.";
+Message OutputDirectoryFailedMessage(const fs::path& text) {
+  return {MessageId::kOutputDirectoryFailed, {PathText(text)}};
 }
 
-std::string UnreadableDirectoriesMessage(
-    const std::vector<UnreadableDirectory>& list) {
-  std::string text = list.size() == 1 ? "Error: cannot read directory"
-                                      : "Error: cannot read directories";
+Message UnreadableDirectoriesMessage(const std::vector<UnreadableDirectory>& list) {
+  // One line per directory: "name (reason)".
+  MessageArgument lines;
   for (std::size_t i = 0; i < list.size() && i < kMaxListedDirectories; ++i) {
-    text += "\r\n" + PathText(list[i].directory) + " (" +
-            list[i].error.message() + ")";
+    if (i > 0) lines += "\r\n";
+    lines += PathText(list[i].directory) + " (";
+    lines += list[i].error;
+    lines += ")";
   }
-  if (list.size() > kMaxListedDirectories) {
-    text += "\r\nand " + std::to_string(list.size() - kMaxListedDirectories) +
-            " more";
-  }
-  text += list.size() == 1 ? "\r\nIts files are skipped."
-                           : "\r\nTheir files are skipped.";
-  return text;
+  if (list.size() == 1) return {MessageId::kCannotReadDirectory, {std::move(lines)}};
+  if (list.size() <= kMaxListedDirectories) return {MessageId::kCannotReadDirectories, {std::move(lines)}};
+  return {MessageId::kCannotReadDirectoriesAndMore,
+          {std::move(lines), std::to_string(list.size() - kMaxListedDirectories)}};
 }
 
 }  // namespace trelvane

@@ -52,8 +52,8 @@ ConvertFileResult ConvertJob(const BatchJob& job, const BatchConversion& convers
   options.progress = {};
   options.dry_run = dry_run;
   // A directory that cannot be made shows up as the conversion's failure
-  // to write the file.
-  if (!dry_run) (void)EnsureParentDirectory(job.output);
+  // to write the file. Made ones take their input folders' bits.
+  if (!dry_run) (void)EnsureParentDirectory(job.output, job.input);
   return ConvertFile(job.input, job.output, conversion.from, conversion.to, options);
 }
 
@@ -147,6 +147,14 @@ void ConvertInOrder(const std::vector<BatchJob>& jobs, unsigned threads, const B
 
 FileMaskParse ParseItemMask(std::string_view item) { return FileMask::Parse(MaskForExtensionItem(item)); }
 
+std::vector<Message> CountLines(const BatchCounts& counts) {
+  std::vector<Message> lines;
+  if (counts.lossy > 0) lines.push_back({MessageId::kFilesWithCharactersLeftOut, {std::to_string(counts.lossy)}});
+  if (counts.refused > 0) lines.push_back({MessageId::kNumberOfRefusedFiles, {std::to_string(counts.refused)}});
+  if (counts.failed > 0) lines.push_back({MessageId::kNumberOfFailedFiles, {std::to_string(counts.failed)}});
+  return lines;
+}
+
 BatchCounts BatchRunner::Run(const BatchRequest& request, BatchObserver& observer) {
   if (running_.exchange(true)) return {};
   struct Finish {
@@ -189,7 +197,8 @@ BatchCounts BatchRunner::Run(const BatchRequest& request, BatchObserver& observe
   if (!request.dry_run && !fs::is_directory(request.output_text, error))
     observer.CreatingOutputDirectory(request.output_text);
   // A dry run creates nothing; its paths are shown as they would be.
-  fs::path output_directory = ResolveOutputDirectory(request.output_text, !request.dry_run, error);
+  fs::path output_directory =
+      ResolveOutputDirectory(request.output_text, !request.dry_run, error, input_directory);
   if (output_directory.empty()) {
     observer.CheckFailed(BatchCheck::kOutputDirectoryFailed, request.output_text, error);
     return counts;

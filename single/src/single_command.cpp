@@ -15,18 +15,8 @@ std::size_t SequenceLength(std::uint8_t lead) {
 
 }  // namespace
 
-std::string CharacterCount(std::int64_t count) {
-  return std::to_string(count) + (count == 1 ? " character" : " characters");
-}
-
-std::string LossLine(const LossReport& losses) {
-  return CharacterCount(losses.total()) + " left out or changed (first at byte " +
-         std::to_string(losses.first_offset) + ")";
-}
-
-std::string LikelyCharsetLine(CharsetIndex used, CharsetIndex likely) {
-  return "The input looks like " + std::string(CharsetShortName(likely)) + ", not " +
-         std::string(CharsetShortName(used)) + ".";
+Message LikelyCharsetMessage(CharsetIndex used, CharsetIndex likely) {
+  return {MessageId::kLikelyCharset, {CharsetShortName(likely), CharsetShortName(used)}};
 }
 
 SingleFileReport SingleFileCommandReport(CharsetIndex input, CharsetIndex output,
@@ -35,13 +25,13 @@ SingleFileReport SingleFileCommandReport(CharsetIndex input, CharsetIndex output
   SingleFileReport report;
   if (outcome == SingleFileOutcome::kInputNotRead) return report;
   if (input == output) {
-    report.line = kSameCharsetsSkipped;
+    report.line = Message{MessageId::kSameCharsetsSkipped, {}};
     return report;
   }
   if (outcome != SingleFileOutcome::kWritten) return report;
   if (replaced_letter_count != 0) {
-    report.line = kConversionCompleted;
-    report.line += std::to_string(ReportedLetterCount(input, output, replaced_letter_count));
+    report.line = Message{MessageId::kConversionCompleted,
+                          {std::to_string(ReportedLetterCount(input, output, replaced_letter_count))}};
   }
   report.open_output = open_after_conversion;
   return report;

@@ -14,14 +14,20 @@
 #include <QTabWidget>
 #include <QTimer>
 
+#include <filesystem>
 #include <map>
 #include <memory>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "captions.h"
 #include "memo.h"
 #include "qt_platform.h"
 #include "translations.h"
+#include "trelvane/batch_plan.h"
 #include "window_test_support.h"
 #include "window_texts.h"
 
@@ -215,46 +221,77 @@ TEST_F(LithuanianWindowTest, TheRealMessageBoxIsLithuanian) {
     box->buttons().front()->click();
   });
   QtPlatform platform;
-  platform.ShowMessage(WindowText(QStringLiteral("Please select input file.")), MessageType::kInformation,
+  platform.ShowMessage(WindowText(MessageId::kPleaseSelectInputFile), MessageType::kInformation,
                        QMessageBox::Ok, window.get());
   EXPECT_EQ(title, QStringLiteral("Informacija"));
   EXPECT_EQ(text, QStringLiteral("Pasirinkite įvesties failą."));
   EXPECT_EQ(WithoutMnemonic(button), QStringLiteral("Gerai"));
 }
 
-// Every text and pattern of the Qt-free code is translated, with the values
-// that fill a pattern kept as they are.
-TEST(LithuanianWindowTexts, EveryListedTextIsTranslatedWithItsValues) {
-  const QStringList same = {QStringLiteral("ASCII"), QStringLiteral("UTF-8"), QStringLiteral("0 %"),
-                            QString::fromUtf8(CharsetItemText(kWindows1257).data(), static_cast<qsizetype>(CharsetItemText(kWindows1257).size())),
-                            QString::fromUtf8(CharsetItemText(kIso8859_4).data(), static_cast<qsizetype>(CharsetItemText(kIso8859_4).size()))};
-  const QStringList values = {QStringLiteral("/tmp/a %2 b/"), QStringLiteral("17"), QStringLiteral("c:\\x")};
-  for (const QString& source : WindowTextSources()) {
-    SCOPED_TRACE(source.toStdString());
-    QString english = source;
-    // From the last placeholder down, so that no value is filled in again.
-    int used = 0;
-    for (int i = static_cast<int>(values.size()) - 1; i >= 0; --i) {
-      const QString placeholder = QLatin1Char('%') + QString::number(i + 1);
-      if (!english.contains(placeholder)) continue;
-      english.replace(placeholder, values[i]);
-      used = qMax(used, i + 1);
-    }
-    const QString translated = WindowText(english);
-    if (same.contains(source)) {
+QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+// Every message of the Qt-free code is translated, with the values that
+// fill it kept as they are; so is every charset's item text.
+TEST(LithuanianWindowTexts, EveryMessageIsTranslatedWithItsValues) {
+  const std::vector<std::string> values = {"/tmp/a %2 b/", "17", "c:\\x"};
+  for (int i = 0; i < kMessageIdCount; ++i) {
+    const auto id = static_cast<MessageId>(i);
+    const std::string_view source = EnglishText(id);
+    SCOPED_TRACE(std::string(source));
+    Message message{id, {}};
+    for (int n = 1; n <= static_cast<int>(values.size()); ++n)
+      if (source.find('%' + std::to_string(n)) != std::string_view::npos) message.arguments.push_back(values[n - 1]);
+    const QString english = Utf8(EnglishMessage(message));
+    const QString translated = WindowText(message);
+    if (id == MessageId::kProgressNone) {
       EXPECT_EQ(translated, english);
       continue;
     }
     EXPECT_NE(translated, english);
-    for (int i = 0; i < used; ++i) EXPECT_TRUE(translated.contains(values[i])) << translated.toStdString();
+    for (const MessageArgument& value : message.arguments)
+      EXPECT_TRUE(translated.contains(Utf8(value.pieces.front().text))) << translated.toStdString();
   }
-  // A text the catalogue does not know stays as it is.
-  EXPECT_EQ(WindowText(QStringLiteral("no such text")), QStringLiteral("no such text"));
+  for (CharsetIndex charset = kAutodetect; charset <= kCarefulAutodetect; ++charset) {
+    const QString english = Utf8(CharsetItemText(charset));
+    const bool same = charset == kAscii || charset == kUtf8 || charset == kWindows1257 || charset == kIso8859_4;
+    EXPECT_EQ(TranslatedText(CharsetItemText(charset)) == english, same) << english.toStdString();
+  }
+}
+
+// The system's reasons in the window's words, where it has them; the
+// system's own text otherwise.
+TEST(LithuanianWindowTexts, ReasonsAndStoppedRunsAreLithuanian) {
+  const std::vector<UnreadableDirectory> unreadable = {
+      {"/in/a", std::make_error_code(std::errc::permission_denied)},
+      {"/in/b", std::make_error_code(std::errc::no_such_file_or_directory)}};
+  EXPECT_EQ(WindowText(UnreadableDirectoriesMessage(unreadable)),
+            QStringLiteral("Klaida: nepavyko perskaityti aplankų\r\n/in/a (Prieiga uždrausta)\r\n"
+                           "/in/b (Tokio failo ar aplanko nėra)\r\nJų failai praleidžiami."));
+  const std::error_code odd = std::make_error_code(std::errc::connection_refused);
+  EXPECT_EQ(ReasonText(odd), QString::fromStdString(odd.message()));
+  EXPECT_EQ(ReasonText(std::make_error_code(std::errc::no_space_on_device)),
+            QStringLiteral("Įrenginyje nebeliko vietos"));
+
+  struct Case {
+    std::exception_ptr failure;
+    QString reason;
+  };
+  const Case cases[] = {
+      {std::make_exception_ptr(std::runtime_error("boom")), QStringLiteral("nežinoma klaida")},
+      {std::make_exception_ptr(42), QStringLiteral("nežinoma klaida")},
+      {std::make_exception_ptr(std::bad_alloc()), QStringLiteral("Nepakanka atminties")},
+      {std::make_exception_ptr(std::filesystem::filesystem_error(
+           "cannot", "/x", std::make_error_code(std::errc::read_only_file_system))),
+       QStringLiteral("Failų sistema skirta tik skaityti")},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(BatchStoppedText(c.failure),
+              QStringLiteral("Klaida: paketinis konvertavimas nutrūko\r\n") + c.reason);
 }
 
 TEST(LithuanianWindowTexts, DialogFiltersKeepTheirMasks) {
-  EXPECT_EQ(WindowFilter("All files (*.*)|*.*|Text files (*.txt)|*.txt"),
-            QStringLiteral("Visi failai (*.*)|*.*|Tekstiniai failai (*.txt)|*.txt"));
+  EXPECT_EQ(WindowFilter(kInputFileFilters),
+            QStringLiteral("Visi failai (*.*)|*.*|Tekstiniai failai (*.txt)|*.txt|XML failai (*.xml)|*.xml"));
 }
 
 TEST(Locale, TheFirstSetVariableDecides) {

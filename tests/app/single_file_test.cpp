@@ -670,7 +670,7 @@ TEST_F(SingleFileTest, InputThatCannotBeReadIsReportedAndTheTabComesBack) {
 
 TEST_F(SingleFileTest, LargeUtf8OutputIsPreviewedOnlyFromItsBeginning) {
   const QString note =
-      QString::fromUtf8(kPreviewCutNote.data(), static_cast<qsizetype>(kPreviewCutNote.size()));
+      QStringLiteral("[Preview cut: only the beginning of the output file is shown.]");
   const QString a_letters = QStringLiteral("a") + QString(39, QChar(0x0105));  // 80 bytes a line in UTF-8
   const qsizetype line_bytes = 80;
   const qsizetype whole_lines = static_cast<qsizetype>(kPreviewByteLimit) / line_bytes;

@@ -5,6 +5,7 @@
 #
 # -DLUPDATE=... -DPROJECT=<the .lupdate project .cmake file>
 # -DGENERATOR=<GenerateLUpdateProject.cmake> -DTS_FILE=... -DWORK_DIR=...
+# -DALIAS=<lupdate's -tr-function-alias for the Qt-free code's marked texts>
 file(MAKE_DIRECTORY "${WORK_DIR}")
 set(json "${WORK_DIR}/project.json")
 set(copy "${WORK_DIR}/trelvane_lt.ts")
@@ -15,6 +16,7 @@ if(NOT result EQUAL 0)
 endif()
 configure_file("${TS_FILE}" "${copy}" COPYONLY)
 execute_process(COMMAND "${LUPDATE}" -project "${json}" -ts "${copy}" -no-obsolete -locations none
+                        -tr-function-alias "${ALIAS}"
                 OUTPUT_VARIABLE report ERROR_VARIABLE report RESULT_VARIABLE result)
 message("${report}")
 if(NOT result EQUAL 0)

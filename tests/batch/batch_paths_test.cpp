@@ -5,6 +5,8 @@
 #include <string>
 
 #include "support/files.h"
+#include "trelvane/batch_plan.h"
+#include "trelvane/batch_run.h"
 
 namespace trelvane {
 namespace {
@@ -123,15 +125,55 @@ TEST(ProgressPercent, SinglePrecisionFloor) {
 }
 
 TEST(BatchTexts, ExactWording) {
-  EXPECT_EQ(ProgressLabel(33, "txt"),
+  EXPECT_EQ(EnglishMessage(ProgressLabel(33, "txt")),
             "Conversion progress: 33 % of \"txt\" extension files");
-  EXPECT_EQ(ProgressLabel(100, "*"),
+  EXPECT_EQ(EnglishMessage(ProgressLabel(100, "*")),
             "Conversion progress: 100 % of \"*\" extension files");
-  EXPECT_EQ(CompletionReport(0),
+  EXPECT_EQ(EnglishMessage(CompletionReport(0)),
             "Conversion completed.\r\nNumber of converted files: 0");
   EXPECT_EQ(MaskForExtensionItem(""), "*.");
   EXPECT_EQ(MaskForExtensionItem("*"), "*.*");
   EXPECT_EQ(MaskForExtensionItem("txt"), "*.txt");
+}
+
+// The messages the run composes from its lists and counts, as the CLI
+// prints them.
+TEST(BatchTexts, ComposedMessagesInEnglish) {
+  const std::error_code denied = std::make_error_code(std::errc::permission_denied);
+  const std::string why = " (" + denied.message() + ")";
+  std::vector<UnreadableDirectory> twelve;
+  for (int i = 0; i < 12; ++i) twelve.push_back({"/in/d" + std::to_string(i), denied});
+  std::string first_ten;
+  for (int i = 0; i < 10; ++i) first_ten += "\r\n/in/d" + std::to_string(i) + why;
+  BatchCounts counts;
+  counts.lossy = 1;
+  counts.refused = 2;
+  counts.failed = 3;
+  struct Case {
+    Message message;
+    std::string english;
+  };
+  const Case cases[] = {
+      {InputDirectoryMissingMessage("in"), "Error: input directory\r\nin\r\ndoes not exist"},
+      {OutputDirectoryAnnouncement("out"),
+       "Output directory\r\nout\r\ndoes not exist.\r\nThe directory will be created."},
+      {OutputDirectoryFailedMessage("out"), "Error: failed to create\r\nout\r\ndirectory."},
+      {UnreadableDirectoriesMessage({{"/in/a", denied}}),
+       "Error: cannot read directory\r\n/in/a" + why + "\r\nIts files are skipped."},
+      {UnreadableDirectoriesMessage({{"/in/a", denied}, {"/in/b", denied}}),
+       "Error: cannot read directories\r\n/in/a" + why + "\r\n/in/b" + why + "\r\nTheir files are skipped."},
+      {UnreadableDirectoriesMessage(twelve),
+       "Error: cannot read directories" + first_ten + "\r\nand 2 more\r\nTheir files are skipped."},
+      {CompletionReport(3, {"/in/a", "/in/b"}),
+       "Conversion completed.\r\nNumber of converted files: 3\r\nNumber of skipped files: 2\r\n/in/a\r\n/in/b"},
+      {SkippedFilesReport({"/in/a"}), "Number of skipped files: 1\r\n/in/a"},
+      {CountLines(counts)[0], "Files with characters left out or changed: 1"},
+      {CountLines(counts)[1], "Number of refused files: 2"},
+      {CountLines(counts)[2], "Number of failed files: 3"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(EnglishMessage(c.message), c.english);
+  // A clean run adds no line after the completion report.
+  EXPECT_TRUE(CountLines(BatchCounts{}).empty());
 }
 
 }  // namespace

@@ -101,7 +101,7 @@ class FakeObserver : public BatchObserver {
     for (const UnreadableDirectory& u : list) calls.push_back("unreadable " + u.directory.string());
   }
   void FileSkipped(const BatchJob& job) override {
-    calls.push_back("skipped " + job.input.filename().string() + (job.notice.empty() ? "" : " with notice"));
+    calls.push_back("skipped " + job.input.filename().string() + (job.notice ? " with notice" : ""));
   }
   void FileDone(const BatchJob& job, const ConvertFileResult& result) override {
     calls.push_back("done " + job.input.filename().string() + " " + Status(result));
@@ -201,6 +201,43 @@ TEST_F(BatchRunTest, MissingOutputDirectoryIsAnnouncedAndCreatedThreeDeep) {
                                     "done x.txt written", "progress 100 txt", "between",
                                     "finished written 1 lossy 0 refused 0 failed 0 skipped"}));
   EXPECT_EQ(testing::ReadBytes(tree_.path() / "new/a/b/x.txt"), "x");
+}
+
+// Folders the run makes take their input folders' bits less the umask, as
+// cp -r gives them (levels above the output directory: the default bits);
+// folders already there keep theirs; files take their inputs' bits.
+TEST_F(BatchRunTest, MadeFoldersAndFilesTakeTheirInputsBitsLessTheUmask) {
+  using Bits = std::vector<std::pair<fs::path, unsigned>>;
+  const testing::ScopedUmask mask(022);
+  In("private/letters/a.txt");
+  In("shared/b.txt");
+  In("kept/c.txt");
+  const fs::path in = tree_.path() / "in";
+  for (const auto& [path, bits] :
+       Bits{{in, 0750}, {in / "private", 0700}, {in / "private/letters", 0710},
+            {in / "private/letters/a.txt", 0600}, {in / "shared", 0777},
+            {in / "shared/b.txt", 0666}, {in / "kept", 0700}})
+    fs::permissions(path, fs::perms(bits));
+  const fs::path out = tree_.path() / "out";  // there already
+  fs::create_directory(out / "kept");
+  fs::permissions(out, fs::perms(0711));
+  fs::permissions(out / "kept", fs::perms(0775));
+  const fs::path made = tree_.path() / "deep" / "er" / "made";
+  observer_.include_subdirectories = {true};
+  for (const fs::path& output : {out, made}) {
+    request_.output_text = output;
+    EXPECT_EQ(Run().written, 3);
+  }
+  for (const auto& [path, bits] :
+       Bits{{out, 0711}, {out / "kept", 0775}, {out / "private", 0700},
+            {out / "private/letters", 0710}, {out / "private/letters/a.txt", 0600},
+            {tree_.path() / "deep", 0755}, {tree_.path() / "deep/er", 0755}, {made, 0750},
+            {made / "private", 0700}, {made / "private/letters", 0710},
+            {made / "private/letters/a.txt", 0600}, {made / "shared", 0755},
+            {made / "shared/b.txt", 0644}, {made / "kept", 0700}})
+    if (fs::is_directory(path) || testing::kOutputsTakeTheInputsBits) {
+      EXPECT_EQ(testing::PermissionBits(path), bits) << path;
+    }
 }
 
 TEST_F(BatchRunTest, ThreeFilesOfAnyCaseGo33_66_100) {

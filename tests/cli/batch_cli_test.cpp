@@ -118,6 +118,22 @@ TEST(BatchCli, ConvertsTheMirroredTreeAsIconvDoes) {
   EXPECT_EQ(Tree(dir / "flat"), (std::map<std::string, std::string>{{"skipped.dat", "\xC5\xA0"}}));
 }
 
+// A folder of private letters stays private in the copy, as with cp -r.
+TEST(BatchCli, PrivateFoldersAndFilesStayPrivate) {
+  const testing::ScopedUmask mask(022);
+  TempDir dir;
+  Write(dir / "tree" / "private" / "a.txt", "\xD0iauli\xF8");
+  fs::permissions(dir / "tree" / "private" / "a.txt", fs::perms(0600));
+  fs::permissions(dir / "tree" / "private", fs::perms(0700));
+  const ProgramResult run = Batch({"--recursive", "--from", "1257", "--to", "utf-8",
+                                   (dir / "tree").string(), (dir / "out").string()});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(testing::PermissionBits(dir / "out" / "private"), 0700u);
+  if (testing::kOutputsTakeTheInputsBits) {
+    EXPECT_EQ(testing::PermissionBits(dir / "out" / "private" / "a.txt"), 0600u);
+  }
+}
+
 TEST(BatchCli, AllCharactersConvertsEveryFileAsIconvDoes) {
   if (!HaveIconv()) GTEST_SKIP() << "no iconv program";
   TempDir dir;

@@ -10,6 +10,11 @@
 //   truncate        the victim becomes empty
 //   rename:SOURCE   SOURCE is renamed over the victim (new content, new inode)
 //   remove-tree     the victim, a directory, is removed with all it holds
+//
+// With TRELVANE_FAULT_SIGNAL_AT=N:SIGNAL, the program gets SIGNAL (a number)
+// just before its Nth call that names, renames or removes a file or flushes
+// one to disk: link, rename, unlink, remove, fsync and their variants. Going
+// N = 1, 2, ... stops the program at every step of a file's replacement.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -17,6 +22,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <csignal>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -58,6 +64,17 @@ void MaybeAct(const char* path, int flags) {
   const char* watch = std::getenv("TRELVANE_FAULT_WATCH");
   if (watch == nullptr || std::strncmp(path, watch, std::strlen(watch)) != 0) return;
   if (!done.exchange(true)) Act();
+}
+
+std::atomic<long> steps{0};
+
+void CountStep() {
+  const char* setting = std::getenv("TRELVANE_FAULT_SIGNAL_AT");
+  if (setting == nullptr) return;
+  char* rest = nullptr;
+  const long at = std::strtol(setting, &rest, 10);
+  const int signal_number = *rest == ':' ? std::atoi(rest + 1) : 0;
+  if (steps.fetch_add(1) + 1 == at && signal_number > 0) raise(signal_number);
 }
 
 template <typename Function>
@@ -102,5 +119,28 @@ int openat(int directory, const char* path, int flags, ...) {
   static const auto real = Next<int (*)(int, const char*, int, ...)>("openat");
   return real(directory, path, flags, mode);
 }
+
+// The steps counted for TRELVANE_FAULT_SIGNAL_AT.
+#define TRELVANE_COUNTED(result, name, parameters, arguments)            \
+  result name parameters {                                               \
+    CountStep();                                                         \
+    static const auto real = Next<result(*) parameters>(#name);          \
+    return real arguments;                                               \
+  }
+
+TRELVANE_COUNTED(int, link, (const char* from, const char* to), (from, to))
+TRELVANE_COUNTED(int, linkat, (int from_dir, const char* from, int to_dir, const char* to, int flags),
+                 (from_dir, from, to_dir, to, flags))
+TRELVANE_COUNTED(int, rename, (const char* from, const char* to), (from, to))
+TRELVANE_COUNTED(int, renameat, (int from_dir, const char* from, int to_dir, const char* to),
+                 (from_dir, from, to_dir, to))
+TRELVANE_COUNTED(int, renameat2,
+                 (int from_dir, const char* from, int to_dir, const char* to, unsigned flags),
+                 (from_dir, from, to_dir, to, flags))
+TRELVANE_COUNTED(int, unlink, (const char* path), (path))
+TRELVANE_COUNTED(int, unlinkat, (int dir, const char* path, int flags), (dir, path, flags))
+TRELVANE_COUNTED(int, remove, (const char* path), (path))
+TRELVANE_COUNTED(int, fsync, (int fd), (fd))
+TRELVANE_COUNTED(int, fdatasync, (int fd), (fd))
 
 }  // extern "C"

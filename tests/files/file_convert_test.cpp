@@ -121,7 +121,9 @@ TEST(ConvertFile, DetectedOutputCharsetCopiesTheFileUnchanged) {
   // The missing folders are made, the bytes, time and privacy kept.
   const fs::path out = dir / "new" / "sub" / "out";
   EXPECT_EQ(ReadBytes(out), bytes);
-  EXPECT_EQ(PermissionBits(out), 0600u);
+  if (testing::kOutputsTakeTheInputsBits) {
+    EXPECT_EQ(PermissionBits(out), 0600u);
+  }
   struct stat info {};
   ASSERT_EQ(stat(out.c_str(), &info), 0);
   EXPECT_EQ(info.st_mtim.tv_sec, 1'000'000'000);
@@ -341,30 +343,108 @@ TEST(ConvertFile, FullDiskKeepsTheInputConvertedInPlace) {
 #endif
 }
 
+// Converts dir/in from Windows-1257 into dir/out and gives the bits of the
+// output's temporary file as last seen while the input was read (`unseen`
+// when it never was).
+unsigned ConvertWatchingTemporaryBits(const TempDir& dir, CharsetIndex to, unsigned unseen) {
+  unsigned bits = unseen;
+  ConvertFileOptions options;
+  options.progress = [&](std::uint64_t, std::uint64_t) {
+    for (const std::string& name : DirectoryEntries(dir.path()))
+      if (name != "in" && name != "out") bits = PermissionBits(dir / name);
+  };
+  const ConvertFileResult result = ConvertFile(
+      FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"), kWindows1257, to, options);
+  EXPECT_TRUE(result.ok()) << result.system_error.message();
+  return bits;
+}
+
 TEST(ConvertFile, ReplacedOutputKeepsItsPermissionBitsAndPrivacy) {
 #ifdef _WIN32
   GTEST_SKIP() << "POSIX permission bits; Windows keeps only the read-only attribute";
 #else
   TempDir dir;
   WriteBytes(dir / "in", std::string(std::size_t{3} << 20, '\xE0'));
+  fs::permissions(dir / "in", fs::perms(0604));  // the input's bits are for new outputs only
   for (const unsigned bits : {0640u, 0600u}) {
     WriteBytes(dir / "out", "old");
     fs::permissions(dir / "out", fs::perms(bits));
-    unsigned bits_while_writing = 0777;
-    ConvertFileOptions options;
-    options.progress = [&](std::uint64_t, std::uint64_t) {
-      for (const std::string& name : DirectoryEntries(dir.path()))
-        if (name != "in" && name != "out") bits_while_writing = PermissionBits(dir / name);
-    };
-    ASSERT_TRUE(ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"),
-                            kWindows1257, kUtf8, options)
-                    .ok());
+    const unsigned bits_while_writing = ConvertWatchingTemporaryBits(dir, kUtf8, 0777);
     EXPECT_EQ(fs::file_size(dir / "out"), std::uint64_t{6} << 20);
     EXPECT_EQ(PermissionBits(dir / "out"), bits);
     // Nobody else may read the new content before its bits are set.
     EXPECT_EQ(bits_while_writing & 077, 0u);
   }
 #endif
+}
+
+// A new output gets the input's bits less the umask, as cp gives them, and
+// has them from the start: its temporary file is never wider while written.
+TEST(ConvertFile, NewOutputTakesTheInputsBitsLessTheUmask) {
+  struct Case {
+    unsigned input_bits, mask, expected;
+  };
+  const Case cases[] = {
+      {0600, 022, 0600}, {0644, 077, 0600}, {0640, 022, 0640}, {0755, 002, 0755},
+      {04755, 022, 0755},  // set-user-ID is not passed on
+  };
+  if (!testing::kOutputsTakeTheInputsBits) GTEST_SKIP() << "the back end leaves the bits to the system";
+  TempDir dir;
+  WriteBytes(dir / "in", std::string(std::size_t{3} << 20, '\xE0'));
+  for (const Case& c : cases) {
+    const testing::ScopedUmask mask(c.mask);
+    fs::permissions(dir / "in", fs::perms(c.input_bits));
+    // Converted, and copied unchanged.
+    for (const CharsetIndex to : {kUtf8, kWindows1257}) {
+      fs::remove(dir / "out");
+      const unsigned bits_while_writing = ConvertWatchingTemporaryBits(dir, to, 0);
+      EXPECT_EQ(PermissionBits(dir / "out"), c.expected) << std::oct << c.input_bits << " " << to;
+      EXPECT_EQ(bits_while_writing, c.expected) << std::oct << c.input_bits << " " << to;
+    }
+  }
+}
+
+// The old bytes take the backup name right before the new bytes take the
+// file's, and only then: nothing replaced, nothing backed up.
+TEST(ConvertFile, BackupIsNamedOnlyWithTheReplacement) {
+  struct Case {
+    const char* name;
+    CharsetIndex to;
+    bool backup_name_taken;  // by a folder, which a rename cannot replace
+    FileError error;
+    std::string file_after, backup_after;
+  };
+  const std::string old_bytes = "\xD0iauli\xF8";
+  const Case cases[] = {
+      {"Converted", kUtf8, false, FileError::kNone, "\xC5\xA0iauli\xC5\xB3", old_bytes},
+      {"SameCharset", kWindows1257, false, FileError::kNone, old_bytes, "older backup"},
+      {"BackupNameTaken", kUtf8, true, FileError::kOutputNotWritable, old_bytes, "x"},
+  };
+  for (const Case& c : cases) {
+    TempDir dir;
+    WriteBytes(dir / "a", old_bytes);
+    if (c.backup_name_taken)
+      dir.Write("a~/inside");
+    else
+      WriteBytes(dir / "a~", "older backup");
+    {
+      Backup backup;
+      std::error_code error;
+      ASSERT_TRUE(backup.Prepare(dir / "a", dir / "a~", error)) << error.message();
+      ConvertFileOptions options;
+      options.backup = &backup;
+      const ConvertFileResult result = ConvertFile(FileEndpoint::Named(dir / "a"),
+                                                   FileEndpoint::Named(dir / "a"), kWindows1257,
+                                                   c.to, options);
+      EXPECT_EQ(result.error, c.error) << c.name;
+      EXPECT_EQ(backup.kept(), c.error == FileError::kNone && c.to == kUtf8) << c.name;
+      EXPECT_EQ(backup.keep_failed(), c.backup_name_taken) << c.name;
+    }
+    EXPECT_EQ(ReadBytes(dir / "a"), c.file_after) << c.name;
+    EXPECT_EQ(ReadBytes(c.backup_name_taken ? dir / "a~" / "inside" : dir / "a~"), c.backup_after)
+        << c.name;
+    EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"a", "a~"})) << c.name;
+  }
 }
 
 TEST(ConvertFile, SymbolicLinkOutputIsWrittenThrough) {

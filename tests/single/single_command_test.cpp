@@ -26,6 +26,7 @@ TEST(ReportedLetterCountTest, HalvesOnlyDecodesIntoUtf8FromOtherThanWindows1257)
 TEST(SingleFileCommandReportTest, LineAndOpeningFollowTheOutcome) {
   using enum SingleFileOutcome;
   const std::string completed = "Conversion completed.\r\nNumber of replaced letters: ";
+  const std::string same = "Input and output charsets are the same. Conversion skipped.";
   struct Case {
     CharsetIndex input, output;
     std::int64_t count;
@@ -42,15 +43,15 @@ TEST(SingleFileCommandReportTest, LineAndOpeningFollowTheOutcome) {
       // Nothing replaced: no line, yet the file is opened.
       {kCp775, kUtf8, 0, kWritten, true, "", true},
       // A copy never opens the output, also when it failed.
-      {kUtf8, kUtf8, 0, kWritten, true, std::string(kSameCharsetsSkipped), false},
-      {kAscii, kAscii, 0, kNotWritten, true, std::string(kSameCharsetsSkipped), false},
+      {kUtf8, kUtf8, 0, kWritten, true, same, false},
+      {kAscii, kAscii, 0, kNotWritten, true, same, false},
       // A failed write is no completed conversion, whatever was counted.
       {kCp775, kUtf8, 12, kNotWritten, true, "", false},
       {kCp775, kCp775, 0, kInputNotRead, true, "", false},
   };
   for (const Case& c : cases) {
     const SingleFileReport report = SingleFileCommandReport(c.input, c.output, c.count, c.outcome, c.box);
-    EXPECT_EQ(report.line, c.line) << c.input << " -> " << c.output << ", " << c.count;
+    EXPECT_EQ(report.line ? EnglishMessage(*report.line) : "", c.line) << c.input << " -> " << c.output << ", " << c.count;
     EXPECT_EQ(report.open_output, c.open) << c.input << " -> " << c.output << ", " << c.count;
   }
 }

@@ -109,4 +109,13 @@ unsigned PermissionBits(const fs::path& path) {
 #endif
 }
 
+#ifdef _WIN32
+// Windows files have no mode bits for a mask to take away.
+ScopedUmask::ScopedUmask(unsigned mask) : old_(mask) {}
+ScopedUmask::~ScopedUmask() = default;
+#else
+ScopedUmask::ScopedUmask(unsigned mask) : old_(::umask(static_cast<mode_t>(mask))) {}
+ScopedUmask::~ScopedUmask() { ::umask(static_cast<mode_t>(old_)); }
+#endif
+
 }  // namespace trelvane::testing

@@ -41,4 +41,26 @@ unsigned PermissionBits(const std::filesystem::path& path);
 /// privilege or developer mode, and Wine has none).
 bool CanMakeSymbolicLinks();
 
+/// Whether the file core gives a new output file its input's permission bits
+/// less the umask: the POSIX back end does; the portable one leaves a new
+/// file the bits the system gives it.
+#ifdef TRELVANE_PORTABLE_FILE_SYSTEM
+inline constexpr bool kOutputsTakeTheInputsBits = false;
+#else
+inline constexpr bool kOutputsTakeTheInputsBits = true;
+#endif
+
+/// Sets the process's umask for a test and puts the old one back at the end.
+/// Child processes started meanwhile inherit it.
+class ScopedUmask {
+ public:
+  explicit ScopedUmask(unsigned mask);
+  ~ScopedUmask();
+  ScopedUmask(const ScopedUmask&) = delete;
+  ScopedUmask& operator=(const ScopedUmask&) = delete;
+
+ private:
+  unsigned old_;
+};
+
 }  // namespace trelvane::testing

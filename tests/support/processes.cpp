@@ -206,8 +206,9 @@ ProgramResult Started::Wait() {
   result.exit_code = WaitFor(std::exchange(pid_, -1), &usage);
   result.max_rss_kib = usage.ru_maxrss;
   if (scratch_->writer.joinable()) scratch_->writer.join();
+  // A child stopped by a signal before it opened them has written nothing.
   if (fs::exists(scratch_->out)) result.out = ReadBytes(scratch_->out);
-  result.err = ReadBytes(scratch_->err);
+  if (fs::exists(scratch_->err)) result.err = ReadBytes(scratch_->err);
   return result;
 }
 

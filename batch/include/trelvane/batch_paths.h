@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+#include "trelvane/messages.h"
+
 namespace trelvane {
 
 /// The form in which a run uses a directory it was given: absolute, with
@@ -25,11 +27,14 @@ std::filesystem::path NormaliseRunDirectory(const std::filesystem::path& text,
 std::filesystem::path ResolveInputDirectory(const std::filesystem::path& text);
 
 /// The output directory of a run in the form NormaliseRunDirectory gives. A
-/// missing one is created with every missing level above it; with `create`
-/// false nothing is created and the path is only resolved as it would be.
-/// Empty when it cannot serve, with `error` set when the system said why.
+/// missing one is created with every missing level above it, and gets the
+/// permission bits of `like` (the input directory) less the umask, as cp -r
+/// gives them; the levels above get the default bits. With `create` false
+/// nothing is created and the path is only resolved as it would be. Empty
+/// when it cannot serve, with `error` set when the system said why.
 std::filesystem::path ResolveOutputDirectory(const std::filesystem::path& text, bool create,
-                                             std::error_code& error);
+                                             std::error_code& error,
+                                             const std::filesystem::path& like = {});
 
 /// The output path of a found file: its place below `input_directory`,
 /// repeated below `output_directory`. Both directories should be in the form
@@ -51,9 +56,13 @@ bool ResolvesInside(const std::filesystem::path& directory,
                     const std::filesystem::path& root);
 
 /// Creates the directory that is to hold `output_file`, with every missing
-/// level above it, when it does not exist yet. Safe to run from several
-/// threads for the same directory.
-std::error_code EnsureParentDirectory(const std::filesystem::path& output_file);
+/// level above it, when it does not exist yet. Each level made gets the
+/// permission bits of the folder at the same place above `input_file` less
+/// the umask, as cp -r gives them (the default bits where there is none);
+/// existing folders are left as they are. Safe to run from several threads
+/// for the same directory.
+std::error_code EnsureParentDirectory(const std::filesystem::path& output_file,
+                                      const std::filesystem::path& input_file = {});
 
 /// The file mask that an extension item stands for: "*." and the item
 /// unchanged ("" gives "*.", "*" gives "*.*").
@@ -66,15 +75,15 @@ std::string MaskForExtensionItem(std::string_view item);
 int ProgressPercent(std::int64_t done, std::int64_t total);
 
 /// "Conversion progress: 33 % of "txt" extension files".
-std::string ProgressLabel(int percent, std::string_view item);
+Message ProgressLabel(int percent, std::string_view item);
 
 /// The report that ends a run: the number of files written (converted or
 /// copied), then the number of skipped files and their names, if any.
-std::string CompletionReport(std::int64_t converted_file_count,
-                             const std::vector<std::filesystem::path>& skipped_files = {});
+Message CompletionReport(std::int64_t converted_file_count,
+                         const std::vector<std::filesystem::path>& skipped_files = {});
 
-/// "Number of skipped files: 2" and one line per name; empty for none.
-std::string SkippedFilesReport(const std::vector<std::filesystem::path>& skipped_files);
+/// "Number of skipped files: 2" and one line per name.
+Message SkippedFilesReport(const std::vector<std::filesystem::path>& skipped_files);
 
 /// A path as UTF-8 text for messages. On POSIX the bytes are passed through
 /// unchanged; the path itself is never rebuilt from this text.

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 #include <system_error>
@@ -13,6 +14,7 @@
 
 #include "trelvane/file_mask.h"
 #include "trelvane/file_search.h"
+#include "trelvane/messages.h"
 
 namespace trelvane {
 
@@ -33,8 +35,8 @@ struct BatchJob {
   SkipReason skipped = SkipReason::kNone;
   /// A message to show when the run gets to this job: why it is skipped, or
   /// for the first file below a link out of the output tree, why that
-  /// directory's files are. Empty for most jobs.
-  std::string notice;
+  /// directory's files are. None for most jobs.
+  std::optional<Message> notice;
 };
 
 struct BatchItemPlan {
@@ -75,15 +77,16 @@ class BatchPlan {
   std::map<std::filesystem::path, bool> stays_inside_;
 };
 
-// The run's texts. "\r\n" starts a new line.
+// The run's messages.
 
 /// The input directory text names no directory.
-std::string InputDirectoryMissingMessage(const std::filesystem::path& text);
+Message InputDirectoryMissingMessage(const std::filesystem::path& text);
 /// The output directory is missing and is about to be created.
-std::string OutputDirectoryAnnouncement(const std::filesystem::path& text);
+Message OutputDirectoryAnnouncement(const std::filesystem::path& text);
 /// The output directory could not be created.
-std::string OutputDirectoryFailedMessage(const std::filesystem::path& text);
-/// Directories whose files are skipped, each with the system's reason.
-std::string UnreadableDirectoriesMessage(const std::vector<UnreadableDirectory>& list);
+Message OutputDirectoryFailedMessage(const std::filesystem::path& text);
+/// Directories whose files are skipped, each with the system's reason (the
+/// first ten, and how many more).
+Message UnreadableDirectoriesMessage(const std::vector<UnreadableDirectory>& list);
 
 }  // namespace trelvane

@@ -18,6 +18,7 @@
 #include "trelvane/file_convert.h"
 #include "trelvane/file_mask.h"
 #include "trelvane/file_search.h"
+#include "trelvane/messages.h"
 
 namespace trelvane {
 
@@ -130,8 +131,10 @@ class BatchRunner {
 /// a front end that checks every item before the run.
 FileMaskParse ParseItemMask(std::string_view item);
 
-// What a report says after its first lines; "\r\n" starts a new line.
-inline constexpr std::string_view kNumberOfRefusedFiles = "Number of refused files: ";
-inline constexpr std::string_view kNumberOfFailedFiles = "Number of failed files: ";
+/// What a report says after its first lines, one message a line: the files
+/// with characters left out or changed, the refused and the failed files,
+/// each only when there are such files, so that a clean run reports the
+/// written files alone.
+std::vector<Message> CountLines(const BatchCounts& counts);
 
 }  // namespace trelvane

@@ -1,5 +1,7 @@
 #include "trelvane/charsets.h"
 
+#include "trelvane/translatable.h"
+
 namespace trelvane {
 namespace {
 
@@ -8,23 +10,26 @@ struct CatalogueEntry {
   std::string_view item_text;
 };
 
-// Indexed by CharsetIndex + 1, in the order of the input list.
+// Indexed by CharsetIndex + 1, in the order of the input list. The window
+// shows the item texts translated.
 constexpr std::array<CatalogueEntry, kCharsetCount + 2> kCatalogue = {{
-    {"autodetect", "Autodetect Lithuanian charset"},
-    {"ASCII", "ASCII"},
+    {"autodetect", TRELVANE_TRANSLATABLE("WindowText", "Autodetect Lithuanian charset")},
+    {"ASCII", TRELVANE_TRANSLATABLE("WindowText", "ASCII")},
     {"772/774/775",
-     "772 / Lithuanian Standard LST 1284:1993 (Lithuanian and Russian characters) ; "
-     "774 / Lithuanian Standard LST 1283:1993 (Lithuanian and English characters) ; "
-     "775 (Microsoft)"},
-    {"770", "770 / IBM Baltic / Lithuanian Standard RST 1095-89"},
+     TRELVANE_TRANSLATABLE("WindowText",
+                           "772 / Lithuanian Standard LST 1284:1993 (Lithuanian and Russian characters) ; "
+                           "774 / Lithuanian Standard LST 1283:1993 (Lithuanian and English characters) ; "
+                           "775 (Microsoft)")},
+    {"770", TRELVANE_TRANSLATABLE("WindowText", "770 / IBM Baltic / Lithuanian Standard RST 1095-89")},
     {"771/773/KBL",
-     "771 / KBL / Baltic Amadeus (Lithuanian and Russian characters) ; "
-     "773 Lithuanian (mix of 771 and 775)"},
-    {"Windows-1257", "Windows-1257 / IBM Baltic RIM ; Latin-7 / ISO-8859-13"},
-    {"ISO-8859-4", "Latin-4 / ISO-8859-4 ; Latin-6 / ISO-8859-10"},
-    {"UTF-8 BOM", "UTF-8 BOM (byte order mark)"},
-    {"UTF-8", "UTF-8"},
-    {"careful autodetect", "Autodetect Lithuanian charset (careful)"},
+     TRELVANE_TRANSLATABLE("WindowText",
+                           "771 / KBL / Baltic Amadeus (Lithuanian and Russian characters) ; "
+                           "773 Lithuanian (mix of 771 and 775)")},
+    {"Windows-1257", TRELVANE_TRANSLATABLE("WindowText", "Windows-1257 / IBM Baltic RIM ; Latin-7 / ISO-8859-13")},
+    {"ISO-8859-4", TRELVANE_TRANSLATABLE("WindowText", "Latin-4 / ISO-8859-4 ; Latin-6 / ISO-8859-10")},
+    {"UTF-8 BOM", TRELVANE_TRANSLATABLE("WindowText", "UTF-8 BOM (byte order mark)")},
+    {"UTF-8", TRELVANE_TRANSLATABLE("WindowText", "UTF-8")},
+    {"careful autodetect", TRELVANE_TRANSLATABLE("WindowText", "Autodetect Lithuanian charset (careful)")},
 }};
 
 const CatalogueEntry* Find(CharsetIndex charset) {

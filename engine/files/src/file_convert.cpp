@@ -22,7 +22,11 @@ constexpr std::size_t kBlockSize = std::size_t{1} << 20;
 // second pass, in memory up to this size and past it in a scratch file.
 constexpr std::size_t kStreamMemoryLimit = std::size_t{4} << 20;
 
-constexpr unsigned kNewFileMode = 0666;  // the umask still applies
+// A new output's bits, less the umask: the input file's, as cp gives them,
+// so that private files stay private; what standard input gives is no file's.
+unsigned NewFileMode(const FileEndpoint& input, const detail::InputFacts& facts) {
+  return input.standard_stream ? 0666 : facts.permissions & 0777;
+}
 
 class Progress {
  public:
@@ -224,8 +228,8 @@ class OutputWriter {
 
   detail::FileHandle& handle() { return replace_ ? replacing_.handle() : direct_; }
 
-  bool Commit(const detail::ModificationTime* modified, std::error_code& error) {
-    if (replace_) return replacing_.Commit(modified, error);
+  bool Commit(const detail::ModificationTime* modified, Backup* backup, std::error_code& error) {
+    if (replace_) return replacing_.Commit(modified, backup, error);
     return direct_.Close(error);
   }
 
@@ -262,12 +266,12 @@ void Fail(ConvertFileResult& result, FileError error, std::error_code system_err
 }
 
 void CopyUnchanged(InputSource& source, const FileEndpoint& input, const FileEndpoint& output,
-                   OutputWriter& writer, Progress& progress, ConvertFileResult& result) {
+                   OutputWriter& writer, Backup* backup, Progress& progress,
+                   ConvertFileResult& result) {
   if (SameFile(input, output)) return;  // left as it is, and that is no failure
   std::error_code error;
   const bool named = !input.standard_stream;
-  const unsigned mode = named ? (source.facts().permissions & 0777) : kNewFileMode;
-  if (!writer.Open(output, /*create_directory=*/true, mode, error))
+  if (!writer.Open(output, /*create_directory=*/true, NewFileMode(input, source.facts()), error))
     return Fail(result, FileError::kCopyFailed, error);
 
   std::error_code write_error;
@@ -282,7 +286,7 @@ void CopyUnchanged(InputSource& source, const FileEndpoint& input, const FileEnd
   }
   const detail::ModificationTime modified = source.facts().modified;
   source.Close();
-  if (!writer.Commit(named ? &modified : nullptr, error))
+  if (!writer.Commit(named ? &modified : nullptr, backup, error))
     Fail(result, FileError::kCopyFailed, error);
 }
 
@@ -399,14 +403,15 @@ bool CountFirst(InputSource& source, const ConversionOptions& conversion, Progre
   return true;
 }
 
-void Convert(InputSource& source, const FileEndpoint& output, OutputWriter& writer,
-             const ConversionOptions& conversion, Progress& progress, ConvertFileResult& result) {
+void Convert(InputSource& source, const FileEndpoint& input, const FileEndpoint& output,
+             OutputWriter& writer, const ConvertFileOptions& options, Progress& progress,
+             ConvertFileResult& result) {
   std::error_code error;
-  if (!writer.Open(output, /*create_directory=*/false, kNewFileMode, error))
+  if (!writer.Open(output, /*create_directory=*/false, NewFileMode(input, source.facts()), error))
     return Fail(result, FileError::kOutputNotWritable, error);
 
   HandleSink sink(writer.handle());
-  Converting converting(result, conversion, sink);
+  Converting converting(result, options.conversion, sink);
   const bool read = source.ForEachBlock(
       [&](std::span<const std::uint8_t> block) { return converting.Feed(block); }, progress,
       error);
@@ -416,7 +421,8 @@ void Convert(InputSource& source, const FileEndpoint& output, OutputWriter& writ
     return Fail(result, FileError::kInputUnreadable, error);
   if (!written) return Fail(result, FileError::kOutputNotWritable, sink.error());
   source.Close();
-  if (!writer.Commit(nullptr, error)) Fail(result, FileError::kOutputNotWritable, error);
+  if (!writer.Commit(nullptr, options.backup, error))
+    Fail(result, FileError::kOutputNotWritable, error);
 }
 
 class FileCoreCategory final : public std::error_category {
@@ -478,7 +484,8 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
 
   result.path = SelectConversionPath(result.input_charset, output_charset, options.conversion);
   if (result.path == ConversionPath::kNone) {
-    if (!options.dry_run) CopyUnchanged(source, input, output, writer, progress, result);
+    if (!options.dry_run)
+      CopyUnchanged(source, input, output, writer, options.backup, progress, result);
     return result;
   }
   if (count_first) {
@@ -491,7 +498,7 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
       return result;
     }
   }
-  Convert(source, output, writer, options.conversion, progress, result);
+  Convert(source, input, output, writer, options, progress, result);
   return result;
 }
 

@@ -16,6 +16,10 @@
 #include <cstdio>
 #endif
 
+namespace trelvane {
+class Backup;
+}
+
 namespace trelvane::detail {
 
 /// A modification time as precise as the platform keeps it.
@@ -152,14 +156,19 @@ class ReplacingFile {
   ReplacingFile(const ReplacingFile&) = delete;
   ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-  /// `new_file_mode` is used (through the umask) when the target does not
-  /// exist; an existing target passes on its own permission bits and owner.
+  /// A new file is created with `new_file_mode` less the umask (where the
+  /// back end has modes) and keeps those bits; an existing target passes on
+  /// its own permission bits and owner. The temporary file never has wider
+  /// bits than the file it becomes.
   [[nodiscard]] bool Create(const std::filesystem::path& target, unsigned new_file_mode,
               std::error_code& error);
   FileHandle& handle() { return handle_; }
   /// Flushes to disk and renames over the target; `modified`, if given,
-  /// becomes the new file's modification time.
-  [[nodiscard]] bool Commit(const ModificationTime* modified, std::error_code& error);
+  /// becomes the new file's modification time. A `backup`, if given, takes
+  /// its name once the new bytes are on disk, right before the rename; when
+  /// it cannot, nothing is renamed.
+  [[nodiscard]] bool Commit(const ModificationTime* modified, Backup* backup,
+                            std::error_code& error);
   void Discard();
 
  private:
@@ -176,9 +185,13 @@ class ReplacingFile {
   int registry_slot_ = -1;
 };
 
-/// Unlinks every temporary file of an unfinished ReplacingFile; safe to call
-/// from a signal handler.
+/// Unlinks every temporary file of an unfinished ReplacingFile and the
+/// hidden name of every Backup not yet kept; safe to call from a signal
+/// handler.
 void RemovePendingTemporaryFiles() noexcept;
+
+/// Flushes a file's bytes to disk, where the back end can.
+bool SyncToDisk(const std::filesystem::path& path, std::error_code& error);
 
 // Shared by the two back ends (file_system.cpp).
 

@@ -17,6 +17,7 @@
 
 #include "file_system.h"
 #include "temporary_files.h"
+#include "trelvane/backup.h"
 
 namespace trelvane::detail {
 namespace fs = std::filesystem;
@@ -287,21 +288,40 @@ std::error_code ReadOnlyError() {
 #endif
 }
 
+bool SyncToDisk(const fs::path& path, std::error_code& error) {
+#ifdef _WIN32
+  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool ok = handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle);
+  if (!ok) error = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+  if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  return ok;
+#else
+  // The C library has no way to flush a file to disk.
+  (void)path;
+  (void)error;
+  return true;
+#endif
+}
+
 bool WritePermitted(const fs::path& path) {
   std::error_code error;
   const fs::perms perms = fs::status(path, error).permissions();
   return !error && (perms & fs::perms::owner_write) != fs::perms::none;
 }
 
-bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode,
+// This back end knows no umask and Windows no modes: a new file keeps what
+// the system gives it (on Windows, its folder's permissions), and
+// `new_file_mode` is not used.
+bool ReplacingFile::Create(const fs::path& target, unsigned /*new_file_mode*/,
                            std::error_code& error) {
   Discard();
   target_ = target;
   std::error_code status_error;
   const fs::file_status status = fs::status(target, status_error);
   target_existed_ = fs::exists(status);
-  target_mode_ = target_existed_ ? static_cast<unsigned>(status.permissions()) & 07777
-                                 : new_file_mode & 07777;
+  target_mode_ = target_existed_ ? static_cast<unsigned>(status.permissions()) & 07777 : 0;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     fs::path name = DirectoryOf(target) / TemporaryName();
     // Listed before it exists: an interrupt between the two would leave it.
@@ -316,9 +336,11 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode,
       handle_ = FileHandle(file, true);
       temporary_ = std::move(name);
       registry_slot_ = slot;
-      // Private until Commit gives it its final bits.
-      std::error_code ignored;
-      fs::permissions(temporary_, fs::perms::owner_read | fs::perms::owner_write, ignored);
+      // A replacement stays private until Commit gives it the target's bits.
+      if (target_existed_) {
+        std::error_code ignored;
+        fs::permissions(temporary_, fs::perms::owner_read | fs::perms::owner_write, ignored);
+      }
       return true;
     }
     UnlistTemporaryFile(slot);
@@ -332,7 +354,8 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode,
   return false;
 }
 
-bool ReplacingFile::Commit(const ModificationTime* modified, std::error_code& error) {
+bool ReplacingFile::Commit(const ModificationTime* modified, Backup* backup,
+                           std::error_code& error) {
 #ifdef _WIN32
   // The bytes reach the disk before the name does.
   if (handle_.file_ != nullptr && std::fflush(handle_.file_) == 0 &&
@@ -346,10 +369,12 @@ bool ReplacingFile::Commit(const ModificationTime* modified, std::error_code& er
     Discard();
     return false;
   }
-  // The target's bits, or for a new file the ones asked for (this fallback
-  // knows no umask; on Windows only the read-only attribute follows them).
+  // A replacement gets the target's bits (on Windows only the read-only
+  // attribute follows them, and it would refuse the time, so it comes last).
   if (modified != nullptr) fs::last_write_time(temporary_, modified->time, error);
-  if (!error) fs::permissions(temporary_, static_cast<fs::perms>(target_mode_), error);
+  if (!error && target_existed_)
+    fs::permissions(temporary_, static_cast<fs::perms>(target_mode_), error);
+  if (!error && backup != nullptr) (void)backup->Keep(error);
   if (!error) Rename(temporary_, target_, error);
   if (error) {
     Discard();

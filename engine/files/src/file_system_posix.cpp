@@ -14,6 +14,7 @@
 
 #include "file_system.h"
 #include "temporary_files.h"
+#include "trelvane/backup.h"
 
 namespace trelvane::detail {
 namespace fs = std::filesystem;
@@ -233,6 +234,14 @@ FileHandle OpenAnonymousTemporary(std::error_code& error) {
   return {};
 }
 
+bool SyncToDisk(const fs::path& path, std::error_code& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool synced = fd >= 0 && ::fsync(fd) == 0;
+  if (!synced) error = LastError();
+  if (fd >= 0) ::close(fd);
+  return synced;
+}
+
 bool WritePermitted(const fs::path& path) {
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return false;
@@ -265,9 +274,11 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode, std::
     error = LastError();
     return false;
   }
-  // An existing target's content may be private: keep the new one private
-  // until its bits are set at the end.
-  const mode_t mode = target_existed_ ? 0600 : static_cast<mode_t>(new_file_mode & 07777);
+  // A new file gets its final bits now, less the umask, and keeps them. A
+  // replacement stays private to its writer until Commit gives it the
+  // target's owner and bits, which may differ in owner or group: never
+  // wider than the target in any class meanwhile.
+  const mode_t mode = static_cast<mode_t>(target_existed_ ? target_mode_ & 0600 : new_file_mode & 0777);
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     const std::string name = TemporaryName();
     // Listed before it exists: an interrupt between the two would leave it.
@@ -290,7 +301,7 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode, std::
   return false;
 }
 
-bool ReplacingFile::Commit(const ModificationTime* modified, std::error_code& error) {
+bool ReplacingFile::Commit(const ModificationTime* modified, Backup* backup, std::error_code& error) {
   const int fd = handle_.fd_;
   bool ok = fd >= 0;
   if (ok && target_existed_) {
@@ -310,15 +321,17 @@ bool ReplacingFile::Commit(const ModificationTime* modified, std::error_code& er
   }
   // Replacing a file (above all, the input converted in place) must not
   // trade old data for a crash-truncated file, so the new bytes reach the
-  // disk before the rename. A new file puts nothing old at risk.
-  if (ok && target_existed_) ok = ::fsync(fd) == 0;
+  // disk before the rename. A new file puts nothing old at risk, unless a
+  // backup is named for it: an older backup goes only for complete bytes.
+  if (ok && (target_existed_ || backup != nullptr)) ok = ::fsync(fd) == 0;
   if (!ok) {
     error = LastError();
     Discard();
     return false;
   }
-  if (!handle_.Close(error) || ::renameat(directory_fd_, temporary_.filename().c_str(), directory_fd_,
-                                          target_.filename().c_str()) != 0) {
+  if (!handle_.Close(error) || (backup != nullptr && !backup->Keep(error)) ||
+      ::renameat(directory_fd_, temporary_.filename().c_str(), directory_fd_,
+                 target_.filename().c_str()) != 0) {
     if (!error) error = LastError();
     Discard();
     return false;

@@ -1,5 +1,6 @@
-// Names of temporary output files, and the list of those not yet renamed
-// into place, which an interrupted program removes.
+// Names of temporary output files, and the list of scratch files (outputs
+// not yet renamed into place, backups not yet named) that an interrupted
+// program removes.
 #pragma once
 
 #include <filesystem>

@@ -12,6 +12,7 @@
 #include <system_error>
 #include <utility>
 
+#include "trelvane/backup.h"
 #include "trelvane/careful_detect.h"
 #include "trelvane/charsets.h"
 #include "trelvane/convert.h"
@@ -83,6 +84,11 @@ struct ConvertFileOptions {
   /// Only counts: detection, losses and the likely charset as a conversion
   /// would give them; no output is opened or written.
   bool dry_run = false;
+  /// The old bytes of the output file, prepared by the caller: when the
+  /// output is replaced, they take the backup's name right before the new
+  /// bytes take the output's name. If they cannot, the output is left as it
+  /// was (kOutputNotWritable or kCopyFailed, and backup->keep_failed()).
+  Backup* backup = nullptr;
 };
 
 /// The reason given when an output written in place (standard output, a
@@ -99,6 +105,9 @@ std::error_code OutputIsInputError();
 /// existing output without write permission bits is refused. An output name
 /// that is a symbolic link is written through to its target; a replaced
 /// output keeps its permission bits and reaches the disk before the rename.
+/// A new output file gets the input's permission bits less the umask, as cp
+/// gives them (read from standard input: 0666 less the umask); where the
+/// back end has no modes (Windows), what its folder gives a new file.
 /// Standard output, a name for an open descriptor (/dev/stdout, /dev/fd/N)
 /// and an existing pipe or device are written in place. Never throws.
 [[nodiscard]] ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& output,
@@ -128,8 +137,9 @@ struct DetectFileResult {
 [[nodiscard]] DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& progress = {},
                             bool careful = false);
 
-/// Removes the temporary files of outputs still being written. Safe to call
-/// from a signal handler, so that an interrupted program leaves none behind.
+/// Removes the temporary files of outputs still being written and the hidden
+/// copies of backups not yet named (Backup). Safe to call from a signal
+/// handler, so that an interrupted program leaves none behind.
 void RemovePendingTemporaryFiles() noexcept;
 
 }  // namespace trelvane
