@@ -120,6 +120,9 @@ TEST(BatchCli, ConvertsTheMirroredTreeAsIconvDoes) {
 
 // A folder of private letters stays private in the copy, as with cp -r.
 TEST(BatchCli, PrivateFoldersAndFilesStayPrivate) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows folders have no mode bits to keep private";
+#endif
   const testing::ScopedUmask mask(022);
   TempDir dir;
   Write(dir / "tree" / "private" / "a.txt", "\xD0iauli\xF8");
