@@ -16,6 +16,7 @@
 #include "trelvane/batch_run.h"
 #include "trelvane/extension_list.h"
 #include "trelvane/messages.h"
+#include "trelvane/path_text.h"
 
 namespace trelvane::cli {
 namespace {
@@ -97,13 +98,13 @@ class TerminalObserver final : public BatchObserver {
       progress_.Clear();
       const CharsetIndex charset = result.input_charset;
       Print(stdout, std::to_string(charset) + '\t' + std::string(CharsetShortName(charset)) + '\t' +
-                        job.input.string() + '\t' + job.output.string() + '\t' +
+                        Utf8Name(job.input) + '\t' + Utf8Name(job.output) + '\t' +
                         std::to_string(result.losses.total()) + '\n');
       return;
     }
     if (result.error == FileError::kRefused) {
       // --strict: the file is skipped and named.
-      Error(job.input.string() + ": " + RefusalLines(result));
+      Error(Utf8Name(job.input) + ": " + RefusalLines(result));
       return;
     }
     if (result.ok() && result.path != ConversionPath::kNone) {
@@ -112,7 +113,7 @@ class TerminalObserver final : public BatchObserver {
         progress_.Clear();
         for (std::size_t at = 0, end; at < lost.size(); at = end + 1) {
           end = lost.find('\n', at);
-          Print(stderr, job.input.string() + ": " + lost.substr(at, end - at + 1));
+          Print(stderr, Utf8Name(job.input) + ": " + lost.substr(at, end - at + 1));
         }
       }
     }
@@ -223,8 +224,8 @@ int RunBatch(const BatchOptions& options) {
     return UsageError("--jobs takes 1 to " + std::to_string(kMostJobs), kBatchHint);
 
   BatchRequest request;
-  request.input_text = options.input;
-  request.output_text = options.output;
+  request.input_text = PathFromUtf8(options.input);
+  request.output_text = PathFromUtf8(options.output);
   request.items = SplitExtensionList(options.extensions);
   request.threads = options.jobs;
   request.dry_run = options.dry_run;

@@ -8,6 +8,7 @@
 #include "terminal.h"
 #include "trelvane/backup.h"
 #include "trelvane/file_convert.h"
+#include "trelvane/path_text.h"
 #include "trelvane/single_command.h"
 
 namespace trelvane::cli {
@@ -19,7 +20,8 @@ constexpr const char* kConvertHint =
     "Run \"trelvane-cli charsets\" for the charset names, \"trelvane-cli convert --help\" for the usage.";
 
 FileEndpoint Endpoint(const std::string& argument) {
-  return argument == "-" ? FileEndpoint::StandardStream() : FileEndpoint::Named(argument);
+  return argument == "-" ? FileEndpoint::StandardStream()
+                          : FileEndpoint::Named(PathFromUtf8(argument));
 }
 
 // The two forms of the command, in place of CLI11's one-line usage, and
@@ -72,7 +74,7 @@ void Print(const std::string& text) {
 bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
                     const ConvertFileOptions& convert_options,
                     const std::optional<std::string>& backup_suffix, bool quiet, bool json) {
-  const std::string name = file.string();
+  const std::string name = Utf8Name(file);
   std::error_code error;
   const fs::file_status status = fs::status(file, error);
   if (error) {
@@ -87,7 +89,7 @@ bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
   // the file's, so an interrupt never leaves them under neither name.
   Backup backup;
   fs::path backup_name = file;
-  if (backup_suffix) backup_name += *backup_suffix;
+  if (backup_suffix) backup_name += PathFromUtf8(*backup_suffix).native();
   if (backup_suffix && !backup.Prepare(file, backup_name, error)) {
     Line(name + ": cannot make a backup: " + error.message() + "; the file is unchanged");
     return false;
@@ -215,7 +217,7 @@ int RunConvert(const ConvertOptions& options) {
   if (options.in_place) {
     bool all_done = true;
     for (const std::string& file : files)
-      all_done &= ConvertInPlace(file, *from, *to, convert_options, options.backup_suffix,
+      all_done &= ConvertInPlace(PathFromUtf8(file), *from, *to, convert_options, options.backup_suffix,
                                  options.quiet, options.json);
     return all_done ? kExitDone : kExitFailure;
   }

@@ -6,6 +6,7 @@
 #include "report.h"
 #include "terminal.h"
 #include "trelvane/file_convert.h"
+#include "trelvane/path_text.h"
 
 namespace trelvane::cli {
 namespace {
@@ -102,7 +103,7 @@ int RunDetect(const DetectOptions& options) {
   int status = kExitDone;
   for (const std::string& name : options.files) {
     const FileEndpoint input =
-        name == "-" ? FileEndpoint::StandardStream() : FileEndpoint::Named(name);
+        name == "-" ? FileEndpoint::StandardStream() : FileEndpoint::Named(PathFromUtf8(name));
     const DetectFileResult result = DetectFile(input, {}, options.careful);
     if (!result.ok()) {
       std::fflush(stdout);

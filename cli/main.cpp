@@ -3,6 +3,12 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <vector>
+
+#ifdef _WIN32
+#include <windows.h>
+#endif
 
 #include "commands.h"
 #include "report.h"
@@ -17,7 +23,32 @@ extern "C" void RemoveTemporaryFilesAndDie(int signal_number) {
   std::raise(signal_number);
 }
 
+#ifdef _WIN32
+// Ctrl+C, Ctrl+Break, closing the console window, logging off: the
+// temporary files go, then Windows ends the process as it would have.
+BOOL WINAPI RemoveTemporaryFilesOnConsoleEvent(DWORD) {
+  trelvane::RemovePendingTemporaryFiles();
+  return FALSE;
+}
+
+// Reports are UTF-8. A console shows them in its output code page, so it is
+// set to UTF-8 while the program runs and given back at the end, since the
+// console outlives the program.
+UINT console_code_page = 0;
+
+void RestoreConsoleCodePage() { ::SetConsoleOutputCP(console_code_page); }
+
+void ShowUtf8OnConsole() {
+  console_code_page = ::GetConsoleOutputCP();
+  if (console_code_page == 0 || console_code_page == CP_UTF8) return;  // no console
+  if (::SetConsoleOutputCP(CP_UTF8)) std::atexit(RestoreConsoleCodePage);
+}
+#endif
+
 void InstallSignalHandlers() {
+#ifdef _WIN32
+  ::SetConsoleCtrlHandler(RemoveTemporaryFilesOnConsoleEvent, TRUE);
+#endif
   // An interrupted conversion leaves no half-written temporary file behind.
   std::signal(SIGINT, RemoveTemporaryFilesAndDie);
   std::signal(SIGTERM, RemoveTemporaryFilesAndDie);
@@ -62,9 +93,7 @@ std::string HintFor(const CLI::App& app) {
   return "Run \"" + command + " --help\" for the usage.";
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Main(int argc, char** argv) {
   using namespace trelvane::cli;
   InstallSignalHandlers();
   WarnAboutUnknownKernel();
@@ -72,6 +101,9 @@ int main(int argc, char** argv) {
   CLI::App app{"Converts Lithuanian text files between the legacy 8-bit charsets and UTF-8.",
                "trelvane-cli"};
   app.formatter(std::make_shared<HelpFormatter>());  // subcommands take it over
+  // On Windows CLI11 would read "/name" as an option; here it is a file name
+  // (the root of the current drive), and options start with "-" everywhere.
+  app.allow_windows_style_options(false);  // subcommands take it over too
   app.set_version_flag("--version", VersionText, "Print the version and the engine kernel in use");
   app.require_subcommand(1);
   app.footer(
@@ -110,3 +142,27 @@ int main(int argc, char** argv) {
   if (batch->parsed()) return RunBatch(batch_options);
   return kExitUsage;
 }
+
+}  // namespace
+
+#ifdef _WIN32
+// Arguments come as UTF-16, which holds any file name; the program works in
+// UTF-8 (the narrow arguments would be in the ANSI code page, which has no
+// room for most letters).
+int wmain(int argc, wchar_t** wide_argv) {
+  ShowUtf8OnConsole();
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i) {
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, wide_argv[i], -1, nullptr, 0, nullptr, nullptr);
+    std::string argument(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, wide_argv[i], -1, argument.data(), size, nullptr, nullptr);
+    arguments.push_back(std::move(argument));
+  }
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return Main(argc, argv.data());
+}
+#else
+int main(int argc, char** argv) { return Main(argc, argv); }
+#endif

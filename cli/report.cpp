@@ -4,6 +4,7 @@
 
 #include "terminal.h"
 #include "trelvane/messages.h"
+#include "trelvane/path_text.h"
 #include "trelvane/single_command.h"
 
 namespace trelvane::cli {
@@ -65,7 +66,7 @@ std::string RefusalLines(const ConvertFileResult& result) {
 
 std::string DisplayName(const FileEndpoint& endpoint, bool input_side) {
   if (endpoint.standard_stream) return input_side ? "(standard input)" : "(standard output)";
-  return endpoint.path.string();
+  return Utf8Name(endpoint.path);
 }
 
 void ReportInputError(FileError error, const std::error_code& reason, const FileEndpoint& input,

@@ -2,7 +2,8 @@
 # Builds Trelvane and runs every test: the Release build, its Debian package
 # installed into a scratch folder, then the whole project again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for
-# a short while (FUZZ_SECONDS, default 30).
+# a short while (FUZZ_SECONDS, default 30), and last the Qt-free tests built
+# for Windows, under Wine (scripts/build-windows.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -15,3 +16,6 @@ ctest --test-dir build --output-on-failure --no-tests=error -j "$(nproc)" --time
 scripts/package-test.sh build
 scripts/sanitize.sh
 scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
+# The Qt-free part once more, cross-built for Windows and run under Wine.
+scripts/build-windows.sh
+ctest --test-dir build-windows --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600

@@ -58,6 +58,7 @@ INSTANTIATE_TEST_SUITE_P(
         MirrorCase{"/d//in/.", "/d/out/a/..", "/d/in/a.txt", "/d/out/a.txt"}));
 
 TEST(NormaliseRunDirectory, ResolvesDotsSeparatorsAndLinks) {
+  if (!testing::CanMakeSymbolicLinks()) GTEST_SKIP() << "symbolic links cannot be made here";
   testing::TempDir tree;
   const fs::path in = tree.MakeDirectory("in");
   tree.MakeDirectory("in/sub");
@@ -77,6 +78,7 @@ TEST(NormaliseRunDirectory, ResolvesDotsSeparatorsAndLinks) {
 }
 
 TEST(ResolvesInside, LinksLeadingOutOfTheRootFail) {
+  if (!testing::CanMakeSymbolicLinks()) GTEST_SKIP() << "symbolic links cannot be made here";
   testing::TempDir tree;
   const fs::path root = fs::canonical(tree.MakeDirectory("out"));
   tree.MakeDirectory("out/real");

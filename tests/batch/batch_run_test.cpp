@@ -359,6 +359,7 @@ TEST_F(BatchRunTest, MirrorsWhateverTheDirectoryTextsLookLike) {
 }
 
 TEST_F(BatchRunTest, NothingIsWrittenThroughALinkOutOfTheOutputTree) {
+  if (!testing::CanMakeSymbolicLinks()) GTEST_SKIP() << "symbolic links cannot be made here";
   In("b.txt");
   In("x/a.txt");
   In("x/sub/c.txt");
@@ -430,6 +431,9 @@ TEST_F(BatchRunTest, ADryRunCreatesAndWritesNothing) {
 // The walk found a regular file; what stands at its name when its turn comes
 // is not opened unless it still is one, so a pipe cannot stall the run.
 TEST_F(BatchRunTest, AFileReplacedByAPipeIsNotOpened) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX: a named pipe made with mkfifo";
+#else
   for (const char* name : {"a.txt", "b.txt", "c.txt"}) In(name);
   std::string replaced;
   observer_.on_between = [&] {
@@ -446,6 +450,7 @@ TEST_F(BatchRunTest, AFileReplacedByAPipeIsNotOpened) {
   ASSERT_EQ(done.size(), 3u);
   EXPECT_EQ(std::count(done.begin(), done.end(), "done " + replaced + " input unreadable"), 1);
   EXPECT_EQ(observer_.calls.back(), "finished written 2 lossy 0 refused 0 failed 1 skipped");
+#endif
 }
 
 // An output name that is a pipe or a device is not opened either: a pipe

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+#include "trelvane/path_text.h"
+
 namespace trelvane {
 namespace {
 
@@ -15,7 +17,7 @@ namespace fs = std::filesystem;
 bool MaskMatches(std::string_view mask, std::string_view name) {
   const FileMaskParse parse = FileMask::Parse(mask);
   EXPECT_TRUE(parse.ok()) << mask;
-  return parse.ok() && parse.mask->Matches(fs::path(std::string(name)));
+  return parse.ok() && parse.mask->Matches(PathFromUtf8(name));
 }
 
 struct MatchCase {
@@ -28,6 +30,8 @@ class FileMaskMatchTest : public ::testing::TestWithParam<MatchCase> {};
 
 TEST_P(FileMaskMatchTest, Matches) {
   const MatchCase& c = GetParam();
+  if (Utf8Name(PathFromUtf8(c.name)) != c.name)
+    GTEST_SKIP() << "file names here are UTF-16 and hold no byte that is not UTF-8";
   EXPECT_EQ(MaskMatches(c.mask, c.name), c.matches)
       << "mask [" << c.mask << "] name [" << c.name << "]";
 }

@@ -104,6 +104,7 @@ TEST_F(SearchFilesTest, WithoutRecursionOnlyTopLevelFiles) {
 }
 
 TEST(SearchFiles, LinksNeverMakeTheWalkLoopOrRepeat) {
+  if (!testing::CanMakeSymbolicLinks()) GTEST_SKIP() << "symbolic links cannot be made here";
   TempDir tree;
   tree.Write("a/f.txt");
   tree.Write("top.txt");
@@ -193,9 +194,7 @@ TEST(SearchFiles, FiftyThousandFilesStayFast) {
       std::string name = "f";
       name.append(std::to_string(f)).append(".txt");
       const fs::path file = dir / name;
-      std::FILE* out = std::fopen(file.c_str(), "w");
-      ASSERT_NE(out, nullptr);
-      std::fclose(out);
+      testing::WriteBytes(file, "");
     }
   }
   const auto start = std::chrono::steady_clock::now();

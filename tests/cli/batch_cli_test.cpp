@@ -20,7 +20,14 @@ using testing::TempDir;
 
 ProgramResult Batch(std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), {TRELVANE_CLI_PATH, "batch"});
-  return testing::RunProgram(arguments);
+  ProgramResult run = testing::RunProgram(arguments);
+#ifdef _WIN32
+  // Reports are text, whose lines the C library ends with \r\n on Windows.
+  for (std::string* text : {&run.out, &run.err})
+    for (std::size_t at = text->find("\r\n"); at != std::string::npos; at = text->find("\r\n", at))
+      text->erase(at, 1);
+#endif
+  return run;
 }
 
 void Write(const fs::path& path, const std::string& bytes) {
@@ -32,7 +39,7 @@ void Write(const fs::path& path, const std::string& bytes) {
 std::map<std::string, std::string> Tree(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files[entry.path().lexically_relative(root).string()] = ReadBytes(entry.path());
+    if (entry.is_regular_file()) files[entry.path().lexically_relative(root).generic_string()] = ReadBytes(entry.path());
   return files;
 }
 
@@ -58,6 +65,16 @@ std::multiset<std::string> LineSet(const std::string& text) {
   return {lines.begin(), lines.end()};
 }
 
+// The system's iconv program, the oracle; a Windows build has none (under
+// Wine /usr/bin/iconv is seen, but it is no Windows program).
+bool HaveIconv() {
+#ifdef _WIN32
+  return false;
+#else
+  return fs::exists("/usr/bin/iconv");
+#endif
+}
+
 std::string Iconv(const char* from, const char* to, const std::string& bytes) {
   const ProgramResult run = testing::RunProgram({"/usr/bin/iconv", "-f", from, "-t", to}, bytes);
   EXPECT_EQ(run.exit_code, 0) << run.err;
@@ -73,7 +90,7 @@ const std::vector<std::string> kTexts = {
 };
 
 TEST(BatchCli, ConvertsTheMirroredTreeAsIconvDoes) {
-  if (!fs::exists("/usr/bin/iconv")) GTEST_SKIP() << "no iconv";
+  if (!HaveIconv()) GTEST_SKIP() << "no iconv program";
   TempDir dir;
   const fs::path in = dir / "in";
   const std::vector<std::string> names = {"a.txt", "sub/b.TXT", "sub/deeper/c.xml", "d.h"};
@@ -81,7 +98,7 @@ TEST(BatchCli, ConvertsTheMirroredTreeAsIconvDoes) {
   for (std::size_t i = 0; i < names.size(); ++i) {
     const std::string cp1257 = Iconv("UTF-8", "CP1257", kTexts[i]);
     Write(in / names[i], cp1257);
-    expected[fs::path(names[i]).string()] = Iconv("CP1257", "UTF-8", cp1257);
+    expected[names[i]] = Iconv("CP1257", "UTF-8", cp1257);
   }
   Write(in / "skipped.dat", "\xD0");
   Write(in / "sub" / "noext", "\xD0");
@@ -103,6 +120,9 @@ TEST(BatchCli, ConvertsTheMirroredTreeAsIconvDoes) {
 
 // A folder of private letters stays private in the copy, as with cp -r.
 TEST(BatchCli, PrivateFoldersAndFilesStayPrivate) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows folders have no mode bits to keep private";
+#endif
   const testing::ScopedUmask mask(022);
   TempDir dir;
   Write(dir / "tree" / "private" / "a.txt", "\xD0iauli\xF8");
@@ -118,7 +138,7 @@ TEST(BatchCli, PrivateFoldersAndFilesStayPrivate) {
 }
 
 TEST(BatchCli, AllCharactersConvertsEveryFileAsIconvDoes) {
-  if (!fs::exists("/usr/bin/iconv")) GTEST_SKIP() << "no iconv";
+  if (!HaveIconv()) GTEST_SKIP() << "no iconv program";
   TempDir dir;
   const std::string text = "\xE2\x80\x9E\xC5\xA0iauliai\xE2\x80\x9C \xE2\x80\x93 \xE2\x82\xAC" "5, caf\xC3\xA9\n";
   const std::string cp1257 = Iconv("UTF-8", "CP1257", text);
@@ -140,8 +160,8 @@ TEST(BatchCli, DryRunListsEveryFileAndWritesNothing) {
   const ProgramResult run = Batch({"--to", "utf-8", "--dry-run", "--recursive", in.string(), out});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "Number of files to convert: 2\n");
-  EXPECT_EQ(run.out, "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + out + "/a.txt\t0\n" +
-                         "0\tASCII\t" + (in / "sub" / "b.txt").string() + '\t' + out + "/sub/b.txt\t0\n");
+  EXPECT_EQ(run.out, "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + (fs::path(out) / "a.txt").string() + "\t0\n" +
+                         "0\tASCII\t" + (in / "sub" / "b.txt").string() + '\t' + (fs::path(out) / "sub" / "b.txt").string() + "\t0\n");
   EXPECT_FALSE(fs::exists(out));
 
   // The count of characters a conversion would leave out or change.
@@ -150,8 +170,8 @@ TEST(BatchCli, DryRunListsEveryFileAndWritesNothing) {
   EXPECT_EQ(lossy.exit_code, 0) << lossy.err;
   // In the walk's order, which is the file system's.
   EXPECT_EQ(LineSet(lossy.out), (std::multiset<std::string>{
-                                    "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + out + "/a.txt\t0",
-                                    "4\tWindows-1257\t" + (in / "c.txt").string() + '\t' + out + "/c.txt\t2"}));
+                                    "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + (fs::path(out) / "a.txt").string() + "\t0",
+                                    "4\tWindows-1257\t" + (in / "c.txt").string() + '\t' + (fs::path(out) / "c.txt").string() + "\t2"}));
   EXPECT_EQ(lossy.err, "Number of files to convert: 2\nFiles with characters left out or changed: 1\n");
   EXPECT_FALSE(fs::exists(out));
   EXPECT_EQ(testing::DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
@@ -165,7 +185,7 @@ TEST(BatchCli, CarefulDetectsEachFileCarefully) {
 
   ProgramResult run = Batch({"--to", "utf-8", "--careful", "--dry-run", in.string(), out.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + out.string() + "/a.txt\t0\n");
+  EXPECT_EQ(run.out, "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + (out / "a.txt").string() + "\t0\n");
   run = Batch({"--to", "utf-8", "--careful", in.string(), out.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadBytes(out / "a.txt"), "M\xC5\xAB" "s\xC5\xB3 namai");
@@ -234,9 +254,8 @@ TEST(BatchCli, TwoJobsGiveTheSameFilesReportsAndCount) {
   ASSERT_EQ(lines.size(), 6u * 3 + 3) << one.err;
   for (std::size_t i = 0; i < 6; ++i) {
     EXPECT_EQ(lines[i * 3], "Error: Unable to write output file.");
-    EXPECT_TRUE(lines[i * 3 + 1].ends_with("/f8.txt") || lines[i * 3 + 1].ends_with("/f101.txt") ||
-                lines[i * 3 + 1].ends_with("/f293.txt"))
-        << lines[i * 3 + 1];
+    const std::string name = fs::path(lines[i * 3 + 1]).filename().string();
+    EXPECT_TRUE(name == "f8.txt" || name == "f101.txt" || name == "f293.txt") << lines[i * 3 + 1];
     EXPECT_EQ(lines[i * 3 + 2], "Reason: " + std::make_error_code(std::errc::is_a_directory).message());
   }
   EXPECT_EQ(std::vector<std::string>(lines.end() - 3, lines.end()),
@@ -267,6 +286,7 @@ TEST(BatchCli, AFailedFileIsNamedAndGivesExitCodeOne) {
 }
 
 TEST(BatchCli, FilesBelowALinkOutOfTheOutputTreeAreSkippedAndNamed) {
+  if (!testing::CanMakeSymbolicLinks()) GTEST_SKIP() << "symbolic links cannot be made here";
   TempDir dir;
   const fs::path in = fs::canonical(dir.path()) / "in";
   const fs::path out = fs::canonical(dir.path()) / "out";

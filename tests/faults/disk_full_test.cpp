@@ -2,6 +2,7 @@
 // write past the limit fails with EFBIG, as on a disk with that much room.
 // The failure must be reported, and no output may be left half-written.
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include "fault_support.h"
 #include "support/reference.h"

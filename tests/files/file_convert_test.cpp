@@ -1,9 +1,11 @@
 #include "trelvane/file_convert.h"
 
-#include <fcntl.h>
 #include <gtest/gtest.h>
+#ifndef _WIN32
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <fstream>
 #include <random>
@@ -18,7 +20,9 @@ namespace fs = std::filesystem;
 using testing::DirectoryEntries;
 using testing::PermissionBits;
 using testing::ReadBytes;
+#ifndef _WIN32
 using testing::RunInChild;
+#endif
 using testing::TempDir;
 using testing::WriteBytes;
 
@@ -98,6 +102,9 @@ TEST(ConvertFile, EmptyInputIsAsciiAndGetsOnlyTheByteOrderMark) {
 }
 
 TEST(ConvertFile, DetectedOutputCharsetCopiesTheFileUnchanged) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX: sets a time with utimensat and reads st_mtim and the permission bits";
+#else
   TempDir dir;
   const std::string bytes = "\xC0\xFEuolas";
   WriteBytes(dir / "in", bytes);
@@ -121,9 +128,13 @@ TEST(ConvertFile, DetectedOutputCharsetCopiesTheFileUnchanged) {
   ASSERT_EQ(stat(out.c_str(), &info), 0);
   EXPECT_EQ(info.st_mtim.tv_sec, 1'000'000'000);
   EXPECT_EQ(info.st_mtim.tv_nsec, 123'456'789);
+#endif
 }
 
 TEST(ConvertFile, SameCharsetOntoItselfLeavesTheFileAlone) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX: compares inode numbers through a symbolic link";
+#else
   TempDir dir;
   WriteBytes(dir / "in", "abc");
   const timespec old_times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 0}};
@@ -143,6 +154,7 @@ TEST(ConvertFile, SameCharsetOntoItselfLeavesTheFileAlone) {
   EXPECT_EQ(info.st_mtim.tv_sec, 1'000'000'000);
   EXPECT_TRUE(fs::is_symlink(dir / "link"));
   EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"in", "link"}));
+#endif
 }
 
 TEST(ConvertFile, ConvertsInPlace) {
@@ -235,6 +247,9 @@ TEST(ConvertFile, CarefulAutodetectDetectsCarefully) {
 }
 
 TEST(ConvertFile, UnreadableInputIsReportedAsSuch) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX: needs a forked child running as another user";
+#else
   TempDir dir;
   WriteBytes(dir / "in", "abc");
   fs::permissions(dir / "in", fs::perms::none);
@@ -245,6 +260,7 @@ TEST(ConvertFile, UnreadableInputIsReportedAsSuch) {
       testing::Unprivileged());
   EXPECT_EQ(error, static_cast<int>(FileError::kInputUnreadable));
   EXPECT_FALSE(fs::exists(dir / "out"));
+#endif
 }
 
 TEST(ConvertFile, OutputInMissingFolderFailsWithoutCreatingIt) {
@@ -281,6 +297,9 @@ TEST(ConvertFile, ReadOnlyOutputIsRefusedAndKept) {
 }
 
 TEST(ConvertFile, OutputInUnwritableFolderFails) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX: needs a forked child running as another user";
+#else
   TempDir dir;
   WriteBytes(dir / "in", "\xE0");
   fs::create_directory(dir / "locked");
@@ -298,10 +317,14 @@ TEST(ConvertFile, OutputInUnwritableFolderFails) {
   }
   EXPECT_EQ(ReadBytes(dir / "locked" / "out"), "old");
   EXPECT_EQ(DirectoryEntries(dir / "locked"), std::vector<std::string>{"out"});
+#endif
 }
 
 // A full disk in the middle of an in-place conversion: the input must survive.
 TEST(ConvertFile, FullDiskKeepsTheInputConvertedInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX: needs a file size limit (setrlimit) in a forked child";
+#else
   TempDir dir;
   std::string bytes;
   for (int i = 0; i < 200'000; ++i) bytes += "\xD0iauli\xF8 ";
@@ -317,6 +340,7 @@ TEST(ConvertFile, FullDiskKeepsTheInputConvertedInPlace) {
   }
   EXPECT_TRUE(ReadBytes(dir / "text") == bytes);
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"text"});
+#endif
 }
 
 // Converts dir/in from Windows-1257 into dir/out and gives the bits of the
@@ -336,6 +360,9 @@ unsigned ConvertWatchingTemporaryBits(const TempDir& dir, CharsetIndex to, unsig
 }
 
 TEST(ConvertFile, ReplacedOutputKeepsItsPermissionBitsAndPrivacy) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX permission bits; Windows keeps only the read-only attribute";
+#else
   TempDir dir;
   WriteBytes(dir / "in", std::string(std::size_t{3} << 20, '\xE0'));
   fs::permissions(dir / "in", fs::perms(0604));  // the input's bits are for new outputs only
@@ -348,6 +375,7 @@ TEST(ConvertFile, ReplacedOutputKeepsItsPermissionBitsAndPrivacy) {
     // Nobody else may read the new content before its bits are set.
     EXPECT_EQ(bits_while_writing & 077, 0u);
   }
+#endif
 }
 
 // A new output gets the input's bits less the umask, as cp gives them, and
@@ -420,6 +448,9 @@ TEST(ConvertFile, BackupIsNamedOnlyWithTheReplacement) {
 }
 
 TEST(ConvertFile, SymbolicLinkOutputIsWrittenThrough) {
+#ifdef _WIN32
+  GTEST_SKIP() << "symbolic links need a privilege on Windows";
+#else
   TempDir dir;
   WriteBytes(dir / "in", "\xE0");
   fs::create_directory(dir / "real");
@@ -433,10 +464,14 @@ TEST(ConvertFile, SymbolicLinkOutputIsWrittenThrough) {
   EXPECT_TRUE(fs::is_symlink(dir / "dangling"));
   EXPECT_EQ(ReadBytes(dir / "real" / "target"), "\xC4\x85");
   EXPECT_EQ(ReadBytes(dir / "real" / "new"), "\xC4\x85");
+#endif
 }
 
 // Renaming over a pipe or device would replace it with a plain file.
 TEST(ConvertFile, PipeOutputIsWrittenInPlace) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX: a named pipe made with mkfifo";
+#else
   TempDir dir;
   WriteBytes(dir / "in", "\xE0\xE0");
   ASSERT_EQ(mkfifo((dir / "pipe").c_str(), 0600), 0);
@@ -450,6 +485,7 @@ TEST(ConvertFile, PipeOutputIsWrittenInPlace) {
   EXPECT_TRUE(result.ok());
   EXPECT_EQ(std::string(received, got > 0 ? static_cast<std::size_t>(got) : 0), "\xC4\x85\xC4\x85");
   EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+#endif
 }
 
 TEST(ConvertFile, InterruptionLeavesNoTemporaryFile) {

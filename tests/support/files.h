@@ -1,4 +1,4 @@
-// Scratch folders and whole-file helpers for the tests. POSIX only.
+// Scratch folders and whole-file helpers for the tests.
 #pragma once
 
 #include <filesystem>
@@ -36,6 +36,10 @@ std::string ReadBytes(const std::filesystem::path& path);
 /// Names in a directory, sorted.
 std::vector<std::string> DirectoryEntries(const std::filesystem::path& directory);
 unsigned PermissionBits(const std::filesystem::path& path);
+
+/// Whether this process may make symbolic links (Windows asks for a
+/// privilege or developer mode, and Wine has none).
+bool CanMakeSymbolicLinks();
 
 /// Whether the file core gives a new output file its input's permission bits
 /// less the umask: the POSIX back end does; the portable one leaves a new

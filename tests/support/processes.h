@@ -1,9 +1,9 @@
 // Child processes for the tests: a function or a built program run in a
-// child, as an unprivileged user or under a file size limit. POSIX only.
+// child, as an unprivileged user or under a file size limit. On Windows
+// only programs run (processes_windows.cpp), without the POSIX options.
 #pragma once
 
-#include <sys/resource.h>
-
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -22,7 +22,7 @@ struct ChildOptions {
   bool unprivileged = false;
   /// RLIMIT_FSIZE. A function run in a child ignores SIGXFSZ, so that its
   /// writes fail with EFBIG; a program keeps the default and copes itself.
-  std::optional<rlim_t> file_size_limit;
+  std::optional<std::uint64_t> file_size_limit;
 };
 
 inline ChildOptions Unprivileged() {
@@ -31,19 +31,22 @@ inline ChildOptions Unprivileged() {
   return options;
 }
 
-inline ChildOptions WithFileSizeLimit(rlim_t bytes) {
+inline ChildOptions WithFileSizeLimit(std::uint64_t bytes) {
   ChildOptions options;
   options.file_size_limit = bytes;
   return options;
 }
 
+#ifndef _WIN32
 /// Runs `body` in a forked child and returns its exit code (128 + signal if
 /// it died of one).
 int RunInChild(const std::function<int()>& body, const ChildOptions& options = {});
+#endif
 
 /// Runs `body` as user and group 65534 in a child process when the test
 /// runs as root, in this process otherwise, and returns what it returned.
-/// Empty when the child could not drop its privileges or did not finish.
+/// Empty when the child could not drop its privileges or did not finish,
+/// and always on Windows.
 std::optional<std::string> RunUnprivileged(const std::function<std::string()>& body);
 
 /// A program to run, with the child's options (unprivileged, file size limit).

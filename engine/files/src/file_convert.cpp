@@ -211,7 +211,7 @@ class OutputWriter {
         return direct_.is_open();
       case detail::OutputKind::kRegular:
         if (!detail::WritePermitted(target.path)) {
-          error = std::make_error_code(std::errc::permission_denied);
+          error = detail::ReadOnlyError();
           return false;
         }
         break;

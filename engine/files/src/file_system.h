@@ -142,6 +142,10 @@ OutputTarget ResolveOutput(const std::filesystem::path& name, std::error_code& e
 /// without any write bit counts as read-only for everybody.
 bool WritePermitted(const std::filesystem::path& path);
 
+/// Why a file that WritePermitted refuses cannot be replaced: permission
+/// denied on POSIX, "the file is read-only" on Windows.
+std::error_code ReadOnlyError();
+
 /// Writes a complete new file beside `target` and puts it in the target's
 /// place only on Commit, so the old target stays intact whatever fails.
 /// Destroying it uncommitted removes the temporary file.

@@ -1,5 +1,8 @@
 // The portable file system back end: the C library and std::filesystem, for
-// systems without the POSIX calls (Windows).
+// systems without the POSIX calls. On Windows the temporary file can be
+// deleted while open (by the console control handler), reaches the disk
+// before it replaces its target in one MoveFileExW, and sharing and
+// read-only failures say so.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +12,7 @@
 #ifdef _WIN32
 #include <fcntl.h>
 #include <io.h>
+#include <windows.h>
 #endif
 
 #include "file_system.h"
@@ -20,7 +24,46 @@ namespace fs = std::filesystem;
 
 namespace {
 
+#ifdef _WIN32
+// The Windows failures a user can act on, in words; codes are Win32 error codes.
+class WindowsFileCategory : public std::error_category {
+ public:
+  const char* name() const noexcept override { return "windows-file"; }
+  std::string message(int code) const override {
+    switch (code) {
+      case ERROR_SHARING_VIOLATION:
+      case ERROR_LOCK_VIOLATION:
+        return "the file is in use by another program";
+      default:
+        return "the file is read-only";
+    }
+  }
+  std::error_condition default_error_condition(int code) const noexcept override {
+    if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
+      return std::errc::device_or_resource_busy;
+    return std::errc::permission_denied;
+  }
+};
+
+const std::error_category& WindowsFiles() {
+  static const WindowsFileCategory category;
+  return category;
+}
+
+std::error_code InUse() { return {ERROR_SHARING_VIOLATION, WindowsFiles()}; }
+
+bool IsReadOnlyFile(const fs::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) != 0;
+}
+#endif
+
 std::error_code LastError() {
+#ifdef _WIN32
+  // The C library says only "permission denied" for a file another program holds.
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION) return InUse();
+#endif
   return errno != 0 ? std::error_code(errno, std::generic_category())
                     : std::make_error_code(std::errc::io_error);
 }
@@ -32,6 +75,57 @@ std::FILE* OpenFile(const fs::path& path, const char* mode) {
   return ::_wfopen(path.c_str(), wide_mode.c_str());
 #else
   return std::fopen(path.c_str(), mode);
+#endif
+}
+
+// A new file, never an existing one. On Windows others may read it and
+// delete it while it is open (an interrupt removes it from another thread).
+std::FILE* OpenNewFile(const fs::path& path) {
+#ifdef _WIN32
+  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) {
+    const DWORD code = ::GetLastError();
+    errno = code == ERROR_FILE_EXISTS       ? EEXIST
+            : code == ERROR_PATH_NOT_FOUND  ? ENOENT
+            : code == ERROR_ACCESS_DENIED   ? EACCES
+                                            : EIO;
+    if (code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) ::SetLastError(0);
+    return nullptr;
+  }
+  const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+  std::FILE* file = fd < 0 ? nullptr : ::_fdopen(fd, "wb");
+  if (file == nullptr) {
+    if (fd >= 0)
+      ::_close(fd);
+    else
+      ::CloseHandle(handle);
+    ::DeleteFileW(path.c_str());
+    errno = EIO;
+  }
+  return file;
+#else
+  return OpenFile(path, "wbx");
+#endif
+}
+
+// Puts `from` in the place of `to`. On Windows the new name and the data are
+// on disk when it returns; a target that another program holds open
+// without letting others delete it stays, and the reason says why.
+void Rename(const fs::path& from, const fs::path& to, std::error_code& error) {
+#ifdef _WIN32
+  if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+    return;
+  const DWORD code = ::GetLastError();
+  if (code == ERROR_ACCESS_DENIED && IsReadOnlyFile(to))
+    error = {ERROR_ACCESS_DENIED, WindowsFiles()};
+  else if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION || code == ERROR_LOCK_VIOLATION)
+    error = InUse();
+  else
+    error = std::error_code(static_cast<int>(code), std::system_category());
+#else
+  fs::rename(from, to, error);
 #endif
 }
 
@@ -155,7 +249,30 @@ FileIdentity IdentityOf(const FileHandle&) { return {}; }
 
 FileHandle OpenAnonymousTemporary(std::error_code& error) {
   errno = 0;
+#ifdef _WIN32
+  // The C library's tmpfile() writes to the root of the drive, which users
+  // may not write to; this one goes to the user's temporary folder.
+  std::FILE* file = nullptr;
+  wchar_t folder[MAX_PATH + 1];
+  wchar_t name[MAX_PATH + 1];
+  const DWORD folder_size = ::GetTempPathW(MAX_PATH + 1, folder);
+  if (folder_size > 0 && folder_size <= MAX_PATH && ::GetTempFileNameW(folder, L"trv", 0, name) != 0) {
+    const HANDLE handle =
+        ::CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_ALWAYS,
+                      FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
+      ::DeleteFileW(name);
+    } else {
+      const int fd = ::_open_osfhandle(reinterpret_cast<intptr_t>(handle), _O_BINARY);
+      file = fd < 0 ? nullptr : ::_fdopen(fd, "w+b");
+      if (file == nullptr && fd >= 0) ::_close(fd);
+      if (fd < 0) ::CloseHandle(handle);
+    }
+  }
+  if (file == nullptr && errno == 0) errno = EIO;
+#else
   std::FILE* file = std::tmpfile();
+#endif
   if (file == nullptr) {
     error = LastError();
     return {};
@@ -163,8 +280,30 @@ FileHandle OpenAnonymousTemporary(std::error_code& error) {
   return FileHandle(file, true);
 }
 
-// The C library has no way to flush a file to disk.
-bool SyncToDisk(const fs::path&, std::error_code&) { return true; }
+std::error_code ReadOnlyError() {
+#ifdef _WIN32
+  return {ERROR_ACCESS_DENIED, WindowsFiles()};
+#else
+  return std::make_error_code(std::errc::permission_denied);
+#endif
+}
+
+bool SyncToDisk(const fs::path& path, std::error_code& error) {
+#ifdef _WIN32
+  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const bool ok = handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle);
+  if (!ok) error = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+  if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
+  return ok;
+#else
+  // The C library has no way to flush a file to disk.
+  (void)path;
+  (void)error;
+  return true;
+#endif
+}
 
 bool WritePermitted(const fs::path& path) {
   std::error_code error;
@@ -187,9 +326,11 @@ bool ReplacingFile::Create(const fs::path& target, unsigned /*new_file_mode*/,
     fs::path name = DirectoryOf(target) / TemporaryName();
     // Listed before it exists: an interrupt between the two would leave it.
     const int slot = ListTemporaryFile(name, -1);
-    errno = 0;
-    // "x": exclusive creation, never an existing file.
-    std::FILE* file = OpenFile(name, "wbx");
+    errno = 0;  // exclusive creation, never an existing file
+#ifdef _WIN32
+    ::SetLastError(0);
+#endif
+    std::FILE* file = OpenNewFile(name);
     const std::error_code open_error = LastError();
     if (file != nullptr) {
       handle_ = FileHandle(file, true);
@@ -215,16 +356,26 @@ bool ReplacingFile::Create(const fs::path& target, unsigned /*new_file_mode*/,
 
 bool ReplacingFile::Commit(const ModificationTime* modified, Backup* backup,
                            std::error_code& error) {
+#ifdef _WIN32
+  // The bytes reach the disk before the name does.
+  if (handle_.file_ != nullptr && std::fflush(handle_.file_) == 0 &&
+      !::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(handle_.file_))))) {
+    error = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
+    Discard();
+    return false;
+  }
+#endif
   if (!handle_.Close(error)) {
     Discard();
     return false;
   }
   // A replacement gets the target's bits (on Windows only the read-only
-  // attribute follows them).
-  if (target_existed_) fs::permissions(temporary_, static_cast<fs::perms>(target_mode_), error);
-  if (!error && modified != nullptr) fs::last_write_time(temporary_, modified->time, error);
+  // attribute follows them, and it would refuse the time, so it comes last).
+  if (modified != nullptr) fs::last_write_time(temporary_, modified->time, error);
+  if (!error && target_existed_)
+    fs::permissions(temporary_, static_cast<fs::perms>(target_mode_), error);
   if (!error && backup != nullptr) (void)backup->Keep(error);
-  if (!error) fs::rename(temporary_, target_, error);
+  if (!error) Rename(temporary_, target_, error);
   if (error) {
     Discard();
     return false;

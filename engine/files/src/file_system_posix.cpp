@@ -253,6 +253,8 @@ bool WritePermitted(const fs::path& path) {
 #endif
 }
 
+std::error_code ReadOnlyError() { return std::make_error_code(std::errc::permission_denied); }
+
 bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode, std::error_code& error) {
   Discard();
   target_ = target;
