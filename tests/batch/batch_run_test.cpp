@@ -457,6 +457,9 @@ TEST_F(BatchRunTest, AFileReplacedByAPipeIsNotOpened) {
 // that nobody reads would stall the run. If it ever is opened, the watchdog
 // reads the pipe so that the test fails instead of hanging.
 TEST_F(BatchRunTest, AnOutputThatIsAPipeOrADeviceIsNotOpened) {
+#ifdef _WIN32
+  GTEST_SKIP() << "POSIX: a named pipe made with mkfifo, and /dev/null";
+#else
   In("a.txt");
   In("b.txt");
   In("c.txt");
@@ -477,6 +480,7 @@ TEST_F(BatchRunTest, AnOutputThatIsAPipeOrADeviceIsNotOpened) {
             (std::multiset<std::string>{"done a.txt failed", "done b.txt failed", "done c.txt written"}));
   EXPECT_EQ(observer_.calls.back(), "finished written 1 lossy 0 refused 0 failed 2 skipped");
   EXPECT_TRUE(fs::is_fifo(out / "a.txt"));
+#endif
 }
 
 TEST_F(BatchRunTest, StopFinishesTheFileAndReports) {
