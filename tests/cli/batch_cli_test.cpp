@@ -65,8 +65,9 @@ std::multiset<std::string> LineSet(const std::string& text) {
   return {lines.begin(), lines.end()};
 }
 
-// The system's iconv program, the oracle; a Windows build has none (under
-// Wine /usr/bin/iconv is seen, but it is no Windows program).
+// The system's iconv program, the oracle. A Windows build has none: under
+// Wine /usr/bin/iconv is visible, but it is a Linux executable that a test
+// program there cannot start.
 bool HaveIconv() {
 #ifdef _WIN32
   return false;
