@@ -85,12 +85,19 @@ class Started {
 };
 
 /// Runs the program to its end.
-ProgramResult Execute(const Launch& launch);
+inline ProgramResult Execute(const Launch& launch) { return Started(launch).Wait(); }
 
 /// Runs a program with `stdin_data` on standard input: through a pipe, or
 /// (stdin_from_file) from a regular file. Standard output and error are
 /// collected whole.
-ProgramResult RunProgram(const std::vector<std::string>& arguments, const std::string& stdin_data = {},
-                         const ChildOptions& options = {}, bool stdin_from_file = false);
+inline ProgramResult RunProgram(const std::vector<std::string>& arguments, const std::string& stdin_data = {},
+                                const ChildOptions& options = {}, bool stdin_from_file = false) {
+  Launch launch;
+  static_cast<ChildOptions&>(launch) = options;
+  launch.arguments = arguments;
+  launch.standard_input = stdin_data;
+  launch.standard_input_from_file = stdin_from_file;
+  return Execute(launch);
+}
 
 }  // namespace trelvane::testing

@@ -174,16 +174,4 @@ ProgramResult Started::Wait() {
   return result;
 }
 
-ProgramResult Execute(const Launch& launch) { return Started(launch).Wait(); }
-
-ProgramResult RunProgram(const std::vector<std::string>& arguments, const std::string& stdin_data,
-                         const ChildOptions& options, bool stdin_from_file) {
-  Launch launch;
-  static_cast<ChildOptions&>(launch) = options;
-  launch.arguments = arguments;
-  launch.standard_input = stdin_data;
-  launch.standard_input_from_file = stdin_from_file;
-  return Execute(launch);
-}
-
 }  // namespace trelvane::testing
