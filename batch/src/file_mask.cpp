@@ -1,5 +1,9 @@
 #include "trelvane/file_mask.h"
 
+#include <cstdint>
+
+#include "trelvane/utf8_sequence.h"
+
 namespace trelvane {
 namespace {
 
@@ -7,49 +11,19 @@ namespace {
 // range, so it survives, matches only the same byte and never a letter.
 constexpr char32_t kRawByteBase = 0x110000;
 
-bool IsContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
-
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 // offsets (optional) receives the byte offset of every character.
 void DecodeUtf8(std::string_view text, std::u32string& out,
                 std::vector<std::size_t>* offsets) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t size = text.size();
   std::size_t i = 0;
   while (i < size) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    const auto at = [&](std::size_t k) -> unsigned char {
-      return i + k < size ? static_cast<unsigned char>(text[i + k]) : 0;
-    };
-    char32_t c = kRawByteBase + b0;
-    std::size_t length = 1;
-    if (b0 < 0x80) {
-      c = b0;
-    } else if (b0 >= 0xC2 && b0 <= 0xDF && IsContinuation(at(1))) {
-      c = (char32_t{b0} & 0x1F) << 6 | (at(1) & 0x3F);
-      length = 2;
-    } else if (b0 >= 0xE0 && b0 <= 0xEF) {
-      const unsigned char b1 = at(1);
-      const unsigned char low = b0 == 0xE0 ? 0xA0 : 0x80;
-      const unsigned char high = b0 == 0xED ? 0x9F : 0xBF;
-      if (b1 >= low && b1 <= high && IsContinuation(at(2))) {
-        c = (char32_t{b0} & 0x0F) << 12 | char32_t{b1 & 0x3Fu} << 6 |
-            (at(2) & 0x3F);
-        length = 3;
-      }
-    } else if (b0 >= 0xF0 && b0 <= 0xF4) {
-      const unsigned char b1 = at(1);
-      const unsigned char low = b0 == 0xF0 ? 0x90 : 0x80;
-      const unsigned char high = b0 == 0xF4 ? 0x8F : 0xBF;
-      if (b1 >= low && b1 <= high && IsContinuation(at(2)) &&
-          IsContinuation(at(3))) {
-        c = (char32_t{b0} & 0x07) << 18 | char32_t{b1 & 0x3Fu} << 12 |
-            char32_t{at(2) & 0x3Fu} << 6 | (at(3) & 0x3F);
-        length = 4;
-      }
-    }
-    out.push_back(c);
+    const std::size_t length = Utf8SequenceLength(bytes + i, size - i);
+    out.push_back(length == 0 ? kRawByteBase + bytes[i]
+                              : Utf8CodePoint(bytes + i, length));
     if (offsets != nullptr) offsets->push_back(i);
-    i += length;
+    i += length == 0 ? 1 : length;
   }
 }
 

@@ -1,19 +1,8 @@
 #include "trelvane/single_command.h"
 
+#include "trelvane/utf8_sequence.h"
+
 namespace trelvane {
-namespace {
-
-// Bytes in the sequence that `lead` starts; 0 for a continuation byte, 1 for
-// anything that cannot start a longer sequence.
-std::size_t SequenceLength(std::uint8_t lead) {
-  if ((lead & 0xC0) == 0x80) return 0;
-  if ((lead & 0xE0) == 0xC0) return 2;
-  if ((lead & 0xF0) == 0xE0) return 3;
-  if ((lead & 0xF8) == 0xF0) return 4;
-  return 1;
-}
-
-}  // namespace
 
 Message LikelyCharsetMessage(CharsetIndex used, CharsetIndex likely) {
   return {MessageId::kLikelyCharset, {CharsetShortName(likely), CharsetShortName(used)}};
@@ -48,15 +37,7 @@ PreviewExtent PreviewExtentOf(std::span<const std::uint8_t> bytes, bool more_fol
       break;
     }
   }
-  if (!extent.cut) return extent;
-  // Only the last three bytes can belong to an unfinished sequence.
-  const std::size_t size = extent.length;
-  for (std::size_t back = 1; back <= 3 && back <= size; ++back) {
-    const std::size_t length = SequenceLength(bytes[size - back]);
-    if (length == 0) continue;
-    if (length > back) extent.length = size - back;
-    break;
-  }
+  if (extent.cut) extent.length = Utf8CutBefore(bytes.data(), extent.length);
   return extent;
 }
 

@@ -13,7 +13,7 @@ void Utf8Check::Feed(std::span<const std::uint8_t> chunk) {
   std::size_t i = 0;
   for (; i < n && need_ > 0 && valid_; ++i) Step(in[i]);
   if (!valid_ || i == n) return;
-  const std::size_t end = n - detail::scalar::CutAtEnd(in + i, n - i);
+  const std::size_t end = i + Utf8CutBefore(in + i, n - i);
   bool non_ascii = false;
   if (!detail::ActiveKernels().check_utf8(in + i, end - i, &non_ascii)) valid_ = false;
   non_ascii_ = non_ascii_ || non_ascii;

@@ -7,7 +7,6 @@
 #include "kernels.h"
 #include "output_buffer.h"
 #include "trelvane/byte_order_mark.h"
-#include "scalar/check_utf8.h"
 #include "scalar/words.h"
 #include "trelvane/utf8_sequence.h"
 
@@ -104,7 +103,7 @@ std::size_t Utf8Loop(const std::uint8_t* in, std::size_t n, bool final, std::uin
   std::uint8_t* const start = out;
   if constexpr (kToUtf8) {
     // Well-formed text is copied as it is, all at once.
-    const std::size_t whole = final ? n : n - scalar::CutAtEnd(in, n);
+    const std::size_t whole = final ? n : Utf8CutBefore(in, n);
     bool non_ascii = false;
     if (ActiveKernels().check_utf8(in, whole, &non_ascii)) {
       std::memcpy(out, in, whole);

@@ -1,4 +1,4 @@
-// The plain UTF-8 check, and where a buffer's last sequence is cut.
+// The plain UTF-8 check.
 #pragma once
 
 #include <bit>
@@ -7,16 +7,6 @@
 #include "trelvane/utf8_sequence.h"
 
 namespace trelvane::detail::scalar {
-
-// How many of the last bytes of [0, n) begin a sequence that runs past the end.
-inline std::size_t CutAtEnd(const std::uint8_t* in, std::size_t n) {
-  for (std::size_t k = n < 3 ? n : 3; k > 0; --k) {
-    const std::uint8_t b = in[n - k];
-    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    if (length > k) return k;
-  }
-  return 0;
-}
 
 // Whether [0, n) is well-formed UTF-8 that no sequence runs past; sets
 // *non_ascii when it holds a high byte (only meaningful when well-formed).
