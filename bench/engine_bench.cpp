@@ -24,6 +24,7 @@
 #include <utility>
 #include <vector>
 
+#include "trelvane/byte_order_mark.h"
 #include "trelvane/charsets.h"
 #include "trelvane/convert.h"
 #include "trelvane/careful_detect.h"
@@ -39,7 +40,6 @@ constexpr std::size_t kDefaultInputMiB = 64;
 // What a reader of a large file might hand over at a time.
 constexpr std::size_t kChunkSize = std::size_t{64} << 10;
 constexpr std::size_t kBlockSize = std::size_t{128} << 10;
-constexpr std::uint8_t kBom[3] = {0xEF, 0xBB, 0xBF};
 
 // "memcpy/<size>MiB": the line every other one is set against.
 std::string& BaselineName() {
@@ -154,7 +154,7 @@ Bytes MakeRandom(std::size_t size) {
 }
 
 Bytes WithBom(Bytes body) {
-  body.insert(body.begin(), std::begin(kBom), std::end(kBom));
+  body.insert(body.begin(), std::begin(kByteOrderMark), std::end(kByteOrderMark));
   body.resize(body.size() - 3);
   return body;
 }

@@ -1,11 +1,18 @@
 #include "trelvane/ini_document.h"
 
 #include <charconv>
+#include <cstdint>
+#include <iterator>
+#include <span>
+
+#include "trelvane/byte_order_mark.h"
 
 namespace trelvane {
 namespace {
 
-constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+std::span<const std::uint8_t> BytesOf(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -54,9 +61,9 @@ bool HasEnclosingQuotes(std::string_view text) {
 }  // namespace
 
 IniDocument::IniDocument(std::string_view text) {
-  if (text.starts_with(kByteOrderMark)) {
+  if (StartsWithByteOrderMark(BytesOf(text))) {
     byte_order_mark_ = true;
-    text.remove_prefix(kByteOrderMark.size());
+    text.remove_prefix(sizeof kByteOrderMark);
   }
   // A line ends at CR LF, LF or a lone CR (files from old Mac editors).
   while (!text.empty()) {
@@ -147,7 +154,8 @@ void IniDocument::SetValue(std::string_view section, std::string_view key, std::
 }
 
 std::string IniDocument::Text() const {
-  std::string text = byte_order_mark_ ? std::string(kByteOrderMark) : std::string();
+  std::string text;
+  if (byte_order_mark_) text.assign(std::begin(kByteOrderMark), std::end(kByteOrderMark));
   for (const Line& line : lines_) {
     text += line.text;
     text += line.ending;
