@@ -17,7 +17,6 @@
 #include "conversion_panel.h"
 #include "file_drops.h"
 #include "single_file_tab.h"
-#include "trelvane/extension_list.h"
 #include "ui_Trelvane_unit.h"
 
 namespace trelvane {

@@ -8,7 +8,7 @@
 
 #include <CLI/CLI.hpp>
 
-#include "trelvane/extension_list.h"
+#include "trelvane/settings_model.h"
 
 namespace trelvane::cli {
 

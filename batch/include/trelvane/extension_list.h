@@ -7,10 +7,6 @@
 
 namespace trelvane {
 
-/// The extensions a batch run takes when nobody chose others: the window's
-/// first start and trelvane-cli batch without --extensions.
-inline constexpr char kDefaultFileExtensions[] = "txt;xml;c;h";
-
 /// Splits an extension list such as "txt;xml;c;h" into its items.
 ///
 /// Characters 0..32 are blanks. Blanks before an item are skipped; an

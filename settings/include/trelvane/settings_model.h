@@ -7,13 +7,16 @@
 #include <string_view>
 
 #include "trelvane/charsets.h"
-#include "trelvane/extension_list.h"
 #include "trelvane/ini_document.h"
 
 namespace trelvane {
 
 /// All keys lie in this section.
 inline constexpr char kSettingsSection[] = "Trelvane";
+
+/// The extensions a batch run takes when nobody chose others: the window's
+/// first start and trelvane-cli batch without --extensions.
+inline constexpr char kDefaultFileExtensions[] = "txt;xml;c;h";
 
 enum class SettingSaving {
   kWhenChanged,  // closing writes it when it differs from the file
