@@ -11,7 +11,6 @@
 #include <string_view>
 
 #include "trelvane/charsets.h"
-#include "trelvane/convert.h"
 #include "trelvane/messages.h"
 
 namespace trelvane {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
-
-#include "test_support.h"
+#include <cstdint>
+#include <vector>
 
 namespace trelvane {
 namespace {
@@ -40,27 +40,27 @@ TEST(Utf8SequenceTest, EveryScalarValueIsOneSequenceThatDecodesToIt) {
 
 TEST(Utf8SequenceTest, CutFallsOnlyBeforeALeadThatTheEndCutsShort) {
   struct Case {
-    const char* hex;
+    std::vector<std::uint8_t> bytes;
     std::size_t cut;
   };
   const Case kCases[] = {
-      {"", 0},
-      {"61", 1},
-      {"61 C4", 1},           // the lead of "ą" alone
-      {"61 C4 85", 3},        // "ą" whole
-      {"61 E2 80", 1},        // two of a dash's three bytes
-      {"61 E2 80 93", 4},     // the whole dash
-      {"F0 9F 98", 0},        // three of four
-      {"F0 9F 98 80", 4},     // four of four
-      {"C0", 0},              // a lead of two by its bits, though never well-formed
-      {"61 F8", 2},           // begins no sequence: nothing to wait for
-      {"FF", 1},
-      {"F0 41 42", 3},        // broken already, whatever follows
-      {"C4 85 80 80 80", 5},  // trail bytes whose lead lies further back
+      {{}, 0},
+      {{'a'}, 1},
+      {{'a', 0xC4}, 1},                    // the lead of "ą" alone
+      {{'a', 0xC4, 0x85}, 3},              // "ą" whole
+      {{'a', 0xE2, 0x80}, 1},              // two of a dash's three bytes
+      {{'a', 0xE2, 0x80, 0x93}, 4},        // the whole dash
+      {{0xF0, 0x9F, 0x98}, 0},             // three of four
+      {{0xF0, 0x9F, 0x98, 0x80}, 4},       // four of four
+      {{0xC0}, 0},                         // a lead of two by its bits, though never well-formed
+      {{'a', 0xF8}, 2},                    // begins no sequence: nothing to wait for
+      {{0xFF}, 1},
+      {{0xF0, 'a', 'b'}, 3},               // broken already, whatever follows
+      {{0xC4, 0x85, 0x80, 0x80, 0x80}, 5},  // trail bytes whose lead lies further back
   };
-  for (const Case& c : kCases) {
-    const test::Bytes in = test::Hex(c.hex);
-    EXPECT_EQ(Utf8CutBefore(in.data(), in.size()), c.cut) << c.hex;
+  for (std::size_t k = 0; k < std::size(kCases); ++k) {
+    const Case& c = kCases[k];
+    EXPECT_EQ(Utf8CutBefore(c.bytes.data(), c.bytes.size()), c.cut) << "case " << k;
   }
 }
 
