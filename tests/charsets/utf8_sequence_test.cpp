@@ -46,16 +46,16 @@ TEST(Utf8SequenceTest, CutFallsOnlyBeforeALeadThatTheEndCutsShort) {
   const Case kCases[] = {
       {{}, 0},
       {{'a'}, 1},
-      {{'a', 0xC4}, 1},                    // the lead of "ą" alone
-      {{'a', 0xC4, 0x85}, 3},              // "ą" whole
-      {{'a', 0xE2, 0x80}, 1},              // two of a dash's three bytes
-      {{'a', 0xE2, 0x80, 0x93}, 4},        // the whole dash
-      {{0xF0, 0x9F, 0x98}, 0},             // three of four
-      {{0xF0, 0x9F, 0x98, 0x80}, 4},       // four of four
-      {{0xC0}, 0},                         // a lead of two by its bits, though never well-formed
-      {{'a', 0xF8}, 2},                    // begins no sequence: nothing to wait for
+      {{'a', 0xC4}, 1},               // the lead of "ą" alone
+      {{'a', 0xC4, 0x85}, 3},         // "ą" whole
+      {{'a', 0xE2, 0x80}, 1},         // two of a dash's three bytes
+      {{'a', 0xE2, 0x80, 0x93}, 4},   // the whole dash
+      {{0xF0, 0x9F, 0x98}, 0},        // three of four
+      {{0xF0, 0x9F, 0x98, 0x80}, 4},  // four of four
+      {{0xC0}, 0},                    // a lead of two by its bits, though never well-formed
+      {{'a', 0xF8}, 2},               // begins no sequence: nothing to wait for
       {{0xFF}, 1},
-      {{0xF0, 'a', 'b'}, 3},               // broken already, whatever follows
+      {{0xF0, 'a', 'b'}, 3},                // broken already, whatever follows
       {{0xC4, 0x85, 0x80, 0x80, 0x80}, 5},  // trail bytes whose lead lies further back
   };
   for (std::size_t k = 0; k < std::size(kCases); ++k) {

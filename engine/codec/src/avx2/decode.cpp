@@ -154,11 +154,7 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
     }
     note_loss();
   }
-  counts.letters += counted;
-  counts.covered += covered;
-  counts.cover = scalar::CoverAt(in, i, counts.cover);
-  out += scalar::Decode(in + i, n - i, out, table, counts);
-  counts.clean = clean < i ? clean : i + counts.clean;
+  out += scalar::DecodeAfterBlocks(in, i, n, out, table, counts, counted, covered, clean);
   return static_cast<std::size_t>(out - start);
 }
 

@@ -179,6 +179,21 @@ inline unsigned CoverAt(const std::uint8_t* in, std::size_t i, unsigned cover) {
   return cover;
 }
 
+/// Ends a vector decode whose whole blocks took in[0, i): adds what they
+/// counted (`letters`, `covered`; `clean`: where the first of them that lost
+/// a character begins, n for none) and decodes the rest here. Returns the
+/// bytes the rest wrote.
+inline std::size_t DecodeAfterBlocks(const std::uint8_t* in, std::size_t i, std::size_t n, std::uint8_t* out,
+                                     const DecodeTable& table, DecodeCounts& counts, std::int64_t letters,
+                                     std::int64_t covered, std::size_t clean) {
+  counts.letters += letters;
+  counts.covered += covered;
+  counts.cover = CoverAt(in, i, counts.cover);
+  const std::size_t written = Decode(in + i, n - i, out, table, counts);
+  counts.clean = clean < i ? clean : i + counts.clean;
+  return written;
+}
+
 // Where the first character that a decode loses lies (the counts come from
 // the kernels; this runs only for the first block that loses one): a NUL, a
 // lead that is written as nothing, a continuation byte that is not covered.
