@@ -62,7 +62,8 @@ build_side() {  # DIR NAME
   "$cxx" "${flags[@]}" -Dtrelvane=trelvane_$2 -DTIME_FN=time_$2 -DCONVERT_FN=convert_$2 \
     "${includes[@]}" -c "$root/bench/ab/runner.cpp" -o "$1/runner.o" &
   wait
-  ar rcs "$work/engine_$2.a" "${objects[@]}"
+  # q, not r: objects of the same name from different target folders all stay.
+  ar qcs "$work/engine_$2.a" "${objects[@]}"
 }
 
 export_engine "$old" "$work/old"

@@ -5,7 +5,9 @@
 
 #include "kernels.h"
 #include "output_buffer.h"
-#include "scalar/scalar_loops.h"
+#include "scalar/decode.h"
+#include "scalar/encode.h"
+#include "scalar/recode.h"
 #include "whole_code_page.h"
 #include "trelvane/byte_order_mark.h"
 

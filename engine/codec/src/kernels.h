@@ -9,6 +9,14 @@
 #include "tables.h"
 #include "trelvane/detect_tally.h"
 
+// The x86-64 kernels are built by any GCC or Clang for x86-64, each
+// function for its own target, and used only where the CPU runs them.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define TRELVANE_X86_64_KERNELS 1
+#else
+#define TRELVANE_X86_64_KERNELS 0
+#endif
+
 namespace trelvane::detail {
 
 /// Output room a kernel may need past the bytes it produces.

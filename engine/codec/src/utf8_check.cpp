@@ -1,7 +1,7 @@
 #include "trelvane/utf8_check.h"
 
 #include "kernels.h"
-#include "scalar/scalar_loops.h"
+#include "scalar/check_utf8.h"
 #include "trelvane/utf8_sequence.h"
 
 namespace trelvane {

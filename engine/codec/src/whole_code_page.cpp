@@ -7,7 +7,8 @@
 #include "kernels.h"
 #include "output_buffer.h"
 #include "trelvane/byte_order_mark.h"
-#include "scalar/scalar_loops.h"
+#include "scalar/check_utf8.h"
+#include "scalar/words.h"
 #include "trelvane/utf8_sequence.h"
 
 namespace trelvane {

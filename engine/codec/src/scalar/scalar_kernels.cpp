@@ -1,4 +1,10 @@
-#include "scalar/scalar_loops.h"
+// The portable kernels' table: the plain loops, one header per operation.
+#include "scalar/check_utf8.h"
+#include "scalar/decode.h"
+#include "scalar/drop_nul.h"
+#include "scalar/encode.h"
+#include "scalar/recode.h"
+#include "scalar/scan_detect.h"
 
 namespace trelvane::detail {
 

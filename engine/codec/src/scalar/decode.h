@@ -1,93 +1,16 @@
-// The plain loops: one table lookup per byte that needs work, and runs of
-// plain ASCII moved eight bytes at a time. They are the portable kernels and
-// finish the tails of the vector kernels.
+// The plain decode of UTF-8 to a single-byte charset, the count of the
+// continuation bytes a written character covers (also by whole blocks, for
+// the vector kernels), and where the first character it loses lies.
 #pragma once
 
 #include <array>
 #include <bit>
-#include <cstring>
 
 #include "kernels.h"
+#include "scalar/words.h"
 #include "trelvane/utf8_sequence.h"
 
 namespace trelvane::detail::scalar {
-
-constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
-constexpr std::uint64_t kLowBits = 0x0101010101010101ULL;
-
-inline std::uint64_t Load64(const std::uint8_t* p) {
-  std::uint64_t word;
-  std::memcpy(&word, p, 8);
-  return word;
-}
-
-inline void Store64(std::uint8_t* p, std::uint64_t word) { std::memcpy(p, &word, 8); }
-
-// Bit 7 of each byte that is a NUL or a high byte, exact up to the first
-// such byte (a byte after a NUL may be marked too).
-inline std::uint64_t SpecialBytes(std::uint64_t word) {
-  return (word | ((word - kLowBits) & ~word)) & kHighBits;
-}
-
-// True when all eight bytes lie in 0x01..0x7F: the bytes every path copies as they are.
-inline bool IsPlainAscii(std::uint64_t word) { return SpecialBytes(word) == 0; }
-
-inline std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                           const RecodeTable& table, std::int64_t* high_count) {
-  std::int64_t count = 0;
-  std::int64_t highs = 0;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const std::uint64_t word = Load64(in + i);
-    Store64(out + i, word);
-    for (std::uint64_t high = word & kHighBits; high != 0; high &= high - 1) {
-      const std::size_t k = i + (static_cast<unsigned>(std::countr_zero(high)) >> 3);
-      out[k] = table.map[in[k]];
-      count += table.counts[in[k]];
-      ++highs;
-    }
-  }
-  for (; i < n; ++i) {
-    out[i] = table.map[in[i]];
-    count += table.counts[in[i]];
-    highs += in[i] >> 7;
-  }
-  *high_count += highs;
-  return count;
-}
-
-inline std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                          const EncodeTable& table, EncodeCounts& counts) {
-  std::uint8_t* const start = out;
-  std::int64_t counted = 0;
-  std::int64_t pairs = 0;
-  std::size_t i = 0;
-  while (i < n) {
-    if (i + 8 <= n) {
-      const std::uint64_t word = Load64(in + i);
-      if (IsPlainAscii(word)) {
-        Store64(out, word);
-        out += 8;
-        i += 8;
-        continue;
-      }
-    }
-    const std::size_t end = i + 8 < n ? i + 8 : n;
-    unsigned tally = 0;  // at most 8 bytes: no field overflows into the next
-    for (; i < end; ++i) {
-      const EncodeEntry& entry = table[in[i]];
-      out[0] = entry.bytes[0];
-      out[1] = entry.bytes[1];
-      out += entry.length;
-      tally += entry.tally;
-    }
-    counted += tally & EncodeEntry::kCountMask;
-    pairs += tally >> EncodeEntry::kPairShift;
-  }
-  counts.letters += counted;
-  counts.pairs += pairs;
-  return static_cast<std::size_t>(out - start);
-}
 
 // The cover after a byte, by the byte and the cover before it (index
 // byte << 2 | cover): bits 0..1 the new cover, bit 6 (kWritingLead) on the
@@ -256,52 +179,9 @@ inline unsigned CoverAt(const std::uint8_t* in, std::size_t i, unsigned cover) {
   return cover;
 }
 
-inline std::size_t DropNul(const std::uint8_t* in, std::size_t n, std::uint8_t* out) {
-  std::uint8_t* const start = out;
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    const std::uint64_t word = Load64(in + i);
-    Store64(out, word);
-    if (((word - kLowBits) & ~word & kHighBits) == 0) {
-      out += 8;
-      continue;
-    }
-    for (std::size_t k = i; k < i + 8; ++k) {
-      *out = in[k];
-      out += in[k] != 0;
-    }
-  }
-  for (; i < n; ++i) {
-    *out = in[i];
-    out += in[i] != 0;
-  }
-  return static_cast<std::size_t>(out - start);
-}
-
-// Where the first character that a block loses lies (the counts come from
-// the kernels; this runs only for the first block that loses one).
-
-// Recode: a high byte that is no letter of the input charset.
-inline std::size_t FirstRecodeChange(const std::uint8_t* in, std::size_t n, const RecodeTable& table) {
-  std::size_t i = 0;
-  while (i < n && (in[i] < 0x80 || table.counts[in[i]] != 0)) ++i;
-  return i;
-}
-
-// Encode: a byte written as nothing, or (`first_pass`: the input charset is
-// not Windows-1257) a byte that only the second pass takes for a letter.
-inline std::size_t FirstEncodeLoss(const std::uint8_t* in, std::size_t n, const EncodeTable& table,
-                                   bool first_pass) {
-  std::size_t i = 0;
-  for (; i < n; ++i) {
-    const EncodeEntry& entry = table[in[i]];
-    if (entry.length == 0 || (first_pass && entry.length == 2 && entry.count() == 1)) break;
-  }
-  return i;
-}
-
-// Decode: a NUL, a lead that is written as nothing, a continuation byte
-// that is not covered.
+// Where the first character that a decode loses lies (the counts come from
+// the kernels; this runs only for the first block that loses one): a NUL, a
+// lead that is written as nothing, a continuation byte that is not covered.
 inline std::size_t FirstDecodeLoss(const std::uint8_t* in, std::size_t n, const DecodeTable& table,
                                    unsigned cover) {
   std::size_t i = 0;
@@ -337,59 +217,6 @@ inline std::size_t FirstDecodeLoss(const std::uint8_t* in, std::size_t n, const 
     if (!letter && !dash) break;
   }
   return i;
-}
-
-inline void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_t previous, DetectTally& tally) {
-  if (n == 0) return;
-  std::int64_t* const histogram = tally.histogram;
-  std::int64_t pairs = IsLetterPair(previous, in[0]) ? 1 : 0;
-  auto count_byte = [&](std::size_t k) {
-    const std::uint8_t b = in[k];
-    ++histogram[b];
-    if (k + 1 < n && IsLetterPair(b, in[k + 1])) ++pairs;
-  };
-  std::size_t i = 0;
-  for (; i + 8 <= n; i += 8) {
-    for (std::uint64_t high = Load64(in + i) & kHighBits; high != 0; high &= high - 1)
-      count_byte(i + (static_cast<unsigned>(std::countr_zero(high)) >> 3));
-  }
-  for (; i < n; ++i)
-    if (in[i] >= 0x80) count_byte(i);
-  tally.utf8_pairs += pairs;
-}
-
-// How many of the last bytes of [0, n) begin a sequence that runs past the end.
-inline std::size_t CutAtEnd(const std::uint8_t* in, std::size_t n) {
-  for (std::size_t k = n < 3 ? n : 3; k > 0; --k) {
-    const std::uint8_t b = in[n - k];
-    const std::size_t length = b >= 0xF0 ? 4 : b >= 0xE0 ? 3 : b >= 0xC0 ? 2 : 1;
-    if (length > k) return k;
-  }
-  return 0;
-}
-
-// Whether [0, n) is well-formed UTF-8 that no sequence runs past; sets
-// *non_ascii when it holds a high byte (only meaningful when well-formed).
-inline bool CheckUtf8(const std::uint8_t* in, std::size_t n, bool* non_ascii) {
-  std::size_t i = 0;
-  while (i < n) {
-    if (i + 8 <= n) {
-      const std::uint64_t high = Load64(in + i) & kHighBits;
-      if (high == 0) {
-        i += 8;
-        continue;
-      }
-      i += static_cast<unsigned>(std::countr_zero(high)) >> 3;
-    } else if (in[i] < 0x80) {
-      ++i;
-      continue;
-    }
-    *non_ascii = true;
-    const std::size_t length = Utf8SequenceLength(in + i, n - i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
 }
 
 }  // namespace trelvane::detail::scalar

@@ -1,0 +1,81 @@
+// AVX2 kernels: 32 bytes per step. Runs of plain ASCII move as whole vectors;
+// dense blocks of high bytes are looked up with eight nibble shuffles; the
+// rest goes byte by byte as in the portable kernels, which finish every tail.
+// One file per operation; this header holds what they share, and
+// avx2_kernels.cpp fills their table.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "kernels.h"
+
+#if TRELVANE_X86_64_KERNELS
+#include <immintrin.h>
+
+#define TRELVANE_AVX2 __attribute__((target("avx2,bmi,bmi2,popcnt")))
+
+namespace trelvane::detail::avx2 {
+
+// A 128-entry table over the high byte values, as eight 16-entry shuffle
+// tables (one per high nibble 8..F), each repeated in both lanes.
+struct NibbleTable {
+  __m256i rows[8];
+};
+
+TRELVANE_AVX2 inline NibbleTable MakeNibbleTable(const std::uint8_t* high_values) {
+  NibbleTable table;
+  for (int h = 0; h < 8; ++h) {
+    const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high_values + 16 * h));
+    table.rows[h] = _mm256_broadcastsi128_si256(row);
+  }
+  return table;
+}
+
+// The table entry of every byte with bit 7 set; 0 for the others.
+TRELVANE_AVX2 inline __m256i LookupHigh(const NibbleTable& table, __m256i v) {
+  const __m256i low_nibble = _mm256_and_si256(v, _mm256_set1_epi8(0x0F));
+  const __m256i high_nibble = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
+  __m256i result = _mm256_setzero_si256();
+  for (int h = 0; h < 8; ++h) {
+    const __m256i here = _mm256_cmpeq_epi8(high_nibble, _mm256_set1_epi8(static_cast<char>(8 + h)));
+    result = _mm256_or_si256(result, _mm256_and_si256(here, _mm256_shuffle_epi8(table.rows[h], low_nibble)));
+  }
+  return result;
+}
+
+TRELVANE_AVX2 inline __m256i Load(const std::uint8_t* p) {
+  return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+}
+
+TRELVANE_AVX2 inline void Store(std::uint8_t* p, __m256i v) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(p), v);
+}
+
+// Bit k set when byte k lies in 0x01..0x7F.
+TRELVANE_AVX2 inline std::uint32_t PlainAsciiMask(__m256i v) {
+  const __m256i zero = _mm256_cmpeq_epi8(v, _mm256_setzero_si256());
+  return ~static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_or_si256(v, zero)));
+}
+
+TRELVANE_AVX2 inline std::uint32_t Mask(__m256i v) {
+  return static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
+}
+
+TRELVANE_AVX2 inline __m256i Splat(int byte) { return _mm256_set1_epi8(static_cast<char>(byte)); }
+
+// The operations, one file each (see Kernels in kernels.h).
+TRELVANE_AVX2 std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                  const RecodeTable& table, std::int64_t* high_count);
+TRELVANE_AVX2 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                 const EncodeTable& table, EncodeCounts& counts);
+TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                 const DecodeTable& table, DecodeCounts& counts);
+TRELVANE_AVX2 std::size_t DropNul(const std::uint8_t* in, std::size_t n, std::uint8_t* out);
+TRELVANE_AVX2 void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
+                              DetectTally& tally);
+TRELVANE_AVX2 bool CheckUtf8(const std::uint8_t* in, std::size_t n, bool* non_ascii);
+
+}  // namespace trelvane::detail::avx2
+
+#endif

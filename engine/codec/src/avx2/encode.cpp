@@ -1,0 +1,83 @@
+// AVX2 encode of a single-byte charset as UTF-8.
+#include "avx2/avx2.h"
+#include "scalar/encode.h"
+
+#include <array>
+
+#if TRELVANE_X86_64_KERNELS
+
+namespace trelvane::detail::avx2 {
+
+namespace {
+
+// For an 8-byte group whose letters are marked in the index: the shuffle
+// that spreads [8 first bytes | 8 trail bytes] into UTF-8 order, each letter's
+// trail right after its lead.
+constexpr auto kSpreadLetters = [] {
+  std::array<std::array<std::uint8_t, 16>, 256> masks{};
+  for (int letters = 0; letters < 256; ++letters) {
+    int next = 0;
+    for (int k = 0; k < 8; ++k) {
+      masks[letters][next++] = static_cast<std::uint8_t>(k);
+      if (letters & (1 << k)) masks[letters][next++] = static_cast<std::uint8_t>(8 + k);
+    }
+    while (next < 16) masks[letters][next++] = 0x80;
+  }
+  return masks;
+}();
+
+}  // namespace
+
+TRELVANE_AVX2 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                 const EncodeTable& table, EncodeCounts& counts) {
+  if (n < 32) return scalar::Encode(in, n, out, table, counts);
+  const NibbleTable lead_table = MakeNibbleTable(table.high_leads);
+  const NibbleTable trail_table = MakeNibbleTable(table.high_trails);
+
+  std::uint8_t* const start = out;
+  std::int64_t counted = 0;
+  std::int64_t pairs = 0;
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = Load(in + i);
+    const std::uint32_t plain = PlainAsciiMask(v);
+    if (plain == ~0U) {
+      Store(out, v);
+      out += 32;
+      continue;
+    }
+    const __m256i lead = LookupHigh(lead_table, v);
+    const std::uint32_t letters = ~Mask(_mm256_cmpeq_epi8(lead, _mm256_setzero_si256()));
+    if ((plain | letters) != ~0U) {  // a NUL or a high byte that vanishes: rare in text
+      out += scalar::Encode(in + i, 32, out, table, counts);
+      continue;
+    }
+    const __m256i trail_flagged = LookupHigh(trail_table, v);
+    pairs += _mm_popcnt_u32(letters);
+    counted += _mm_popcnt_u32(letters) +
+               _mm_popcnt_u32(Mask(_mm256_cmpeq_epi8(_mm256_and_si256(trail_flagged, Splat(0x40)), Splat(0x40))));
+    const __m256i first = _mm256_blendv_epi8(v, lead, v);
+    const __m256i trail = _mm256_andnot_si256(Splat(0x40), trail_flagged);
+    for (int half = 0; half < 2; ++half) {
+      const __m128i first_half = half == 0 ? _mm256_castsi256_si128(first) : _mm256_extracti128_si256(first, 1);
+      const __m128i trail_half = half == 0 ? _mm256_castsi256_si128(trail) : _mm256_extracti128_si256(trail, 1);
+      const __m128i groups[2] = {_mm_unpacklo_epi64(first_half, trail_half),
+                                 _mm_unpackhi_epi64(first_half, trail_half)};
+      for (int g = 0; g < 2; ++g) {
+        const std::uint32_t marked = (letters >> (16 * half + 8 * g)) & 0xFF;
+        const __m128i spread = _mm_shuffle_epi8(
+            groups[g], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadLetters[marked].data())));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), spread);
+        out += 8 + _mm_popcnt_u32(marked);
+      }
+    }
+  }
+  counts.letters += counted;
+  counts.pairs += pairs;
+  out += scalar::Encode(in + i, n - i, out, table, counts);
+  return static_cast<std::size_t>(out - start);
+}
+
+}  // namespace trelvane::detail::avx2
+
+#endif
