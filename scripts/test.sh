@@ -2,8 +2,8 @@
 # Builds Trelvane and runs every test: the Release build, its Debian package
 # installed into a scratch folder, then the whole project again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for
-# a short while (FUZZ_SECONDS, default 30). The Windows build and its tests
-# under Wine are a command of their own (README, "Windows").
+# a short while (FUZZ_SECONDS, default 30), then the Windows build and its
+# Qt-free tests under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -16,3 +16,5 @@ ctest --test-dir build --output-on-failure --no-tests=error -j "$(nproc)" --time
 scripts/package-test.sh build
 scripts/sanitize.sh
 scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
+scripts/build-windows.sh
+ctest --test-dir build-windows --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600

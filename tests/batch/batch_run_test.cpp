@@ -207,6 +207,9 @@ TEST_F(BatchRunTest, MissingOutputDirectoryIsAnnouncedAndCreatedThreeDeep) {
 // cp -r gives them (levels above the output directory: the default bits);
 // folders already there keep theirs; files take their inputs' bits.
 TEST_F(BatchRunTest, MadeFoldersAndFilesTakeTheirInputsBitsLessTheUmask) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows folders and files have no mode bits; they take their folder's";
+#endif
   using Bits = std::vector<std::pair<fs::path, unsigned>>;
   const testing::ScopedUmask mask(022);
   In("private/letters/a.txt");

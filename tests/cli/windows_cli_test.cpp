@@ -128,7 +128,9 @@ TEST_P(WindowsCliRefusal, LeavesTheOldOutputAndSaysWhy) {
   ::SetFileAttributesW(out.c_str(), FILE_ATTRIBUTE_NORMAL);
   EXPECT_EQ(run.exit_code, 1) << run.err;
   EXPECT_NE(run.err.find(GetParam().reason), std::string::npos) << run.err;
-  if (what != "missing input") EXPECT_NE(run.err.find(kFile), std::string::npos) << run.err;
+  if (what != "missing input") {
+    EXPECT_NE(run.err.find(kFile), std::string::npos) << run.err;
+  }
   EXPECT_EQ(ReadBytes(out), "old");
   EXPECT_EQ(testing::DirectoryEntries(dir.path()), (std::vector<std::string>{"in.txt", kFile}));
 }
