@@ -1,6 +1,7 @@
 #include "trelvane/file_convert.h"
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,9 +15,14 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Large enough that system calls cost nothing next to the conversion, small
-// enough to stay in the cache on its way through the converter.
-constexpr std::size_t kBlockSize = std::size_t{1} << 20;
+// Large enough that system calls cost little next to the conversion, small
+// enough that a block read is still in the core's cache when the converter
+// reads it (1 MiB blocks made the whole process 5-7% slower).
+constexpr std::size_t kBlockSize = std::size_t{256} << 10;
+
+// Careful detection of UTF-8 input for a likely charset starts at the first
+// block that is not well-formed (see Converting): it reads blocks of this size.
+constexpr std::size_t kCarefulBlockSize = std::size_t{1} << 20;
 
 // A pipe can only be read once; for a detection its bytes are held for the
 // second pass, in memory up to this size and past it in a scratch file.
@@ -70,7 +76,8 @@ class InputSource {
   // regular file is rewound, a stream is kept by its first reading.
   template <typename Consume>
   bool ForEachBlock(Consume&& consume, Progress& progress, std::error_code& error,
-                    bool again = false) {
+                    bool again = false, std::size_t block_size = kBlockSize) {
+    block_request_ = block_size;
     if (from_kept_) {
       progress.Add(kept_.size());
       if (kept_.empty() || consume(std::span<const std::uint8_t>(kept_))) return true;
@@ -100,12 +107,20 @@ class InputSource {
  private:
   template <typename Consume>
   bool ReadAll(Consume&& consume, std::error_code& error) {
-    block_.resize(kBlockSize);
+    // No larger than a small file needs, and not cleared first: pages
+    // touched for nothing cost a fault each.
+    const std::size_t size =
+        regular() ? static_cast<std::size_t>(std::clamp<std::uint64_t>(facts_.size, 4096, block_request_))
+                  : block_request_;
+    if (block_size_ < size) {
+      block_ = std::make_unique_for_overwrite<std::uint8_t[]>(size);
+      block_size_ = size;
+    }
     for (;;) {
-      const std::int64_t got = handle_.Read(block_, error);
+      const std::int64_t got = handle_.Read({block_.get(), size}, error);
       if (got < 0) return false;
       if (got == 0) return true;
-      if (!consume(std::span<const std::uint8_t>(block_.data(), static_cast<std::size_t>(got)))) {
+      if (!consume(std::span<const std::uint8_t>(block_.get(), static_cast<std::size_t>(got)))) {
         stopped_ = true;
         return false;
       }
@@ -120,7 +135,7 @@ class InputSource {
     kept_.reserve(kStreamMemoryLimit);
     while (kept_.size() < kStreamMemoryLimit) {
       const std::size_t old_size = kept_.size();
-      kept_.resize(std::min(kStreamMemoryLimit, old_size + kBlockSize));
+      kept_.resize(std::min(kStreamMemoryLimit, old_size + block_request_));
       const std::int64_t got =
           handle_.Read(std::span<std::uint8_t>(kept_).subspan(old_size), error);
       if (got < 0) return false;
@@ -151,7 +166,9 @@ class InputSource {
 
   detail::FileHandle handle_;
   detail::InputFacts facts_;
-  std::vector<std::uint8_t> block_;
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t block_size_ = 0;
+  std::size_t block_request_ = kBlockSize;
   std::vector<std::uint8_t> kept_;
   bool from_kept_ = false;
   bool kept_once_ = false;
@@ -328,13 +345,14 @@ class Converting {
       detector_.Feed(block);
       // Careful detection starts at the first block read that is not
       // well-formed UTF-8, so that UTF-8 input pays nothing for it; a file
-      // read in one block (up to 1 MiB) is detected whole.
+      // read in one block (up to kCarefulBlockSize) is detected whole.
       if (!careful_ && utf8_.ill_formed()) careful_.emplace();
       if (careful_) careful_->Feed(block);
     }
     return converter_.Feed(block);
   }
   bool Finish() { return converter_.Finish(); }
+  std::size_t block_size() const { return score_ ? kCarefulBlockSize : kBlockSize; }
 
   void Report(ConvertFileResult& result) {
     result.replaced_letter_count = converter_.replaced_letter_count();
@@ -393,7 +411,7 @@ bool CountFirst(InputSource& source, const ConversionOptions& conversion, Progre
   Converting counting(result, conversion, nothing);
   const bool read = source.ForEachBlock(
       [&](std::span<const std::uint8_t> block) { return counting.Feed(block); }, progress, error,
-      again);
+      again, counting.block_size());
   if (!read) {
     Fail(result, FileError::kInputUnreadable, error);
     return false;
@@ -414,7 +432,7 @@ void Convert(InputSource& source, const FileEndpoint& input, const FileEndpoint&
   Converting converting(result, options.conversion, sink);
   const bool read = source.ForEachBlock(
       [&](std::span<const std::uint8_t> block) { return converting.Feed(block); }, progress,
-      error);
+      error, /*again=*/false, converting.block_size());
   const bool written = read && converting.Finish();
   converting.Report(result);
   if (!read && !source.stopped_by_consumer())
