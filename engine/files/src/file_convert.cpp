@@ -4,6 +4,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "file_system.h"
@@ -38,6 +39,7 @@ class Progress {
  public:
   Progress(const ProgressCallback& callback, std::uint64_t total)
       : callback_(callback), total_(total) {}
+  void SetTotal(std::uint64_t total) { total_ = total; }
   void Add(std::size_t bytes) {
     done_ += bytes;
     if (callback_) callback_(total_ == 0 ? done_ : std::min(done_, total_), total_);
@@ -244,6 +246,15 @@ class OutputWriter {
   }
 
   detail::FileHandle& handle() { return replace_ ? replacing_.handle() : direct_; }
+  /// Written in place: what was written cannot be taken back.
+  bool in_place() const { return in_place_; }
+  /// Opened as a new file that replaces the target only on Commit.
+  bool replacing() const { return replace_; }
+  /// Drops the new file written so far; Open can start another.
+  void Discard() {
+    replacing_.Discard();
+    replace_ = false;
+  }
 
   bool Commit(const detail::ModificationTime* modified, Backup* backup, std::error_code& error) {
     if (replace_) return replacing_.Commit(modified, backup, error);
@@ -402,6 +413,102 @@ bool Detect(InputSource& source, Detector& detector, Progress& progress, Convert
   return true;
 }
 
+CharsetIndex Answer(CharsetDetector& detector) { return detector.Finish(); }
+CharsetIndex Answer(const CarefulDetector& detector) { return detector.Finish().charset; }
+
+void TakeDetection(CharsetDetector& detector, ConvertFileResult& result) {
+  result.input_charset = detector.Finish();
+  result.scores = detector.scores();
+}
+void TakeDetection(const CarefulDetector& detector, ConvertFileResult& result) {
+  const CarefulDetection careful = detector.Finish();
+  result.input_charset = careful.charset;
+  result.scores = careful.scores;
+  result.careful = true;
+}
+
+enum class Speculation {
+  kFailed,     // the input could not be read: result says so
+  kDetected,   // only the detection holds; the input is to be read again
+  kCounted,    // detected and counted; the input is to be read again
+  kConverted,  // detected and written (or failed writing): result is final
+};
+
+// Detection and the conversion in one reading: the conversion starts with
+// the charset that the first block alone gives and holds only when the
+// whole input gives the same one. When it does not, what was written is
+// dropped and the pass has served as the detection. The detection is the
+// whole input's either way. `write`: into the output, which must be one
+// that is replaced on completion; otherwise only counted.
+template <typename Detector>
+Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input,
+                                  const FileEndpoint& output, OutputWriter& writer,
+                                  const ConvertFileOptions& options, bool write,
+                                  Progress& progress, ConvertFileResult& result) {
+  Detector detector;
+  ConvertFileResult guessed = result;
+  guessed.detected = true;
+  guessed.careful = std::is_same_v<Detector, CarefulDetector>;
+  DiscardingSink nothing;
+  std::optional<HandleSink> written;
+  std::optional<Converting> converting;
+  bool first = true;
+  bool refused = false;  // the output refused a write: only detection goes on
+  std::error_code error;
+  const bool read = source.ForEachBlock(
+      [&](std::span<const std::uint8_t> block) {
+        detector.Feed(block);
+        if (first) {
+          first = false;
+          Detector head;
+          head.Feed(block);
+          guessed.input_charset = Answer(head);
+          if (SelectConversionPath(guessed.input_charset, guessed.output_charset,
+                                   options.conversion) == ConversionPath::kNone)
+            return true;  // a copy is left to the plain way
+          if (write) {
+            std::error_code open_error;
+            if (!writer.Open(output, /*create_directory=*/false,
+                             NewFileMode(input, source.facts()), open_error) ||
+                !writer.replacing())
+              return true;  // its failure is reported by the plain way
+            written.emplace(writer.handle());
+          }
+          converting.emplace(guessed, options.conversion,
+                             written ? static_cast<ByteSink&>(*written) : nothing);
+        }
+        if (converting && !refused && !converting->Feed(block)) refused = true;
+        return true;
+      },
+      progress, error, /*again=*/true,
+      std::is_same_v<Detector, CarefulDetector> ? kCarefulBlockSize : kBlockSize);
+  if (!read) {
+    Fail(result, FileError::kInputUnreadable, error);
+    return Speculation::kFailed;
+  }
+  result.detected = true;
+  TakeDetection(detector, result);
+  if (!converting || result.input_charset != guessed.input_charset) {
+    converting.reset();
+    written.reset();
+    if (writer.replacing()) writer.Discard();
+    return Speculation::kDetected;
+  }
+  result.path = SelectConversionPath(result.input_charset, result.output_charset,
+                                     options.conversion);
+  const bool finished = !refused && converting->Finish();
+  converting->Report(result);
+  if (!write) return Speculation::kCounted;
+  if (!finished) {
+    Fail(result, FileError::kOutputNotWritable, written->error());
+    return Speculation::kConverted;
+  }
+  source.Close();
+  if (!writer.Commit(nullptr, options.backup, error))
+    Fail(result, FileError::kOutputNotWritable, error);
+  return Speculation::kConverted;
+}
+
 // Counts what the conversion would lose, writing nothing; `again`: the
 // input is read once more afterwards.
 bool CountFirst(InputSource& source, const ConversionOptions& conversion, Progress& progress,
@@ -485,19 +592,31 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
   const bool count_first = options.dry_run || options.refuse_losses;
   const int passes = (detect ? 1 : 0) + (count_first ? 1 : 0) + (options.dry_run ? 0 : 1);
   const std::uint64_t total = source.regular() ? source.facts().size * passes : 0;
-  Progress progress(options.progress, total);
-  if (input_charset == kAutodetect) {
+  // Detection goes with the next pass when that pass can be taken back: a
+  // count, or an output replaced only once complete.
+  const bool speculate = detect && (count_first || !writer.in_place());
+  Progress progress(options.progress, speculate ? total / passes * (passes - 1) : total);
+  bool counted = false;
+  if (speculate) {
+    const bool write = !count_first;
+    const Speculation speculation =
+        input_charset == kAutodetect
+            ? DetectWhileConverting<CharsetDetector>(source, input, output, writer, options,
+                                                     write, progress, result)
+            : DetectWhileConverting<CarefulDetector>(source, input, output, writer, options,
+                                                     write, progress, result);
+    if (speculation == Speculation::kFailed || speculation == Speculation::kConverted)
+      return result;
+    counted = speculation == Speculation::kCounted;
+    if (!counted) progress.SetTotal(total);
+  } else if (input_charset == kAutodetect) {
     CharsetDetector detector;
     if (!Detect(source, detector, progress, result)) return result;
-    result.input_charset = detector.Finish();
-    result.scores = detector.scores();
+    TakeDetection(detector, result);
   } else if (input_charset == kCarefulAutodetect) {
     CarefulDetector detector;
     if (!Detect(source, detector, progress, result)) return result;
-    const CarefulDetection careful = detector.Finish();
-    result.input_charset = careful.charset;
-    result.scores = careful.scores;
-    result.careful = true;
+    TakeDetection(detector, result);
   }
 
   result.path = SelectConversionPath(result.input_charset, output_charset, options.conversion);
@@ -507,9 +626,10 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
     return result;
   }
   if (count_first) {
-    if (!CountFirst(source, options.conversion, progress, /*again=*/!options.dry_run, result) ||
-        options.dry_run)
+    if (!counted &&
+        !CountFirst(source, options.conversion, progress, /*again=*/!options.dry_run, result))
       return result;
+    if (options.dry_run) return result;
     // Refused before anything is written.
     if (result.lossy()) {
       Fail(result, FileError::kRefused, {});
