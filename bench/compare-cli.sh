@@ -1,22 +1,30 @@
 #!/usr/bin/env bash
-# Times trelvane-cli against iconv (and uconv, when installed) converting one
-# Windows-1257 text file to UTF-8: whole process, warm cache, output written
-# to a file in each case. Then measures the peak memory of each. Last, the
-# whole-code-page mode (--all-characters) against iconv on text with
-# characters beyond the letters, both ways.
+# How close the whole trelvane-cli process comes to copying the same file,
+# and what detection, --all-characters and replacing an output cost on top.
+# Each row times trelvane-cli (A) and a yardstick (B) in turn, A B A B ...,
+# from a shell, warm cache, and gives the median of the pair ratios A/B with
+# both medians in milliseconds: pairing keeps a ratio sound while a shared
+# machine's speed drifts. Then the peak memory of each kind of run.
 #
 #   bench/compare-cli.sh [path/to/trelvane-cli]
 #
-# SIZE_MIB (default 128) sets the size of the input; RUNS (default 10) the
-# number of timed runs. Needs hyperfine and GNU time (/usr/bin/time).
+# SIZE_MIB (default 128) sets the size of the input, PAIRS (default 15) the
+# number of pairs per row. BASELINE=path/to/another/trelvane-cli times that
+# build in the same turns (A B A' ...) and adds its ratio and A/A', which
+# shows what a change bought. Needs python3, iconv and GNU time.
 set -euo pipefail
 
 cli=${1:-${TRELVANE_CLI:-build/cli/trelvane-cli}}
 size_mib=${SIZE_MIB:-128}
-runs=${RUNS:-10}
+pairs=${PAIRS:-15}
+baseline=${BASELINE:-}
 [[ -x "$cli" ]] || { echo "trelvane-cli not found at $cli (pass its path)" >&2; exit 2; }
 cli=$(realpath "$cli")
-for tool in hyperfine iconv /usr/bin/time; do
+if [[ -n "$baseline" ]]; then
+  [[ -x "$baseline" ]] || { echo "BASELINE not found at $baseline" >&2; exit 2; }
+  baseline=$(realpath "$baseline")
+fi
+for tool in python3 iconv /usr/bin/time; do
   command -v "$tool" >/dev/null || { echo "missing: $tool" >&2; exit 2; }
 done
 
@@ -24,9 +32,18 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/trelvane-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 cd "$work"
 
-# Lithuanian prose (ASCII and the 18 letters only, where both programs agree),
-# in Windows-1257, repeated up to the size asked for.
-cat > sample.txt <<'TEXT'
+# `text` in Windows-1257, repeated up to the size asked for, into `file`.
+make_input() {
+  iconv -f UTF-8 -t CP1257 > block.txt
+  while (( $(stat -c %s block.txt) < size_mib * 1024 * 1024 )); do
+    cat block.txt block.txt > next.txt && mv next.txt block.txt
+  done
+  head -c $((size_mib * 1024 * 1024)) block.txt > "$1"
+  rm -f block.txt next.txt
+}
+
+# Lithuanian prose (ASCII and the 18 letters only, where iconv agrees).
+make_input input.txt <<'TEXT'
 Ąžuolas augo prie Šiaulių kelio, o už jo tęsėsi laukai ir pievos.
 Čia gyveno žmonės, kurie mėgo savo ūkį, knygas ir dainas; jų vaikai ėjo į
 mokyklą per laukus - dažnai basi, nes batų užteko tik žiemai.
@@ -34,108 +51,105 @@ mokyklą per laukus - dažnai basi, nes batų užteko tik žiemai.
 sielininkai, o vakarais prie ugnies buvo pasakojamos ilgos istorijos.
 Šiandien čia stovi nauji namai, bet ąžuolas tebėra ten pat, kur buvo.
 TEXT
-iconv -f UTF-8 -t CP1257 sample.txt > block.txt
-while (( $(stat -c %s block.txt) < size_mib * 1024 * 1024 )); do
-  cat block.txt block.txt > next.txt && mv next.txt block.txt
-done
-head -c $((size_mib * 1024 * 1024)) block.txt > input.txt
-rm -f block.txt next.txt
-cat input.txt > /dev/null  # warm the cache
-
-# Same bytes from everybody before anything is timed.
-iconv -f CP1257 -t UTF-8 input.txt > expected.txt
-"$cli" convert -q --from 1257 --to utf-8 input.txt - > cli.txt
-"$cli" convert -q --to utf-8 input.txt named.txt
-cmp expected.txt cli.txt
-cmp expected.txt named.txt
-rm -f cli.txt named.txt
-
-# A new output is renamed into place unsynced; replacing an existing one
-# (or converting in place) syncs it first, which should cost no more than
-# writing and syncing the same bytes with dd. Each command runs after its
-# preparation: "fresh" removes the output, "keep" leaves the last one there.
-commands=(
-  "iconv -f CP1257 -t UTF-8 input.txt > out.txt"
-  "$cli convert -q --from 1257 --to utf-8 input.txt - > out.txt"
-  "$cli convert -q --from 1257 --to utf-8 input.txt out.txt"
-  "$cli convert -q --from 1257 --to utf-8 input.txt out.txt"
-  "dd if=expected.txt of=out.txt bs=1M conv=fsync status=none"
-  "$cli convert -q --to utf-8 input.txt out.txt"
-)
-names=(
-  "iconv (stdout to file)"
-  "trelvane-cli (stdout to file)"
-  "trelvane-cli (new named output: temporary file, rename)"
-  "trelvane-cli (replacing an output: temporary file, fsync, rename)"
-  "dd conv=fsync (writing and syncing the converted bytes over an output)"
-  "trelvane-cli (autodetect: two passes, replacing an output)"
-)
-preparations=(fresh fresh fresh keep keep keep)
-if command -v uconv >/dev/null; then
-  commands+=("uconv -f windows-1257 -t UTF-8 input.txt > out.txt")
-  names+=("uconv (stdout to file)")
-  preparations+=(fresh)
-fi
-
-hyperfine_arguments=(--warmup 2 --runs "$runs" --export-markdown times.md)
-for i in "${!commands[@]}"; do
-  if [[ "${preparations[$i]}" == fresh ]]; then
-    hyperfine_arguments+=(--prepare "rm -f out.txt")
-  else
-    hyperfine_arguments+=(--prepare "test -f out.txt || cp expected.txt out.txt")
-  fi
-done
-for i in "${!commands[@]}"; do
-  hyperfine_arguments+=(--command-name "${names[$i]}" "${commands[$i]}")
-done
-echo "== ${size_mib} MiB Windows-1257 to UTF-8, warm cache, ${runs} runs each"
-hyperfine "${hyperfine_arguments[@]}"
-echo
-cat times.md
-
-echo
-echo "== Peak memory (maximum resident set size)"
-for i in "${!commands[@]}"; do
-  /usr/bin/time -f "%M" -o rss.txt sh -c "exec ${commands[$i]}"
-  printf '%8d KiB  %s\n' "$(cat rss.txt)" "${names[$i]}"
-done
-
-# --all-characters does what iconv does: text with quotes, dashes, the euro
-# and degree signs and accented Latin letters, where both must give the
-# same bytes, in Windows-1257 and in UTF-8.
-cat > whole-sample.txt <<'TEXT'
+# Quotes, dashes, the euro and degree signs and accented Latin letters, for
+# --all-characters (U+2212 has no place in Windows-1257).
+sed 's/−/-/g' <<'TEXT' | make_input whole-1257.txt
 „Ąžuolas“ – taip vadinosi kavinė (café) prie Šiaulių kelio; kava kainavo €2,50.
 Žiemą buvo −5 °C, vasarą 25 °C; „Naujienos“ rašė apie tai — ir ne kartą.
 Müller, Łukasz ir Åsa užsuko į Čiurlionio gatvę; jų ūkis – 12 ha, ąžuolų 40 %.
 TEXT
-sed -i 's/−/-/g' whole-sample.txt  # U+2212 has no place in Windows-1257
-iconv -f UTF-8 -t CP1257 whole-sample.txt > block.txt
-while (( $(stat -c %s block.txt) < size_mib * 1024 * 1024 )); do
-  cat block.txt block.txt > next.txt && mv next.txt block.txt
-done
-head -c $((size_mib * 1024 * 1024)) block.txt > whole-1257.txt
-rm -f block.txt next.txt
+iconv -f CP1257 -t UTF-8 input.txt > expected.txt
 iconv -f CP1257 -t UTF-8 whole-1257.txt > whole-utf8.txt
 
-"$cli" convert -q --all-characters --from 1257 --to utf-8 whole-1257.txt cli.txt
-cmp whole-utf8.txt cli.txt
-"$cli" convert -q --all-characters --from utf-8 --to 1257 whole-utf8.txt cli.txt
-cmp whole-1257.txt cli.txt
-rm -f cli.txt
-cat whole-1257.txt whole-utf8.txt > /dev/null  # warm the cache
+# The same bytes from every path before anything is timed.
+check() { cmp -s "$1" "$2" || { echo "wrong output: $3" >&2; exit 1; }; }
+for program in "$cli" ${baseline:+"$baseline"}; do
+  "$program" convert -q --from 1257 --to utf-8 input.txt - > out.txt
+  check expected.txt out.txt "$program, standard output"
+  rm -f out.txt
+  for options in "--from 1257" "" "--careful"; do
+    # shellcheck disable=SC2086
+    "$program" convert -q $options --to utf-8 input.txt out.txt
+    check expected.txt out.txt "$program $options, named output"
+    rm -f out.txt
+  done
+  "$program" convert -q -a --from 1257 --to utf-8 whole-1257.txt out.txt
+  check whole-utf8.txt out.txt "$program -a"
+  "$program" convert -q -a --from utf-8 --to 1257 whole-utf8.txt out.txt
+  check whole-1257.txt out.txt "$program -a, back"
+  rm -f out.txt
+done
+
+# Rows: name | trelvane-cli's command, with CLI for the program | yardstick |
+# preparation before each command: "fresh" removes out.txt and c.txt, "keep"
+# makes sure both exist (replacing an output syncs it before the rename).
+rows=$(cat <<'ROWS'
+named new output | CLI convert -q --from 1257 --to utf-8 input.txt out.txt | cat input.txt > c.txt | fresh
+standard output into a new file | CLI convert -q --from 1257 --to utf-8 input.txt - > out.txt | cat input.txt > c.txt | fresh
+standard output to /dev/null | CLI convert -q --from 1257 --to utf-8 input.txt - > /dev/null | cat input.txt > /dev/null | fresh
+autodetect (vote), named new output | CLI convert -q --to utf-8 input.txt out.txt | CLI convert -q --from 1257 --to utf-8 input.txt c.txt | fresh
+careful autodetect, named new output | CLI convert -q --careful --to utf-8 input.txt out.txt | CLI convert -q --from 1257 --to utf-8 input.txt c.txt | fresh
+--all-characters, named new output | CLI convert -q -a --from 1257 --to utf-8 whole-1257.txt out.txt | CLI convert -q --from 1257 --to utf-8 whole-1257.txt c.txt 2>/dev/null | fresh
+replacing an output (fsync, rename) | CLI convert -q --from 1257 --to utf-8 input.txt out.txt | dd if=expected.txt of=c.txt bs=1M conv=fsync status=none | keep
+iconv, standard output into a new file | CLI convert -q --from 1257 --to utf-8 input.txt - > out.txt | iconv -f CP1257 -t UTF-8 input.txt > c.txt | fresh
+iconv -a 1257 to UTF-8, standard output into a new file | CLI convert -q -a --from 1257 --to utf-8 whole-1257.txt - > out.txt | iconv -f CP1257 -t UTF-8 whole-1257.txt > c.txt | fresh
+iconv -a UTF-8 to 1257, standard output into a new file | CLI convert -q -a --from utf-8 --to 1257 whole-utf8.txt - > out.txt | iconv -f UTF-8 -t CP1257 whole-utf8.txt > c.txt | fresh
+ROWS
+)
+
+echo "== ${size_mib} MiB Windows-1257 to UTF-8, warm cache, ${pairs} pairs per row, load: $(cut -d' ' -f1-3 /proc/loadavg)"
+ROWS="$rows" CLI="$cli" BASELINE="$baseline" PAIRS="$pairs" python3 - <<'PYTHON'
+import os, statistics, subprocess, time
+
+cli, baseline, pairs = os.environ["CLI"], os.environ["BASELINE"], int(os.environ["PAIRS"])
+
+def prepare(kind):
+    for name in ("out.txt", "c.txt"):
+        if kind == "fresh":
+            if os.path.exists(name):
+                os.remove(name)
+        elif not os.path.exists(name):
+            subprocess.run(["cp", "expected.txt", name], check=True)
+
+def timed(command, kind):
+    prepare(kind)
+    start = time.perf_counter()
+    subprocess.run(command, shell=True, check=True)
+    return time.perf_counter() - start
+
+header = "| case | trelvane-cli ms | yardstick | ms | ratio |"
+rule = "|---|---:|---|---:|---:|"
+if baseline:
+    header += " baseline ms | baseline ratio | trelvane-cli / baseline |"
+    rule += "---:|---:|---:|"
+print(header)
+print(rule)
+for line in os.environ["ROWS"].splitlines():
+    name, command, yardstick, kind = (field.strip() for field in line.split("|"))
+    a, b = command.replace("CLI", cli), yardstick.replace("CLI", cli)
+    old = command.replace("CLI", baseline) if baseline else None
+    times = {"a": [], "b": [], "old": []}
+    for _ in range(pairs):
+        times["a"].append(timed(a, kind))
+        times["b"].append(timed(b, kind))
+        if old:
+            times["old"].append(timed(old, kind))
+    ms = lambda key: statistics.median(times[key]) * 1000
+    ratio = lambda x, y: statistics.median(p / q for p, q in zip(times[x], times[y]))
+    shown = yardstick.replace("CLI ", "same with ").replace(" status=none", "").replace(" 2>/dev/null", "")
+    row = f"| {name} | {ms('a'):.0f} | `{shown}` | {ms('b'):.0f} | {ratio('a', 'b'):.2f}× |"
+    if old:
+        row += f" {ms('old'):.0f} | {ratio('old', 'b'):.2f}× | {ratio('a', 'old'):.2f}× |"
+    print(row, flush=True)
+PYTHON
 
 echo
-echo "== ${size_mib} MiB, --all-characters, both ways, warm cache, ${runs} runs each"
-hyperfine --warmup 2 --runs "$runs" --export-markdown whole-times.md \
-  --command-name "iconv 1257 to UTF-8 (stdout to file)" "iconv -f CP1257 -t UTF-8 whole-1257.txt > out.txt" \
-  --command-name "trelvane-cli -a 1257 to UTF-8 (stdout to file)" \
-    "$cli convert -q -a --from 1257 --to utf-8 whole-1257.txt - > out.txt" \
-  --command-name "trelvane-cli -a 1257 to UTF-8 (named output)" \
-    "$cli convert -q -a --from 1257 --to utf-8 whole-1257.txt out.txt" \
-  --command-name "iconv UTF-8 to 1257 (stdout to file)" "iconv -f UTF-8 -t CP1257 whole-utf8.txt > out.txt" \
-  --command-name "trelvane-cli -a UTF-8 to 1257 (stdout to file)" \
-    "$cli convert -q -a --from utf-8 --to 1257 whole-utf8.txt - > out.txt" \
-  --command-name "trelvane-cli -a UTF-8 to 1257 (named output)" \
-    "$cli convert -q -a --from utf-8 --to 1257 whole-utf8.txt out.txt"
-echo
-cat whole-times.md
+echo "== Peak memory (maximum resident set size)"
+for options in "--from 1257" "--careful" "-a --from 1257"; do
+  rm -f out.txt
+  # shellcheck disable=SC2086
+  /usr/bin/time -f "%M" -o rss.txt "$cli" convert -q $options --to utf-8 input.txt out.txt
+  printf '%8d KiB  trelvane-cli convert %s --to utf-8, named output\n' "$(cat rss.txt)" "$options"
+done
+/usr/bin/time -f "%M" -o rss.txt iconv -f CP1257 -t UTF-8 -o out.txt input.txt
+printf '%8d KiB  iconv\n' "$(cat rss.txt)"

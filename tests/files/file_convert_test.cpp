@@ -193,25 +193,178 @@ TEST(ConvertFile, LargeInputsGiveTheInMemoryResultOnEveryPath) {
   EXPECT_EQ(detected.scores, scores);
 }
 
+// The real Lithuanian text, in UTF-8.
+std::string SampleText() {
+  std::ifstream file(TRELVANE_SAMPLE_TEXT, std::ios::binary);
+  EXPECT_TRUE(file) << TRELVANE_SAMPLE_TEXT;
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+// `text` repeated up to at least `size` bytes.
+std::string Repeated(const std::string& text, std::size_t size) {
+  std::string bytes;
+  while (bytes.size() < size) bytes += text;
+  return bytes;
+}
+
+constexpr std::size_t kMebibyte = std::size_t{1} << 20;
+
+CharsetIndex Vote(const std::string& bytes) {
+  ByteHistogram histogram;
+  CharsetScores scores;
+  return DetectCharset({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
+                       histogram, scores);
+}
+
+// Windows-1257 prose for a mebibyte, then UTF-8 prose that outvotes it: the
+// first block read and the whole file give different charsets.
+std::string Utf8After1257() {
+  const std::string sample = SampleText();
+  return Repeated(InMemory(sample, kUtf8, kWindows1257), kMebibyte + 5) +
+         Repeated(sample, 4 * kMebibyte);
+}
+
 TEST(ConvertFile, ReportsProgressUpToTheTotal) {
   TempDir dir;
-  WriteBytes(dir / "in", std::string((std::size_t{5} << 20) / 2, 'a'));
-  const std::uint64_t size = fs::file_size(dir / "in");
-  for (const CharsetIndex from : {kAutodetect, kWindows1257}) {
+  struct Case {
+    CharsetIndex from;
+    std::string bytes;
+    int passes;  // detection goes with the conversion, unless it answers otherwise at the end
+  };
+  for (const Case& c : {Case{kWindows1257, std::string(5 * kMebibyte / 2, 'a'), 1},
+                        Case{kAutodetect, std::string(5 * kMebibyte / 2, 'a'), 1},
+                        Case{kAutodetect, Utf8After1257(), 2}}) {
+    WriteBytes(dir / "in", c.bytes);
     std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
     ConvertFileOptions options;
     options.progress = [&](std::uint64_t done, std::uint64_t total) {
       calls.emplace_back(done, total);
     };
-    ASSERT_TRUE(ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"), from,
-                            kUtf8, options)
+    ASSERT_TRUE(ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"),
+                            c.from, kWindows1257 == c.from ? kUtf8 : kCp775, options)
                     .ok());
-    const std::uint64_t total = from == kAutodetect ? 2 * size : size;
+    const std::uint64_t total = c.passes * c.bytes.size();
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(calls.back(), std::make_pair(total, total));
     for (std::size_t i = 1; i < calls.size(); ++i) EXPECT_LE(calls[i - 1].first, calls[i].first);
+    for (const auto& [done, shown_total] : calls) EXPECT_LE(done, shown_total);
   }
 }
+
+// Detection is read along with the conversion, which starts with the first
+// block's answer and is done again when the whole file answers otherwise.
+// Either way everything must be what detecting first and then converting
+// with the answer gives: the charset and scores, the bytes, the counts, and
+// no file left behind; also when only counting or refusing losses.
+struct DetectionCase {
+  const char* name;
+  std::string (*bytes)();
+  CharsetIndex to;
+  bool answer_changes;  // the first mebibyte gives another vote than the whole
+};
+
+void PrintTo(const DetectionCase& c, std::ostream* os) { *os << c.name; }
+
+class DetectionWithConversion : public ::testing::TestWithParam<DetectionCase> {};
+
+TEST_P(DetectionWithConversion, GivesWhatDetectingFirstGives) {
+  const DetectionCase& c = GetParam();
+  const std::string bytes = c.bytes();
+  EXPECT_EQ(Vote(bytes.substr(0, kMebibyte)) != Vote(bytes), c.answer_changes);
+  TempDir dir;
+  WriteBytes(dir / "in", bytes);
+  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+  for (const CharsetIndex mode : {kAutodetect, kCarefulAutodetect}) {
+    SCOPED_TRACE(mode == kAutodetect ? "vote" : "careful");
+    ConvertFileResult expected;
+    if (mode == kAutodetect) {
+      ByteHistogram histogram;
+      expected.input_charset = DetectCharset({data, bytes.size()}, histogram, expected.scores);
+    } else {
+      const CarefulDetection careful = DetectCharsetCarefully({data, bytes.size()});
+      expected.input_charset = careful.charset;
+      expected.scores = careful.scores;
+    }
+    const ConvertFileResult given =
+        ConvertFile(dir / "in", dir / "given", expected.input_charset, c.to);
+    ASSERT_TRUE(given.ok());
+
+    const ConvertFileResult detected = ConvertFile(dir / "in", dir / "out", mode, c.to);
+    ASSERT_TRUE(detected.ok()) << detected.system_error.message();
+    EXPECT_TRUE(detected.detected);
+    EXPECT_EQ(detected.input_charset, expected.input_charset);
+    EXPECT_EQ(detected.scores, expected.scores);
+    EXPECT_EQ(detected.path, given.path);
+    EXPECT_TRUE(ReadBytes(dir / "out") == ReadBytes(dir / "given"));
+    EXPECT_EQ(detected.replaced_letter_count, given.replaced_letter_count);
+    EXPECT_EQ(detected.losses, given.losses);
+    EXPECT_EQ(detected.likely_charset, given.likely_charset);
+    EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"given", "in", "out"}));
+
+    ConvertFileOptions dry_run;
+    dry_run.dry_run = true;
+    const ConvertFileResult counted =
+        ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "none"), mode, c.to,
+                    dry_run);
+    ASSERT_TRUE(counted.ok());
+    EXPECT_EQ(counted.input_charset, expected.input_charset);
+    EXPECT_EQ(counted.scores, expected.scores);
+    EXPECT_EQ(counted.losses, given.losses);
+    EXPECT_EQ(counted.likely_charset, given.likely_charset);
+
+    ConvertFileOptions strict;
+    strict.refuse_losses = true;
+    fs::remove(dir / "out");
+    const ConvertFileResult refused = ConvertFile(
+        FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"), mode, c.to, strict);
+    EXPECT_EQ(refused.error, given.lossy() ? FileError::kRefused : FileError::kNone);
+    EXPECT_EQ(fs::exists(dir / "out"), !given.lossy());
+    if (!given.lossy()) {
+      EXPECT_TRUE(ReadBytes(dir / "out") == ReadBytes(dir / "given"));
+    }
+    fs::remove(dir / "out");
+    fs::remove(dir / "given");
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, DetectionWithConversion,
+    ::testing::Values(
+        DetectionCase{"Windows1257Prose",
+                      [] {
+                        return Repeated(InMemory(SampleText(), kUtf8, kWindows1257),
+                                        3 * kMebibyte);
+                      },
+                      kUtf8, false},
+        DetectionCase{"SmallerThanABlock",
+                      [] { return InMemory(SampleText(), kUtf8, kCp775); }, kUtf8Bom, false},
+        DetectionCase{"Utf8After1257", Utf8After1257, kWindows1257, true},
+        DetectionCase{"Utf8After1257IntoUtf8", Utf8After1257, kUtf8, true},
+        DetectionCase{"770AfterAsciiIntoUtf8",
+                      [] {
+                        return std::string(kMebibyte + 3, 'a') +
+                               Repeated(InMemory(SampleText(), kUtf8, kCp770), kMebibyte);
+                      },
+                      kUtf8, true},
+        DetectionCase{"1257AfterUtf8IntoUtf8",
+                      [] {
+                        const std::string sample = SampleText();
+                        return Repeated(sample, kMebibyte) +
+                               Repeated(InMemory(sample, kUtf8, kWindows1257), 4 * kMebibyte);
+                      },
+                      kUtf8, true},
+        DetectionCase{"RandomPieces",
+                      [] {
+                        std::mt19937 random(11);
+                        const std::string pieces[] = {"\xC5\xA0", "\xE2\x80\x93", "\xD0",
+                                                      "\xF8", "\xBE", "abc ", "\xC4"};
+                        std::string bytes;
+                        while (bytes.size() < 3 * kMebibyte)
+                          bytes += pieces[random() % std::size(pieces)];
+                        return bytes;
+                      },
+                      kUtf8, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvertFile, MissingInputOrDirectoryTouchesNothing) {
   TempDir dir;

@@ -131,15 +131,13 @@ bool FileHandle::WriteAll(std::span<const std::uint8_t> bytes, std::error_code& 
     written_ += put;
   }
 #ifdef SYNC_FILE_RANGE_WRITE
-  // Hands each finished step to the disk now, and waits for the step before
-  // it, so that dirty pages never pile up and the fsync at the end waits for
-  // one step at most. Elsewhere that fsync simply does all the work.
+  // Hands each finished step to the disk now, so that the disk writes while
+  // the rest is converted and the fsync at the end finds little left to do.
+  // It does not wait for earlier steps: the kernel holds back a writer whose
+  // pages pile up, and waiting here made replacing a file 4-7% slower.
+  // Elsewhere that fsync simply does all the work.
   if (write_back_ && written_ - flushed_ >= kWriteBackStep) {
     (void)::sync_file_range(fd_, flushed_, written_ - flushed_, SYNC_FILE_RANGE_WRITE);
-    if (flushed_ > 0)
-      (void)::sync_file_range(fd_, 0, flushed_,
-                              SYNC_FILE_RANGE_WAIT_BEFORE | SYNC_FILE_RANGE_WRITE |
-                                  SYNC_FILE_RANGE_WAIT_AFTER);
     flushed_ = written_;
   }
 #endif

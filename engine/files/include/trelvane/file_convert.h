@@ -68,7 +68,11 @@ struct ConvertFileResult {
 };
 
 /// Bytes of input processed so far, out of `total` (0 when unknown, as for a
-/// pipe). A detection reads the input once more, so it counts twice then.
+/// pipe). Every reading of the input counts: a detection is read along with
+/// the conversion into a replaced output or with the count, and on its own
+/// before a conversion written in place. When the whole input gives another
+/// charset than its first block, the conversion is read once more and
+/// `total` grows by the input's size.
 using ProgressCallback = std::function<void(std::uint64_t done, std::uint64_t total)>;
 
 struct ConvertFileOptions {
