@@ -432,6 +432,14 @@ Konvertuota failų: %1</translation>
         <translation>Nepavyko konvertuoti failų: %1</translation>
     </message>
     <message>
+        <source>Line endings changed: %1</source>
+        <translation>Pakeista eilučių pabaigų: %1</translation>
+    </message>
+    <message>
+        <source>End-of-file mark (Ctrl+Z) removed.</source>
+        <translation>Pašalinta failo pabaigos žymė (Ctrl+Z).</translation>
+    </message>
+    <message>
         <source>Error: the batch conversion stopped<byte value="xd"/>
 %1</source>
         <translation>Klaida: paketinis konvertavimas nutrūko<byte value="xd"/>
