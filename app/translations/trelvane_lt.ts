@@ -160,6 +160,10 @@
         <translation>Konvertuoti visus simbolius, ne tik lietuviškas &amp;raides</translation>
     </message>
     <message>
+        <source>Line &amp;endings</source>
+        <translation>&amp;Eilučių pabaigos</translation>
+    </message>
+    <message>
         <source>&amp;Open input file</source>
         <translation>A&amp;tverti įvesties failą</translation>
     </message>
@@ -301,6 +305,10 @@
     <message>
         <source>filename + _out.txt</source>
         <translation>failo vardas + _out.txt</translation>
+    </message>
+    <message>
+        <source>Keep</source>
+        <translation>Palikti</translation>
     </message>
     <message>
         <source>filename + .ffdata (ABBYY eFormFiller format)</source>
