@@ -42,6 +42,7 @@ class LineEndingStage final : public ByteSink {
 
   LineEndings line_endings_;
   ByteSink& next_;
+  bool wide_;  // 64 bytes at a time, with the vector kernels
   bool ok_ = true;
   bool finished_ = false;
   LineEndingReport report_;
