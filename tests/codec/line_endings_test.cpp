@@ -138,8 +138,13 @@ const StageCase kStageCases[] = {
     {LineEndings::kCrLf, "\x1A\x1A", "\x1A", 0, true},
 };
 
+// The stage scans 64 bytes at a time with the vector kernels and with
+// memchr alone with the portable ones: every test runs on each.
+class LineEndingStageTest : public test::KernelTest {};
+TRELVANE_ON_EVERY_KERNEL(LineEndingStageTest);
+
 // Each case whole, cut once and twice at every place, and byte by byte.
-TEST(LineEndingStage, CasesCutAnywhere) {
+TEST_P(LineEndingStageTest, CasesCutAnywhere) {
   for (const StageCase& c : kStageCases) {
     SCOPED_TRACE(::testing::Message() << LineEndingsName(c.line_endings) << " "
                                       << test::ToHex(Text(c.in)));
@@ -194,7 +199,7 @@ Bytes LineText(test::Rng& rng, std::size_t size) {
   return text;
 }
 
-TEST(LineEndingStage, RandomTextInRandomBlocks) {
+TEST_P(LineEndingStageTest, RandomTextInRandomBlocks) {
   test::Rng rng(test::Seed(0x11E5));
   for (int round = 0; round < 400; ++round) {
     const std::size_t size = round % 40 == 0 ? 200000 + rng.Below(400000) : test::RandomSize(rng);
@@ -210,7 +215,7 @@ TEST(LineEndingStage, RandomTextInRandomBlocks) {
   }
 }
 
-TEST(LineEndingStage, WritesNothingAfterARefusal) {
+TEST_P(LineEndingStageTest, WritesNothingAfterARefusal) {
   test::Rng rng(test::Seed(0x5E1F));
   const Bytes text = LineText(rng, 600000);
   for (LineEndings le : {LineEndings::kLf, LineEndings::kCrLf})
