@@ -139,3 +139,36 @@ hyperfine --warmup 2 --runs "$runs" --export-markdown whole-times.md \
     "$cli convert -q -a --from utf-8 --to 1257 whole-utf8.txt out.txt"
 echo
 cat whole-times.md
+
+# --line-endings against keep, on the Lithuanian prose as a DOS file in 775
+# (CR LF, a final Ctrl+Z) and as a Unix file in UTF-8: lf and crlf should
+# cost at most a tenth more than keep. The first round trip is checked.
+sed 's/$/\r/' sample.txt > dos-sample.txt
+iconv -f UTF-8 -t CP775 dos-sample.txt > block.txt
+while (( $(stat -c %s block.txt) < size_mib * 1024 * 1024 )); do
+  cat block.txt block.txt > next.txt && mv next.txt block.txt
+done
+head -c $((size_mib * 1024 * 1024)) block.txt > dos-775.txt
+printf '\x1a' >> dos-775.txt
+rm -f block.txt next.txt dos-sample.txt
+"$cli" convert -q --from 775 --to utf-8 --line-endings lf dos-775.txt unix-utf8.txt
+"$cli" convert -q --from utf-8 --to 775 --line-endings crlf unix-utf8.txt cli.txt
+cmp <(head -c -1 dos-775.txt) cli.txt
+rm -f cli.txt
+cat dos-775.txt unix-utf8.txt > /dev/null  # warm the cache
+
+echo
+echo "== ${size_mib} MiB, --line-endings, warm cache, ${runs} runs each"
+hyperfine --warmup 2 --runs "$runs" --export-markdown lines-times.md --prepare "rm -f out.txt" \
+  --command-name "775 DOS to UTF-8, keep" "$cli convert -q --from 775 --to utf-8 dos-775.txt out.txt" \
+  --command-name "775 DOS to UTF-8, lf" \
+    "$cli convert -q --from 775 --to utf-8 --line-endings lf dos-775.txt out.txt" \
+  --command-name "775 DOS to UTF-8, crlf" \
+    "$cli convert -q --from 775 --to utf-8 --line-endings crlf dos-775.txt out.txt" \
+  --command-name "UTF-8 Unix to 775, keep" "$cli convert -q --from utf-8 --to 775 unix-utf8.txt out.txt" \
+  --command-name "UTF-8 Unix to 775, crlf" \
+    "$cli convert -q --from utf-8 --to 775 --line-endings crlf unix-utf8.txt out.txt" \
+  --command-name "775 DOS into 775, lf (line endings only)" \
+    "$cli convert -q --from 775 --to 775 --line-endings lf dos-775.txt out.txt"
+echo
+cat lines-times.md
