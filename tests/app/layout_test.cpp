@@ -34,7 +34,7 @@ const DesignedControl kControls[] = {
     {"InputFileNameEdit", "QLineEdit", "TabSheetSingle", "Input filename", {7, 29, 926, 27}, kRight},
     {"OutputFileNameLabel", "QLabel", "TabSheetSingle", "Output filename", {11, 62, 101, 19}, kFixed},
     {"OutputFileNameEdit", "QLineEdit", "TabSheetSingle", "Output filename", {6, 84, 926, 27}, kRight},
-    {"OutpuFileAutoNameLabel", "QLabel", "TabSheetSingle", "Output file auto-naming", {9, 118, 147, 19}, kFixed},
+    {"OutpuFileAutoNameLabel", "QLabel", "TabSheetSingle", "Output file auto-naming", {9, 118, 653, 19}, kFixed},
     {"OutputFileComboBox", "QComboBox", "TabSheetSingle", "Output file auto-naming", {7, 141, 655, 31}, kFixed},
     {"LineEndingsLabel", "QLabel", "TabSheetSingle", "Line endings", {680, 118, 120, 19}, kFixed},
     {"LineEndingsComboBox", "QComboBox", "TabSheetSingle", "Line endings", {678, 141, 255, 31}, kFixed},
