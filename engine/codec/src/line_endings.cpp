@@ -166,8 +166,7 @@ void LineEndingStage::WriteCrLf(const std::uint8_t* data, std::size_t size) {
   std::size_t from = 0;
   std::size_t i = 0;
   auto add_cr = [&](std::size_t at) {
-    Put(data + from, at - from);
-    PutByte(kCr);
+    PutWithCr(data + from, at - from);
     ++report_.changed;
     from = at;
   };
@@ -220,6 +219,21 @@ void LineEndingStage::Put(const std::uint8_t* data, std::size_t size) {
 }
 
 void LineEndingStage::PutByte(std::uint8_t byte) { Put(&byte, 1); }
+
+// A run and the CR that follows it; most runs are lines, gathered here.
+void LineEndingStage::PutWithCr(const std::uint8_t* data, std::size_t size) {
+  if (size >= kDirect || !ok_) {
+    Put(data, size);
+    PutByte(kCr);
+    return;
+  }
+  if (!out_) out_ = std::make_unique_for_overwrite<std::uint8_t[]>(kCapacity);
+  if (out_size_ + size + 1 > kCapacity) Flush();
+  std::uint8_t* out = out_.get() + out_size_;
+  std::memcpy(out, data, size);
+  out[size] = kCr;
+  out_size_ += size + 1;
+}
 
 void LineEndingStage::Flush() {
   if (out_size_ > 0 && ok_) ok_ = next_.Write({out_.get(), out_size_});

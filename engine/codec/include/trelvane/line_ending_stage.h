@@ -38,6 +38,7 @@ class LineEndingStage final : public ByteSink {
   void WriteCrLf(const std::uint8_t* data, std::size_t size);
   void Put(const std::uint8_t* data, std::size_t size);
   void PutByte(std::uint8_t byte);
+  void PutWithCr(const std::uint8_t* data, std::size_t size);
   void Flush();
 
   LineEndings line_endings_;
