@@ -37,6 +37,7 @@ TTrelvaneForm::TTrelvaneForm(Platform& platform, const SettingsLocation& setting
     conversion.to = panel_->ShownOutputCharset();
     // The window's code pages are the defaults.
     conversion.options.conversion.all_characters = single_->AllCharacters();
+    conversion.options.conversion.line_endings = single_->ChosenLineEndings();
     return conversion;
   };
   batch_window.show_file = [this](const std::filesystem::path& input, const std::filesystem::path& output,
@@ -78,6 +79,8 @@ void TTrelvaneForm::ConnectHandlers() {
   connect(ui_->OutputFileComboBox, &QComboBox::activated, this, &TTrelvaneForm::OutputFileComboBoxChange);
   connect(ui_->OpenOutputFileCheckBox, &QCheckBox::toggled, this, &TTrelvaneForm::OpenOutputFileCheckBoxChange);
   connect(ui_->AllCharactersCheckBox, &QCheckBox::toggled, this, &TTrelvaneForm::AllCharactersCheckBoxChange);
+  connect(ui_->LineEndingsComboBox, &QComboBox::currentIndexChanged, this,
+          &TTrelvaneForm::LineEndingsComboBoxChange);
   connect(ui_->IncludeSubdirectoriesCheckBox, &QCheckBox::toggled, this,
           &TTrelvaneForm::IncludeSubdirectoriesCheckBoxChange);
 
@@ -170,6 +173,7 @@ void TTrelvaneForm::InputFileFormatComboBoxChange() { panel_->InputListChanged()
 void TTrelvaneForm::OutputFileFormatComboBoxChange() { panel_->OutputListChanged(); }
 void TTrelvaneForm::OpenOutputFileCheckBoxChange() { single_->OpenOutputFileBoxChanged(); }
 void TTrelvaneForm::AllCharactersCheckBoxChange() { single_->AllCharactersBoxChanged(); }
+void TTrelvaneForm::LineEndingsComboBoxChange() { single_->LineEndingsListChanged(); }
 void TTrelvaneForm::OutputFileComboBoxChange() { single_->NamingListChanged(); }
 void TTrelvaneForm::OpenInputFileButtonClick() { single_->OpenInputFileButtonClick(); }
 void TTrelvaneForm::OpenInputFile(const QString& path) { single_->OpenInputFile(path); }

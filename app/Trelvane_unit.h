@@ -69,6 +69,7 @@ class TTrelvaneForm final : public QWidget {
   void OutputFileFormatComboBoxChange();
   void OpenOutputFileCheckBoxChange();
   void AllCharactersCheckBoxChange();
+  void LineEndingsComboBoxChange();
   void OutputFileComboBoxChange();
   void IncludeSubdirectoriesCheckBoxChange();
   void OpenInputFileButtonClick();

@@ -79,6 +79,13 @@ constexpr const char* kNamingEntries[] = {
     QT_TRANSLATE_NOOP("WindowText", "filename + .ffdata (ABBYY eFormFiller format)"),
 };
 
+// The line-ending list, in the order of LineEndings (kKeep, kLf, kCrLf).
+constexpr const char* kLineEndingEntries[] = {
+    QT_TRANSLATE_NOOP("WindowText", "Keep"),
+    "LF",
+    "CR LF",
+};
+
 }  // namespace
 
 SingleFileTab::SingleFileTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& platform, SettingsValues& settings,
@@ -93,6 +100,7 @@ SingleFileTab::SingleFileTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& pla
       naming_list_(*ui.OutputFileComboBox),
       open_output_box_(*ui.OpenOutputFileCheckBox),
       all_characters_box_(*ui.AllCharactersCheckBox),
+      line_endings_list_(*ui.LineEndingsComboBox),
       open_input_button_(*ui.OpenInputFileButton),
       convert_button_(*ui.ConvertSingleFileButton),
       open_output_button_(*ui.OpenOutputFileButton) {}
@@ -107,6 +115,12 @@ void SingleFileTab::Fill() {
 
   open_output_box_.setChecked(settings_.OpenAfterConversion);
   all_characters_box_.setChecked(settings_.AllCharacters);
+  SetListEntries(line_endings_list_,
+                 {TranslatedText(kLineEndingEntries[0]), QString::fromLatin1(kLineEndingEntries[1]),
+                  QString::fromLatin1(kLineEndingEntries[2])});
+  // A value the list has no entry for (the file may hold anything) is keep.
+  const int line_endings = settings_.LineEndingsChoice;
+  SelectListPosition(line_endings_list_, line_endings >= 0 && line_endings < 3 ? line_endings : 0);
   output_name_.clear();
 }
 
@@ -129,6 +143,19 @@ void SingleFileTab::NamingListChanged() {
 void SingleFileTab::OpenOutputFileBoxChanged() { settings_.OpenAfterConversion = open_output_box_.isChecked(); }
 
 void SingleFileTab::AllCharactersBoxChanged() { settings_.AllCharacters = all_characters_box_.isChecked(); }
+
+void SingleFileTab::LineEndingsListChanged() { settings_.LineEndingsChoice = line_endings_list_.currentIndex(); }
+
+LineEndings SingleFileTab::ChosenLineEndings() const {
+  switch (line_endings_list_.currentIndex()) {
+    case 1:
+      return LineEndings::kLf;
+    case 2:
+      return LineEndings::kCrLf;
+    default:
+      return LineEndings::kKeep;
+  }
+}
 
 bool SingleFileTab::Ready() const { return convert_button_.isEnabled(); }
 
@@ -172,6 +199,7 @@ void SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::f
     // Read at every call as the lists are; the window's code pages are the defaults.
     ConvertFileOptions options;
     options.conversion.all_characters = AllCharacters();
+    options.conversion.line_endings = ChosenLineEndings();
     last_convert_file_ = trelvane::ConvertFile(input, output, input_charset, output_charset, options);
   }
   ShowFileConversion(input, output, last_convert_file_);
@@ -199,7 +227,8 @@ void SingleFileTab::ShowFileConversion(const std::filesystem::path& input, const
   }
   replaced_letter_count_ = result.replaced_letter_count;
 
-  if (result.input_charset == result.output_charset) {
+  // Equal charsets are a copy, unless their line endings were rewritten.
+  if (result.input_charset == result.output_charset && result.path != ConversionPath::kLineEndings) {
     // A copy that could not be made is said, not passed over in silence.
     if (!result.ok()) message(WindowText(MessageId::kUnableToWriteOutputFile));
     return;
@@ -263,7 +292,8 @@ void SingleFileTab::ConvertSingleFileButtonClick() {
   }
   const SingleFileReport report =
       SingleFileCommandReport(settings_.InputCharset, settings_.OutputCharset, replaced_letter_count_, outcome,
-                              open_output_box_.isChecked());
+                              open_output_box_.isChecked(),
+                              last_convert_file_.path == ConversionPath::kLineEndings);
   if (report.line) panel_.AppendResult(WindowText(*report.line));
   // What the conversion lost beyond the letter rules, and a charset that
   // looks wrong; a clean conversion adds nothing.
@@ -274,6 +304,12 @@ void SingleFileTab::ConvertSingleFileButtonClick() {
     if (result.losses.any())
       panel_.AppendResult(
           WindowText(MessageId::kCharactersLeftOutOrChanged, {QString::number(result.losses.total())}));
+  }
+  if (outcome == SingleFileOutcome::kWritten) {
+    if (result.line_endings.changed > 0)
+      panel_.AppendResult(
+          WindowText(MessageId::kLineEndingsChanged, {QString::number(result.line_endings.changed)}));
+    if (result.line_endings.mark_dropped) panel_.AppendResult(WindowText(MessageId::kEndOfFileMarkRemoved));
   }
 
   panel_.ResultsFromTheStart();

@@ -39,6 +39,7 @@ class SingleFileTab {
   void NamingListChanged();
   void OpenOutputFileBoxChanged();
   void AllCharactersBoxChanged();
+  void LineEndingsListChanged();
   void OpenInputFileButtonClick();
   void OpenInputFile(const QString& path);
   void ConvertSingleFileButtonClick();
@@ -51,6 +52,8 @@ class SingleFileTab {
   bool Ready() const;
   /// Whole-code-page conversion, for this tab's and the batch runs.
   bool AllCharacters() const;
+  /// The line endings chosen in the list, for this tab's and the batch runs.
+  LineEndings ChosenLineEndings() const;
   std::int64_t ReplacedLetterCount() const { return replaced_letter_count_; }
 
  private:
@@ -67,6 +70,7 @@ class SingleFileTab {
   QComboBox& naming_list_;
   QCheckBox& open_output_box_;
   QCheckBox& all_characters_box_;
+  QComboBox& line_endings_list_;
   QPushButton& open_input_button_;
   QPushButton& convert_button_;
   QPushButton& open_output_button_;

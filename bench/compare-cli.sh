@@ -60,6 +60,9 @@ Müller, Łukasz ir Åsa užsuko į Čiurlionio gatvę; jų ūkis – 12 ha, ą�
 TEXT
 iconv -f CP1257 -t UTF-8 input.txt > expected.txt
 iconv -f CP1257 -t UTF-8 whole-1257.txt > whole-utf8.txt
+# The prose as a DOS file in 775 (CR LF, a final Ctrl+Z), for --line-endings.
+iconv -f CP1257 -t UTF-8 input.txt | sed 's/$/\r/' | iconv -f UTF-8 -t CP775 > dos-775.txt
+printf '\x1a' >> dos-775.txt
 
 # The same bytes from every path before anything is timed.
 check() { cmp -s "$1" "$2" || { echo "wrong output: $3" >&2; exit 1; }; }
@@ -79,6 +82,11 @@ for program in "$cli" ${baseline:+"$baseline"}; do
   check whole-1257.txt out.txt "$program -a, back"
   rm -f out.txt
 done
+# To Unix lines in UTF-8 and back to DOS lines: the original less its mark.
+"$cli" convert -q --from 775 --to utf-8 --line-endings lf dos-775.txt unix-utf8.txt
+"$cli" convert -q --from utf-8 --to 775 --line-endings crlf unix-utf8.txt out.txt
+check <(head -c -1 dos-775.txt) out.txt "$cli --line-endings"
+rm -f out.txt
 
 # Rows: name | trelvane-cli's command, with CLI for the program | yardstick |
 # preparation before each command: "fresh" removes out.txt and c.txt, "keep"
@@ -91,6 +99,8 @@ autodetect (vote), named new output | CLI convert -q --to utf-8 input.txt out.tx
 careful autodetect, named new output | CLI convert -q --careful --to utf-8 input.txt out.txt | CLI convert -q --from 1257 --to utf-8 input.txt c.txt | fresh
 --all-characters, named new output | CLI convert -q -a --from 1257 --to utf-8 whole-1257.txt out.txt | CLI convert -q --from 1257 --to utf-8 whole-1257.txt c.txt 2>/dev/null | fresh
 replacing an output (fsync, rename) | CLI convert -q --from 1257 --to utf-8 input.txt out.txt | dd if=expected.txt of=c.txt bs=1M conv=fsync status=none | keep
+--line-endings lf, 775 DOS to UTF-8 | CLI convert -q --from 775 --to utf-8 --line-endings lf dos-775.txt out.txt | CLI convert -q --from 775 --to utf-8 dos-775.txt c.txt | fresh
+--line-endings crlf, UTF-8 Unix to 775 | CLI convert -q --from utf-8 --to 775 --line-endings crlf unix-utf8.txt out.txt | CLI convert -q --from utf-8 --to 775 unix-utf8.txt c.txt | fresh
 iconv, standard output into a new file | CLI convert -q --from 1257 --to utf-8 input.txt - > out.txt | iconv -f CP1257 -t UTF-8 input.txt > c.txt | fresh
 iconv -a 1257 to UTF-8, standard output into a new file | CLI convert -q -a --from 1257 --to utf-8 whole-1257.txt - > out.txt | iconv -f CP1257 -t UTF-8 whole-1257.txt > c.txt | fresh
 iconv -a UTF-8 to 1257, standard output into a new file | CLI convert -q -a --from utf-8 --to 1257 whole-utf8.txt - > out.txt | iconv -f UTF-8 -t CP1257 whole-utf8.txt > c.txt | fresh
@@ -127,7 +137,8 @@ print(rule)
 for line in os.environ["ROWS"].splitlines():
     name, command, yardstick, kind = (field.strip() for field in line.split("|"))
     a, b = command.replace("CLI", cli), yardstick.replace("CLI", cli)
-    old = command.replace("CLI", baseline) if baseline else None
+    # A baseline without --line-endings sits those rows out.
+    old = command.replace("CLI", baseline) if baseline and "--line-endings" not in command else None
     times = {"a": [], "b": [], "old": []}
     for _ in range(pairs):
         times["a"].append(timed(a, kind))
@@ -140,6 +151,8 @@ for line in os.environ["ROWS"].splitlines():
     row = f"| {name} | {ms('a'):.0f} | `{shown}` | {ms('b'):.0f} | {ratio('a', 'b'):.2f}× |"
     if old:
         row += f" {ms('old'):.0f} | {ratio('old', 'b'):.2f}× | {ratio('a', 'old'):.2f}× |"
+    elif baseline:
+        row += " | | |"
     print(row, flush=True)
 PYTHON
 

@@ -330,6 +330,36 @@ void RunWhole(benchmark::State& state, const Bytes& input, CharsetIndex from, Ch
   state.SetLabel("out/in " + std::to_string(out_per_in).substr(0, 4));
 }
 
+// The line-ending choice on top of a conversion, on the kernel a conversion
+// chooses by default: keep beside lf and crlf shows what the stage costs.
+void RunLineEndings(benchmark::State& state, const Bytes& input, CharsetIndex from, CharsetIndex to,
+                    LineEndings line_endings) {
+  if (!Select(state, std::string(AvailableKernelNames().front()))) return;
+  ConversionOptions options;
+  options.line_endings = line_endings;
+  CountingSink sink;
+  std::int64_t changed = 0;
+  for (auto _ : state) {
+    const ConvertResult result = ConvertBuffer(input, from, to, sink, options);
+    changed = result.line_endings.changed;
+    benchmark::DoNotOptimize(result);
+  }
+  SetBytes(state, input.size());
+  state.SetLabel(std::to_string(changed) + " line endings changed");
+}
+
+// The text with each LF written as CR LF, cut to its size: a DOS file.
+Bytes WithCrLf(const Bytes& text) {
+  Bytes out;
+  out.reserve(text.size() + text.size() / 16);
+  for (std::uint8_t byte : text) {
+    if (byte == '\n') out.push_back('\r');
+    out.push_back(byte);
+  }
+  out.resize(text.size());
+  return out;
+}
+
 std::string IconvName(CharsetIndex charset) {
   switch (charset) {
     case kCp775: return "CP775";
@@ -412,6 +442,7 @@ std::string PathName(CharsetIndex from, CharsetIndex to) {
     case ConversionPath::kDecode: return "decode";
     case ConversionPath::kBomStrip: return "bomstrip";
     case ConversionPath::kBomAdd: return "bomadd";
+    case ConversionPath::kLineEndings: return "lines";
     case ConversionPath::kNone: break;
   }
   return "none";
@@ -522,6 +553,28 @@ void RegisterAll(Corpus& corpus) {
             TextName(c.text) + "/default",
         [&input, c](benchmark::State& s) { RunWhole(s, input, c.from, c.to); });
   }
+
+  // Line endings: a DOS file in 775 to UTF-8, the Unix prose in UTF-8 to
+  // 775, and the DOS file into itself (the stage alone).
+  static const Bytes dos_775 = WithCrLf(corpus.Get(kCp775, Text::kProse));
+  const Bytes& unix_utf8 = corpus.Get(kUtf8, Text::kProse);
+  const struct {
+    const Bytes* input;
+    CharsetIndex from, to;
+    const char* text;
+  } line_cases[] = {{&dos_775, kCp775, kUtf8, "dos"},
+                    {&unix_utf8, kUtf8, kCp775, "prose"},
+                    {&dos_775, kCp775, kCp775, "dos"}};
+  for (const auto& c : line_cases)
+    for (LineEndings line_endings : {LineEndings::kKeep, LineEndings::kLf, LineEndings::kCrLf}) {
+      if (c.from == c.to && line_endings == LineEndings::kKeep) continue;  // a copy, no conversion
+      const Bytes& input = *c.input;
+      Add("lines-" + std::string(LineEndingsName(line_endings)) + "/" + Tag(c.from) + "->" + Tag(c.to) +
+              "/" + c.text + "/default",
+          [&input, c, line_endings](benchmark::State& s) {
+            RunLineEndings(s, input, c.from, c.to, line_endings);
+          });
+    }
 
   const std::vector<Case> iconv_cases = {
       {kWindows1257, kUtf8, Text::kProse}, {kCp775, kUtf8, Text::kProse},

@@ -99,7 +99,7 @@ class TerminalObserver final : public BatchObserver {
       const CharsetIndex charset = result.input_charset;
       Print(stdout, std::to_string(charset) + '\t' + std::string(CharsetShortName(charset)) + '\t' +
                         Utf8Name(job.input) + '\t' + Utf8Name(job.output) + '\t' +
-                        std::to_string(result.losses.total()) + '\n');
+                        std::to_string(result.losses.total()) + LineEndingField(result) + '\n');
       return;
     }
     if (result.error == FileError::kRefused) {
@@ -123,6 +123,12 @@ class TerminalObserver final : public BatchObserver {
                        /*quiet=*/true, stderr);
       failed_ = true;
     }
+  }
+
+  // A sixth field with --line-endings: the line endings that would change.
+  std::string LineEndingField(const ConvertFileResult& result) const {
+    if (conversion_.options.conversion.line_endings == LineEndings::kKeep) return {};
+    return '\t' + std::to_string(result.line_endings.changed);
   }
 
   void Progress(int percent, const std::string& item) override {
@@ -185,6 +191,8 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
   command->add_flag("-s,--strict", options.strict,
                     "Skip each file whose conversion would leave out or change a character,\n"
                     "or whose charset looks wrong, writing nothing for it; name it");
+  command->add_option("--line-endings", options.line_endings, kLineEndingsHelp)
+      ->type_name("MODE");
   command->add_option("-j,--jobs", options.jobs, "Convert on N threads (default: 1)")
       ->type_name("N");
   command->add_option("INPUT_DIR", options.input, "Directory whose files are converted")
@@ -201,9 +209,11 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
       "file listed by two items is converted, and counted, twice.\n"
       "\nA dry run prints one line per file to standard output: charset index, short\n"
       "name, input file, output file and the number of characters the conversion\n"
-      "would leave out or change, separated by tabs.\n"
+      "would leave out or change, separated by tabs; with --line-endings lf or crlf,\n"
+      "a sixth field: the number of line endings that would change.\n"
       "\nA file whose conversion leaves out or changes characters is named with the\n"
-      "count; the report ends with the number of such files.\n"
+      "count; the report ends with the number of such files, and with the number of\n"
+      "line endings changed when --line-endings changed any.\n"
       "\n" + std::string(kCodePageHelp) +
       "\nExit code 1 when any file could not be converted (or, with --strict, was\n"
       "refused); each one is named.\n"
@@ -234,10 +244,14 @@ int RunBatch(const BatchOptions& options) {
     if (!ParseItemMask(item).ok())
       return UsageError(UnclosedBracket(item), kBatchHint);
 
+  const std::optional<LineEndings> line_endings = LineEndingsArgument(options.line_endings, kBatchHint);
+  if (!line_endings) return kExitUsage;
+
   BatchConversion conversion;
   conversion.from = *from;
   conversion.to = *to;
-  conversion.options.conversion = ConversionOf(options.all_characters, options.from, options.to);
+  conversion.options.conversion =
+      ConversionOf(options.all_characters, options.from, options.to, *line_endings);
   conversion.options.refuse_losses = options.strict;
   TerminalObserver observer(options, std::move(conversion));
   BatchRunner().Run(request, observer);

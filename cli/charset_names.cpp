@@ -83,8 +83,10 @@ std::optional<CodePage> CodePageOfName(std::string_view text) {
   return std::nullopt;
 }
 
-ConversionOptions ConversionOf(bool all_characters, std::string_view from, std::string_view to) {
+ConversionOptions ConversionOf(bool all_characters, std::string_view from, std::string_view to,
+                               LineEndings line_endings) {
   ConversionOptions conversion;
+  conversion.line_endings = line_endings;
   conversion.all_characters = all_characters;
   conversion.input_code_page = CodePageOfName(from);
   conversion.output_code_page = CodePageOfName(to);
@@ -124,6 +126,13 @@ std::optional<CharsetIndex> CharsetArgument(const std::string& text, const char*
     message = "unknown charset \"" + text + "\" (" + option + ")";
   UsageError(message, hint);
   return std::nullopt;
+}
+
+std::optional<LineEndings> LineEndingsArgument(const std::string& text, std::string_view hint) {
+  const std::optional<LineEndings> line_endings = ParseLineEndings(text);
+  if (!line_endings)
+    UsageError("unknown line endings \"" + text + "\" (--line-endings): keep, lf or crlf", hint);
+  return line_endings;
 }
 
 std::optional<CharsetIndex> CarefulInput(CharsetIndex from, bool careful, std::string_view hint) {

@@ -21,8 +21,19 @@ std::optional<CharsetIndex> ParseCharset(std::string_view text);
 /// "auto" and the UTF-8 names name none (the charset's default then).
 std::optional<CodePage> CodePageOfName(std::string_view text);
 
-/// The conversion that --all-characters and the --from/--to names ask for.
-ConversionOptions ConversionOf(bool all_characters, std::string_view from, std::string_view to);
+/// The conversion that --all-characters, the --from/--to names and
+/// --line-endings ask for.
+ConversionOptions ConversionOf(bool all_characters, std::string_view from, std::string_view to,
+                               LineEndings line_endings);
+
+/// The choice --line-endings names; after a usage error on standard error,
+/// nullopt.
+std::optional<LineEndings> LineEndingsArgument(const std::string& text, std::string_view hint);
+
+/// The help of --line-endings, for convert and batch.
+inline constexpr const char* kLineEndingsHelp =
+    "keep (default), lf or crlf (also unix, dos): end each line with LF or\n"
+    "CR LF and drop a final Ctrl+Z (0x1A); counted, never a loss";
 
 /// How --all-characters reads the names of the combined charsets.
 inline constexpr std::string_view kCodePageHelp =

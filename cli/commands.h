@@ -37,6 +37,7 @@ struct ConvertOptions {
   bool careful = false;
   bool strict = false;
   bool json = false;
+  std::string line_endings = "keep";
 };
 CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options);
 int RunConvert(const ConvertOptions& options);
@@ -63,6 +64,7 @@ struct BatchOptions {
   bool all_characters = false;
   bool careful = false;
   bool strict = false;
+  std::string line_endings = "keep";
   std::string input;
   std::string output;
 };

@@ -74,6 +74,7 @@ void Print(const std::string& text) {
 bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
                     const ConvertFileOptions& convert_options,
                     const std::optional<std::string>& backup_suffix, bool quiet, bool json) {
+  const bool line_endings = convert_options.conversion.line_endings != LineEndings::kKeep;
   const std::string name = Utf8Name(file);
   std::error_code error;
   const fs::file_status status = fs::status(file, error);
@@ -97,7 +98,8 @@ bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
   ConvertFileOptions options = convert_options;
   if (backup_suffix) options.backup = &backup;
   const ConvertFileResult result = ConvertFile(file, file, from, to, options);
-  if (json) Print(JsonReport(result, FileEndpoint::Named(file), FileEndpoint::Named(file)));
+  if (json)
+    Print(JsonReport(result, FileEndpoint::Named(file), FileEndpoint::Named(file), line_endings));
   if (result.error == FileError::kRefused) {
     if (!json) Line(name + ": " + RefusalLines(result).substr(0, RefusalLines(result).size() - 1));
     return false;
@@ -127,6 +129,7 @@ bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
                                             result.replaced_letter_count)));
   if (!json) {
     std::string lost = LossLines(result);
+    if (!quiet) lost += LineEndingLines(result.line_endings);
     for (std::size_t at = 0, end; at < lost.size(); at = end + 1) {
       end = lost.find('\n', at);
       Line(name + ": " + lost.substr(at, end - at));
@@ -166,6 +169,8 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
   command->add_flag("-s,--strict", options.strict,
                     "Refuse a conversion that would leave out or change a character, or\n"
                     "whose charset looks wrong; it is counted first and nothing is written");
+  command->add_option("--line-endings", options.line_endings, kLineEndingsHelp)
+      ->type_name("MODE");
   command->add_flag("--json", options.json,
                     "Report each conversion as one JSON object per line on standard error");
   command->footer(
@@ -183,11 +188,17 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
       "input looks like another charset than the one used.\n"
       "\nA byte order mark that opens UTF-8 input is skipped, whether it is given as\n"
       "utf-8 or utf-8-bom; nothing else is. utf-8-bom output has exactly one mark.\n"
+      "\nLine endings are kept as they are unless --line-endings says otherwise: lf\n"
+      "turns each CR LF into LF, crlf each LF without a CR before it into CR LF; a\n"
+      "lone CR stays. Either drops a Ctrl+Z (0x1A) that is the last byte, the DOS\n"
+      "end-of-file mark, and converts equal charsets rather than copying them. The\n"
+      "report says how many line endings changed.\n"
       "\nExamples:\n"
       "  trelvane-cli convert --from 1257 --to utf-8 letter.txt letter-utf8.txt\n"
       "  trelvane-cli convert --to utf8 letter.txt | less\n"
       "  trelvane-cli convert --to utf-8 --in-place --backup=.orig *.txt\n"
-      "  trelvane-cli convert --from 775 --to utf-8 - - < dos.txt | less\n");
+      "  trelvane-cli convert --from 775 --to utf-8 - - < dos.txt | less\n"
+      "  trelvane-cli convert --from 775 --to utf-8 --line-endings lf dos.txt unix.txt\n");
   return command;
 }
 
@@ -211,8 +222,12 @@ int RunConvert(const ConvertOptions& options) {
       if (file == "-") return UsageError("standard input cannot be converted in place", kConvertHint);
   }
 
+  const std::optional<LineEndings> line_endings = LineEndingsArgument(options.line_endings, kConvertHint);
+  if (!line_endings) return kExitUsage;
+
   ConvertFileOptions convert_options;
-  convert_options.conversion = ConversionOf(options.all_characters, options.from, options.to);
+  convert_options.conversion =
+      ConversionOf(options.all_characters, options.from, options.to, *line_endings);
   convert_options.refuse_losses = options.strict;
   if (options.in_place) {
     bool all_done = true;
@@ -229,7 +244,7 @@ int RunConvert(const ConvertOptions& options) {
   const ConvertFileResult result = ConvertFile(input, output, *from, *to, convert_options);
   progress.Clear();
   if (options.json) {
-    Print(JsonReport(result, input, output));
+    Print(JsonReport(result, input, output, *line_endings != LineEndings::kKeep));
     return result.ok() ? kExitDone : kExitFailure;
   }
   const int exit_code = ReportConversion(result, input, output, options.quiet, stderr);

@@ -75,7 +75,7 @@ std::string_view Status(const ConvertFileResult& result) {
 }  // namespace
 
 std::string JsonReport(const ConvertFileResult& result, const FileEndpoint& input,
-                       const FileEndpoint& output) {
+                       const FileEndpoint& output, bool line_endings) {
   std::string line = "{\"input\":";
   AppendJsonString(line, DisplayName(input, true));
   JsonField(line, "output", DisplayName(output, false));
@@ -98,6 +98,11 @@ std::string JsonReport(const ConvertFileResult& result, const FileEndpoint& inpu
       JsonField(line, "likely_charset", CharsetShortName(result.likely_charset));
     else
       line += ",\"likely_charset\":null";
+    if (line_endings) {
+      JsonField(line, "line_endings_changed", result.line_endings.changed);
+      line += std::string(",\"end_of_file_mark_removed\":") +
+              (result.line_endings.mark_dropped ? "true" : "false");
+    }
   }
   if (result.system_error) JsonField(line, "reason", result.system_error.message());
   return line + "}\n";

@@ -50,6 +50,14 @@ std::string LossLines(const ConvertFileResult& result) {
   return lines;
 }
 
+std::string LineEndingLines(const LineEndingReport& report) {
+  std::string lines;
+  if (report.changed > 0)
+    lines += EnglishMessage({MessageId::kLineEndingsChanged, {std::to_string(report.changed)}}) + '\n';
+  if (report.mark_dropped) lines += EnglishMessage({MessageId::kEndOfFileMarkRemoved, {}}) + '\n';
+  return lines;
+}
+
 std::string RefusalLines(const ConvertFileResult& result) {
   std::string lines = "Refused, nothing was written:";
   if (result.losses.any())
@@ -115,6 +123,7 @@ int ReportConversion(const ConvertFileResult& result, const FileEndpoint& input,
     Say(out, {MessageId::kConversionCompleted,
               {std::to_string(ReportedLetterCount(result.input_charset, result.output_charset,
                                                   result.replaced_letter_count))}});
+    Write(out, LineEndingLines(result.line_endings));
   }
   // Said even with --quiet: nothing is lost without a word.
   if (!copied) Write(out, LossLines(result));

@@ -33,6 +33,9 @@ std::string CharacterCount(std::int64_t count);
 /// looks wrong: empty when neither.
 std::string LossLines(const ConvertFileResult& result);
 
+/// The lines that say what the line-ending choice changed: empty when nothing.
+std::string LineEndingLines(const LineEndingReport& report);
+
 /// The line of a conversion refused for its losses or its charset.
 std::string RefusalLines(const ConvertFileResult& result);
 

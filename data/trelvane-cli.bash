@@ -27,6 +27,10 @@ _trelvane_cli() {
       COMPREPLY=($(compgen -W "$charsets" -- "$cur"))
       return
       ;;
+    --line-endings)
+      COMPREPLY=($(compgen -W "keep lf crlf unix dos" -- "$cur"))
+      return
+      ;;
     -e | --extensions | -j | --jobs)
       return
       ;;

@@ -160,6 +160,10 @@
         <translation>Konvertuoti visus simbolius, ne tik lietuviškas &amp;raides</translation>
     </message>
     <message>
+        <source>Line &amp;endings</source>
+        <translation>&amp;Eilučių pabaigos</translation>
+    </message>
+    <message>
         <source>&amp;Open input file</source>
         <translation>A&amp;tverti įvesties failą</translation>
     </message>
@@ -303,6 +307,10 @@
         <translation>failo vardas + _out.txt</translation>
     </message>
     <message>
+        <source>Keep</source>
+        <translation>Palikti</translation>
+    </message>
+    <message>
         <source>filename + .ffdata (ABBYY eFormFiller format)</source>
         <translation>failo vardas + .ffdata (ABBYY eFormFiller formatas)</translation>
     </message>
@@ -430,6 +438,14 @@ Konvertuota failų: %1</translation>
     <message>
         <source>Number of failed files: %1</source>
         <translation>Nepavyko konvertuoti failų: %1</translation>
+    </message>
+    <message>
+        <source>Line endings changed: %1</source>
+        <translation>Pakeista eilučių pabaigų: %1</translation>
+    </message>
+    <message>
+        <source>End-of-file mark (Ctrl+Z) removed.</source>
+        <translation>Pašalinta failo pabaigos žymė (Ctrl+Z).</translation>
     </message>
     <message>
         <source>Error: the batch conversion stopped<byte value="xd"/>

@@ -61,6 +61,7 @@ void Count(const ConvertFileResult& result, BatchCounts& counts) {
   if (result.ok()) {
     ++counts.written;
     if (result.lossy()) ++counts.lossy;
+    counts.line_endings_changed += result.line_endings.changed;
   } else if (result.error == FileError::kRefused) {
     ++counts.refused;
   } else {
@@ -152,6 +153,8 @@ std::vector<Message> CountLines(const BatchCounts& counts) {
   if (counts.lossy > 0) lines.push_back({MessageId::kFilesWithCharactersLeftOut, {std::to_string(counts.lossy)}});
   if (counts.refused > 0) lines.push_back({MessageId::kNumberOfRefusedFiles, {std::to_string(counts.refused)}});
   if (counts.failed > 0) lines.push_back({MessageId::kNumberOfFailedFiles, {std::to_string(counts.failed)}});
+  if (counts.line_endings_changed > 0)
+    lines.push_back({MessageId::kLineEndingsChanged, {std::to_string(counts.line_endings_changed)}});
   return lines;
 }
 

@@ -78,6 +78,9 @@ constexpr std::array<Entry, kMessageIdCount> kEntries = {{
          "WindowText",
          "Error: the output path of\r\n%1\r\nlies outside the output directory; the file is "
          "skipped.")},
+    {MessageId::kLineEndingsChanged, TRELVANE_TRANSLATABLE("WindowText", "Line endings changed: %1")},
+    {MessageId::kEndOfFileMarkRemoved,
+     TRELVANE_TRANSLATABLE("WindowText", "End-of-file mark (Ctrl+Z) removed.")},
 }};
 
 constexpr bool InIdOrder() {

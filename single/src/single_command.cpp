@@ -10,10 +10,10 @@ Message LikelyCharsetMessage(CharsetIndex used, CharsetIndex likely) {
 
 SingleFileReport SingleFileCommandReport(CharsetIndex input, CharsetIndex output,
                                          std::int64_t replaced_letter_count, SingleFileOutcome outcome,
-                                         bool open_after_conversion) {
+                                         bool open_after_conversion, bool line_endings_rewritten) {
   SingleFileReport report;
   if (outcome == SingleFileOutcome::kInputNotRead) return report;
-  if (input == output) {
+  if (input == output && !line_endings_rewritten) {
     report.line = Message{MessageId::kSameCharsetsSkipped, {}};
     return report;
   }

@@ -122,6 +122,20 @@ TEST_F(BatchTabTest, AllCharactersBoxAppliesToEveryFileOfARun) {
   EXPECT_EQ(ReadFile(Out() + QStringLiteral("/sub/b.txt")), QByteArray("\xEF\xBB\xBF\xC2\xB0"));
 }
 
+// The list lies on the "Single file" tab and serves batch runs as well; the
+// report sums the line endings changed.
+TEST_F(BatchTabTest, LineEndingsListAppliesToEveryFileOfARun) {
+  WriteFile(In() + QStringLiteral("/a.txt"), "a\nb\n");
+  WriteFile(In() + QStringLiteral("/b.txt"), "c\r\nd\n\x1A");
+  Directories(In(), Out());
+  Find<QComboBox>(*window_, "InputFileFormatComboBox").setCurrentIndex(InputListPosition(kWindows1257));
+  Find<QComboBox>(*window_, "LineEndingsComboBox").setCurrentIndex(2);
+  Start().click();
+  EXPECT_EQ(Results(), Report(2) << QStringLiteral("Line endings changed: 3"));
+  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/a.txt")), QByteArray("\xEF\xBB\xBF" "a\r\nb\r\n"));
+  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/b.txt")), QByteArray("\xEF\xBB\xBF" "c\r\nd\r\n"));
+}
+
 TEST_F(BatchTabTest, AfterTheReportTheFocusIsOnTheInputDirectoryButton) {
   WriteFile(In() + QStringLiteral("/a.txt"), "abc");
   window_->show();

@@ -34,8 +34,10 @@ const DesignedControl kControls[] = {
     {"InputFileNameEdit", "QLineEdit", "TabSheetSingle", "Input filename", {7, 29, 926, 27}, kRight},
     {"OutputFileNameLabel", "QLabel", "TabSheetSingle", "Output filename", {11, 62, 101, 19}, kFixed},
     {"OutputFileNameEdit", "QLineEdit", "TabSheetSingle", "Output filename", {6, 84, 926, 27}, kRight},
-    {"OutpuFileAutoNameLabel", "QLabel", "TabSheetSingle", "Output file auto-naming", {9, 118, 147, 19}, kFixed},
+    {"OutpuFileAutoNameLabel", "QLabel", "TabSheetSingle", "Output file auto-naming", {9, 118, 653, 19}, kFixed},
     {"OutputFileComboBox", "QComboBox", "TabSheetSingle", "Output file auto-naming", {7, 141, 655, 31}, kFixed},
+    {"LineEndingsLabel", "QLabel", "TabSheetSingle", "Line endings", {680, 118, 120, 19}, kFixed},
+    {"LineEndingsComboBox", "QComboBox", "TabSheetSingle", "Line endings", {678, 141, 255, 31}, kFixed},
     {"OpenOutputFileCheckBox", "QCheckBox", "TabSheetSingle", "Open output file after conversion", {8, 190, 229, 23}, kFixed},
     {"AllCharactersCheckBox", "QCheckBox", "TabSheetSingle", "Convert all characters, not only the Lithuanian letters",
      {260, 190, 402, 23}, kFixed},
@@ -168,7 +170,7 @@ TEST_F(LayoutTest, TabOrderFollowsTheDesign) {
       QStringLiteral("TrelvanePageControl"),
       // Single file
       QStringLiteral("InputFileNameEdit"), QStringLiteral("OutputFileNameEdit"), QStringLiteral("OutputFileComboBox"),
-      QStringLiteral("OpenOutputFileCheckBox"), QStringLiteral("AllCharactersCheckBox"),
+      QStringLiteral("LineEndingsComboBox"), QStringLiteral("OpenOutputFileCheckBox"), QStringLiteral("AllCharactersCheckBox"),
       QStringLiteral("OpenInputFileButton"),
       QStringLiteral("ConvertSingleFileButton"), QStringLiteral("OpenOutputFileButton"),
       // Batch convert

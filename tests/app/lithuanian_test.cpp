@@ -86,7 +86,7 @@ TEST_F(LithuanianWindowTest, NoTextIsLeftInEnglish) {
   const std::map<QString, QString> lithuanian = VisibleTexts(*window);
   // Names and numbers that Lithuanian writes as English does.
   const QStringList same = {QStringLiteral("ASCII"), QStringLiteral("UTF-8"), QStringLiteral("0 %"),
-                            QStringLiteral("Trelvane"),
+                            QStringLiteral("Trelvane"), QStringLiteral("LF"), QStringLiteral("CR LF"),
                             QString::fromUtf8(CharsetItemText(kWindows1257).data(), static_cast<qsizetype>(CharsetItemText(kWindows1257).size())),
                             QString::fromUtf8(CharsetItemText(kIso8859_4).data(), static_cast<qsizetype>(CharsetItemText(kIso8859_4).size()))};
   ASSERT_EQ(lithuanian.size(), english.size());
@@ -113,6 +113,9 @@ TEST_F(LithuanianWindowTest, CaptionsListsAndAboutPageReadAsExpected) {
   EXPECT_EQ(Find<QPushButton>(*window, "ConvertSingleFileButton").text(), QStringLiteral("&Konvertuoti"));
   EXPECT_EQ(Find<QPushButton>(*window, "StartBatchConversionButton").text(), QStringLiteral("P&radėti konvertavimą"));
   EXPECT_EQ(Find<QLabel>(*window, "InputFileFormatLabel").text(), QStringLiteral("Įvesties failo ko&duotė"));
+  EXPECT_EQ(Find<QLabel>(*window, "LineEndingsLabel").text(), QStringLiteral("&Eilučių pabaigos"));
+  EXPECT_EQ(Find<QComboBox>(*window, "LineEndingsComboBox").itemText(0), QStringLiteral("Palikti"));
+  EXPECT_EQ(Find<QComboBox>(*window, "LineEndingsComboBox").accessibleName(), QStringLiteral("Eilučių pabaigos"));
   // A screen reader hears the caption without the mnemonic marker.
   EXPECT_EQ(Find<QLineEdit>(*window, "InputFileNameEdit").accessibleName(), QStringLiteral("Įvesties failo vardas"));
   EXPECT_EQ(Find<QPlainTextEdit>(*window, "ResultsMemo").accessibleName(), QStringLiteral("Rezultatai"));

@@ -89,6 +89,14 @@ TEST_F(SettingsTest, ClosingWritesOnlyWhatDiffersFromTheFile) {
          EXPECT_FALSE(w.findChild<QCheckBox*>(QStringLiteral("AllCharactersCheckBox"))->isChecked());
        },
        "[Trelvane]\noutput_charset_select=7\n", SaveOutcome::kNothingChanged},
+      {"line endings saved as their list position", {},
+       [](QWidget& w) { w.findChild<QComboBox*>(QStringLiteral("LineEndingsComboBox"))->setCurrentIndex(2); },
+       "[Trelvane]\nline_endings=2\n", SaveOutcome::kWritten},
+      {"a position the list lacks reads as keep", "[Trelvane]\nline_endings=9\n",
+       [](QWidget& w) {
+         EXPECT_EQ(w.findChild<QComboBox*>(QStringLiteral("LineEndingsComboBox"))->currentIndex(), 0);
+       },
+       "[Trelvane]\nline_endings=9\n", SaveOutcome::kNothingChanged},
       {"section added after other sections", "[Other]\na=1",
        [](QWidget& w) { w.findChild<QCheckBox*>(QStringLiteral("OpenOutputFileCheckBox"))->setChecked(true); },
        "[Other]\na=1\n\n[Trelvane]\nopen_file_after_conversion_select=1\n", SaveOutcome::kWritten},
@@ -127,6 +135,7 @@ TEST_F(SettingsTest, EverySavedValueIsReadBackOnTheNextStart) {
     Find<QCheckBox>(w, "OpenOutputFileCheckBox").setChecked(true);
     Find<QCheckBox>(w, "IncludeSubdirectoriesCheckBox").setChecked(true);
     Find<QCheckBox>(w, "AllCharactersCheckBox").setChecked(true);
+    Find<QComboBox>(w, "LineEndingsComboBox").setCurrentIndex(1);
     TypeExtensions(w, QStringLiteral("*"));
     window->close();
   }
@@ -139,6 +148,8 @@ TEST_F(SettingsTest, EverySavedValueIsReadBackOnTheNextStart) {
   EXPECT_TRUE(Find<QCheckBox>(w, "OpenOutputFileCheckBox").isChecked());
   EXPECT_TRUE(Find<QCheckBox>(w, "IncludeSubdirectoriesCheckBox").isChecked());
   EXPECT_TRUE(Find<QCheckBox>(w, "AllCharactersCheckBox").isChecked());
+  EXPECT_EQ(Find<QComboBox>(w, "LineEndingsComboBox").currentIndex(), 1);
+  EXPECT_EQ(window->State().Settings.LineEndingsChoice, 1);
   EXPECT_EQ(Find<QLineEdit>(w, "FileExtensionsEdit").text(), QStringLiteral("*"));
 }
 

@@ -369,6 +369,39 @@ TEST_F(SingleFileTest, AllCharactersBoxKeepsEveryCharacter) {
   ExpectTabReady();
 }
 
+// The list rewrites the line endings and drops a final Ctrl+Z, and says
+// so; with equal charsets that is a conversion, not a skipped copy.
+TEST_F(SingleFileTest, LineEndingsListRewritesLineEndings) {
+  WriteFile(PathOf("dos.txt"), "\xBEiauliai\r\nlaukai\r\n\x1A");  // 775: Š...
+  auto& list = Get<QComboBox>("LineEndingsComboBox");
+  EXPECT_EQ(list.currentIndex(), 0);
+  EXPECT_EQ(list.count(), 3);
+  EXPECT_EQ(list.itemText(0), QStringLiteral("Keep"));
+  EXPECT_EQ(list.accessibleName(), QStringLiteral("Line endings"));
+
+  list.setCurrentIndex(1);
+  EXPECT_EQ(window_->State().Settings.LineEndingsChoice, 1);
+  Convert(PathOf("dos.txt"), PathOf("unix.txt"), In(kCp775), kUtf8);
+  EXPECT_EQ(ReadFile(PathOf("unix.txt")), QByteArray("\xC5\xA0iauliai\nlaukai\n"));
+  EXPECT_EQ(Results(), (QStringList{QStringLiteral("Conversion completed."),
+                                    QStringLiteral("Number of replaced letters: 1"),
+                                    QStringLiteral("Line endings changed: 2"),
+                                    QStringLiteral("End-of-file mark (Ctrl+Z) removed.")}));
+
+  list.setCurrentIndex(2);
+  Convert(PathOf("unix.txt"), PathOf("back.txt"), In(kUtf8), kUtf8, /*open_output=*/true);
+  EXPECT_EQ(ReadFile(PathOf("back.txt")), QByteArray("\xC5\xA0iauliai\r\nlaukai\r\n"));
+  EXPECT_EQ(Results(), QStringList{QStringLiteral("Line endings changed: 2")});
+  EXPECT_EQ(platform_.opened_documents, std::vector<QString>{PathOf("back.txt")});
+
+  // Kept, equal charsets are copied as before.
+  list.setCurrentIndex(0);
+  Convert(PathOf("dos.txt"), PathOf("copy.txt"), In(kCp775), kCp775);
+  EXPECT_EQ(ReadFile(PathOf("copy.txt")), QByteArray("\xBEiauliai\r\nlaukai\r\n\x1A"));
+  EXPECT_EQ(Results(), QStringList{QStringLiteral("Input and output charsets are the same. Conversion skipped.")});
+  ExpectTabReady();
+}
+
 TEST_F(SingleFileTest, NothingReplacedStillOpensTheOutput) {
   WriteFile(PathOf("plain.txt"), "uolas\r\n");
 

@@ -325,6 +325,33 @@ TEST(BatchCli, DirectoriesThatCannotServeEndTheRunBeforeAnyFile) {
   EXPECT_EQ(testing::DirectoryEntries(dir.path()), (std::vector<std::string>{"file", "in"}));
 }
 
+// A dry run adds the line endings each file would change as a sixth field;
+// a run writes them changed, equal charsets included, and sums them.
+TEST(BatchCli, LineEndingsAreListedCountedAndWritten) {
+  TempDir dir;
+  const fs::path in = fs::canonical(dir.path()) / "in";
+  Write(in / "dos.txt", "\xD0iauli\xF8\r\nb\r\n\x1A");
+  Write(in / "unix.txt", "a\nb\nc\n");
+  const fs::path out = fs::canonical(dir.path()) / "out";
+
+  const ProgramResult listed =
+      Batch({"--from", "1257", "--to", "1257", "--line-endings", "dos", "--dry-run", in.string(), out.string()});
+  EXPECT_EQ(listed.exit_code, 0) << listed.err;
+  EXPECT_EQ(LineSet(listed.out),
+            (std::multiset<std::string>{
+                "4\tWindows-1257\t" + (in / "dos.txt").string() + '\t' + (out / "dos.txt").string() + "\t0\t0",
+                "4\tWindows-1257\t" + (in / "unix.txt").string() + '\t' + (out / "unix.txt").string() + "\t0\t3"}));
+  EXPECT_EQ(listed.err, "Number of files to convert: 2\nLine endings changed: 3\n");
+  EXPECT_FALSE(fs::exists(out));
+
+  const ProgramResult run =
+      Batch({"--from", "1257", "--to", "utf-8", "--line-endings", "unix", in.string(), out.string()});
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(run.err, "Conversion completed.\nNumber of converted files: 2\nLine endings changed: 2\n");
+  EXPECT_EQ(ReadBytes(out / "dos.txt"), "\xC5\xA0iauli\xC5\xB3\nb\n");
+  EXPECT_EQ(ReadBytes(out / "unix.txt"), "a\nb\nc\n");
+}
+
 TEST(BatchCli, UsageErrorsExitWithTwoAndTouchNothing) {
   TempDir dir;
   Write(dir / "in" / "a.txt", "a");
@@ -336,6 +363,7 @@ TEST(BatchCli, UsageErrorsExitWithTwoAndTouchNothing) {
            {"--to", "utf-8", "--jobs", "0", in, out},
            {"--to", "utf-8", "--extensions", "txt;[ab", in, out},
            {"--to", "utf-8", in},
+           {"--to", "utf-8", "--line-endings", "mac", in, out},
        }) {
     const ProgramResult run = Batch(arguments);
     EXPECT_EQ(run.exit_code, 2) << run.err;

@@ -238,6 +238,73 @@ TEST(Cli, JsonReportsEachConversion) {
                          "\"No such file or directory\"}\n");
 }
 
+// Every name of the choice, with what it writes and reports, the JSON count,
+// and a DOS file that goes to Unix and back with only its mark less.
+TEST(Cli, LineEndingsByEveryName) {
+  TempDir dir;
+  const std::string dos = "\xBE" "iauliai\r\nlaukai\r\n\x1A";  // 775: Š...
+  WriteBytes(dir / "dos", dos);
+  const std::string in = (dir / "dos").string();
+  const std::string out = (dir / "out").string();
+  const struct {
+    std::string name;
+    std::string to;
+    std::string output;
+    std::string report;
+  } cases[] = {
+      {"keep", "775", dos, kSame + "The input was copied unchanged.\n"},
+      {"lf", "utf-8", "\xC5\xA0iauliai\nlaukai\n",
+       "Conversion completed.\nNumber of replaced letters: 1\nLine endings changed: 2\n"
+       "End-of-file mark (Ctrl+Z) removed.\n"},
+      {"UNIX", "775", "\xBEiauliai\nlaukai\n",
+       "Conversion completed.\nNumber of replaced letters: 0\nLine endings changed: 2\n"
+       "End-of-file mark (Ctrl+Z) removed.\n"},
+      {"crlf", "utf-8", "\xC5\xA0iauliai\r\nlaukai\r\n",
+       "Conversion completed.\nNumber of replaced letters: 1\nEnd-of-file mark (Ctrl+Z) removed.\n"},
+      {"dos", "1257", "\xD0iauliai\r\nlaukai\r\n",
+       "Conversion completed.\nNumber of replaced letters: 1\nEnd-of-file mark (Ctrl+Z) removed.\n"},
+  };
+  for (const auto& c : cases) {
+    const ProgramResult run =
+        Cli({"convert", "--from", "775", "--to", c.to, "--line-endings", c.name, in, out});
+    EXPECT_EQ(run.exit_code, 0) << c.name << ": " << run.err;
+    EXPECT_EQ(run.err, c.report) << c.name;
+    EXPECT_EQ(ReadBytes(dir / "out"), c.output) << c.name;
+  }
+
+  // To Unix and back to DOS: the original less the mark; --strict does not
+  // refuse either way, and -q says nothing of line endings.
+  EXPECT_EQ(Cli({"convert", "-q", "--strict", "--from", "775", "--to", "utf-8", "--line-endings",
+                 "lf", in, (dir / "unix").string()})
+                .err,
+            "");
+  EXPECT_EQ(Cli({"convert", "-q", "--strict", "--from", "utf-8", "--to", "775", "--line-endings",
+                 "crlf", (dir / "unix").string(), (dir / "back").string()})
+                .exit_code,
+            0);
+  EXPECT_EQ(ReadBytes(dir / "back"), dos.substr(0, dos.size() - 1));
+
+  // JSON has the counts only when a change is asked for.
+  const std::string head = "{\"input\":\"" + in + "\",\"output\":\"" + out +
+                           "\",\"status\":\"converted\",\"charset\":\"772/774/775\",\"detected\":false,"
+                           "\"output_charset\":\"UTF-8\",\"replaced_letters\":1,\"left_out\":0,"
+                           "\"changed\":0,\"first_offset\":null,\"likely_charset\":null";
+  EXPECT_EQ(Cli({"convert", "--json", "--from", "775", "--to", "utf-8", in, out}).err, head + "}\n");
+  EXPECT_EQ(Cli({"convert", "--json", "--from", "775", "--to", "utf-8", "--line-endings", "lf", in, out}).err,
+            head + ",\"line_endings_changed\":2,\"end_of_file_mark_removed\":true}\n");
+  EXPECT_EQ(Cli({"convert", "--json", "--from", "775", "--to", "utf-8", "--line-endings", "crlf", in, out}).err,
+            head + ",\"line_endings_changed\":0,\"end_of_file_mark_removed\":true}\n");
+
+  // In place, each file's lines say it.
+  const ProgramResult in_place =
+      Cli({"convert", "--in-place", "--from", "775", "--to", "775", "--line-endings", "lf", in});
+  EXPECT_EQ(in_place.exit_code, 0);
+  EXPECT_EQ(in_place.err, "trelvane-cli: " + in + ": 772/774/775 to 772/774/775, replaced letters: 0\n" +
+                              "trelvane-cli: " + in + ": Line endings changed: 2\n" + "trelvane-cli: " +
+                              in + ": End-of-file mark (Ctrl+Z) removed.\n");
+  EXPECT_EQ(ReadBytes(dir / "dos"), "\xBEiauliai\nlaukai\n");
+}
+
 std::string Json(std::string_view text) {
   std::string out;
   cli::AppendJsonString(out, text);
@@ -383,6 +450,8 @@ TEST(Cli, UsageErrorsExitWithTwoAndAHint) {
       {"convert", "--to", "utf-8", "--in-place", "-"},
       {"convert", in, out},
       {"convert", "--to", "utf-8", "--fast", in, out},
+      {"convert", "--to", "utf-8", "--line-endings", "cr", in, out},
+      {"convert", "--to", "utf-8", "--line-endings", "", in, out},
       {"detect"},
       {"frobnicate"},
   };

@@ -33,6 +33,9 @@ offers "trelvane-cli convert --to a" "ascii"
 offers "trelvane-cli batch -t utf" "utf-8-bom utf-8"
 offers "trelvane-cli convert --from=windows" "windows-1257"
 offers "trelvane-cli detect --s" "--scores"
+offers "trelvane-cli convert --line" "--line-endings"
+offers "trelvane-cli batch --line-endings " "keep lf crlf unix dos"
+offers "trelvane-cli convert --line-endings c" "crlf"
 
 # Every name offered after --from is one the program takes.
 COMP_WORDS=(trelvane-cli convert --from "")

@@ -804,5 +804,42 @@ TEST(ConvertFile, AllCharactersKeepsMoreAndRefusesWhatItCannotKeep) {
   EXPECT_EQ(recoded.losses, (LossReport{1, 0, 0}));
 }
 
+// Line endings are no loss: refusing losses converts a DOS file to LF; a dry
+// run counts them; equal charsets convert, in place too, rather than copy.
+TEST(ConvertFile, LineEndingsAreCountedNotRefused) {
+  TempDir dir;
+  const std::string dos = "\xBE" "iauliai\r\nlaukai\r\n\x1A";  // 775: Š...
+  WriteBytes(dir / "in", dos);
+  ConvertFileOptions options;
+  options.conversion.line_endings = LineEndings::kLf;
+  options.refuse_losses = true;
+  const ConvertFileResult converted = ConvertFile(dir / "in", dir / "out", kCp775, kUtf8, options);
+  ASSERT_TRUE(converted.ok());
+  EXPECT_EQ(ReadBytes(dir / "out"), "\xC5\xA0iauliai\nlaukai\n");
+  EXPECT_EQ(converted.line_endings, (LineEndingReport{2, true}));
+  EXPECT_FALSE(converted.lossy());
+
+  options.refuse_losses = false;
+  options.dry_run = true;
+  const ConvertFileResult counted = ConvertFile(dir / "in", dir / "new", kCp775, kCp775, options);
+  ASSERT_TRUE(counted.ok());
+  EXPECT_EQ(counted.path, ConversionPath::kLineEndings);
+  EXPECT_EQ(counted.line_endings, (LineEndingReport{2, true}));
+  EXPECT_FALSE(fs::exists(dir / "new"));
+
+  options.dry_run = false;
+  const ConvertFileResult in_place = ConvertFile(dir / "in", dir / "in", kCp775, kCp775, options);
+  ASSERT_TRUE(in_place.ok());
+  EXPECT_EQ(in_place.path, ConversionPath::kLineEndings);
+  EXPECT_EQ(ReadBytes(dir / "in"), "\xBE" "iauliai\nlaukai\n");
+
+  // Kept, equal charsets are still copied unchanged.
+  options.conversion.line_endings = LineEndings::kKeep;
+  const ConvertFileResult copied = ConvertFile(dir / "out", dir / "copy", kUtf8, kUtf8, options);
+  ASSERT_TRUE(copied.ok());
+  EXPECT_EQ(copied.path, ConversionPath::kNone);
+  EXPECT_EQ(copied.line_endings, LineEndingReport{});
+}
+
 }  // namespace
 }  // namespace trelvane

@@ -71,6 +71,8 @@ TEST(EnglishMessage, EveryIdReadsAsWritten) {
        "skipped."},
       {{kOutputPathOutside, {"/in/x"}},
        "Error: the output path of\r\n/in/x\r\nlies outside the output directory; the file is skipped."},
+      {{kLineEndingsChanged, {"8"}}, "Line endings changed: 8"},
+      {{kEndOfFileMarkRemoved, {}}, "End-of-file mark (Ctrl+Z) removed."},
   };
   std::set<MessageId> seen;
   for (const Case& c : cases) {

@@ -51,6 +51,7 @@ struct BatchCounts {
   std::int64_t lossy = 0;    // of the written ones, those ConvertFileResult::lossy()
   std::int64_t refused = 0;  // refuse_losses refused them; nothing written
   std::int64_t failed = 0;   // not read, or not written
+  std::int64_t line_endings_changed = 0;  // over the written ones (line-ending choice)
   std::vector<std::filesystem::path> skipped;  // never converted: no place in the output tree
 };
 

@@ -9,6 +9,7 @@
 #include "scalar/encode.h"
 #include "scalar/recode.h"
 #include "whole_code_page.h"
+#include "trelvane/line_ending_stage.h"
 #include "trelvane/byte_order_mark.h"
 
 namespace trelvane {
@@ -46,7 +47,11 @@ ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output,
   if (options.all_characters && input == output && IsSingleByte(input) &&
       CodePageFor(input, options.input_code_page) != CodePageFor(output, options.output_code_page))
     return ConversionPath::kRecode;
-  return SelectConversionPath(input, output);
+  const ConversionPath path = SelectConversionPath(input, output);
+  if (path == ConversionPath::kNone && input == output && IsCharset(input) &&
+      options.line_endings != LineEndings::kKeep)
+    return ConversionPath::kLineEndings;
+  return path;
 }
 
 StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSink& sink,
@@ -54,9 +59,13 @@ StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSi
     : path_(SelectConversionPath(input, output, options)),
       input_(input),
       output_(output),
-      sink_(sink) {
-  if (options.all_characters && path_ != ConversionPath::kNone) {
-    whole_ = std::make_unique<detail::WholeConverter>(path_, input, output, options, sink);
+      lines_(options.line_endings == LineEndings::kKeep
+                 ? nullptr
+                 : std::make_unique<LineEndingStage>(options.line_endings, sink)),
+      sink_(lines_ ? *lines_ : sink) {
+  if (options.all_characters && path_ != ConversionPath::kNone &&
+      path_ != ConversionPath::kLineEndings) {
+    whole_ = std::make_unique<detail::WholeConverter>(path_, input, output, options, sink_);
     return;
   }
   switch (path_) {
@@ -80,6 +89,8 @@ StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSi
     case ConversionPath::kBomAdd:
       Emit(kByteOrderMark);
       head_open_ = true;
+      break;
+    case ConversionPath::kLineEndings:
       break;
   }
 }
@@ -129,6 +140,11 @@ void StreamConverter::FeedBody(const std::uint8_t* data, std::size_t size) {
     FeedDecode(data, size);
     return;
   }
+  if (path_ == ConversionPath::kLineEndings) {  // straight to the stage, no copy
+    if (size > 0 && ok_) ok_ = sink_.Write({data, size});
+    offset_ += static_cast<std::int64_t>(size);
+    return;
+  }
   while (size > 0 && ok_) {
     const std::size_t piece = std::min(size, kPiece);
     FeedBlock(data, piece);
@@ -175,6 +191,7 @@ void StreamConverter::FeedBlock(const std::uint8_t* data, std::size_t size) {
       break;
     }
     case ConversionPath::kDecode:
+    case ConversionPath::kLineEndings:
     case ConversionPath::kNone:
       break;
   }
@@ -241,7 +258,10 @@ bool StreamConverter::Finish() {
   if (finished_) return ok_;
   finished_ = true;
   if (!ok_) return false;
-  if (whole_) return TakeWhole(whole_->Finish());
+  if (whole_) {
+    TakeWhole(whole_->Finish());
+    return FinishLines();
+  }
   if (head_open_) TakeHead();
   if (pending_size_ > 0) {
     // Past the end reads as 0.
@@ -251,7 +271,17 @@ bool StreamConverter::Finish() {
     pending_size_ = 0;
   }
   Flush();
+  return FinishLines();
+}
+
+// A last CR or 0x1A waits in the line-ending stage until the end is known.
+bool StreamConverter::FinishLines() {
+  if (lines_ && ok_) ok_ = lines_->Finish();
   return ok_;
+}
+
+LineEndingReport StreamConverter::line_endings() const {
+  return lines_ ? lines_->report() : LineEndingReport{};
 }
 
 void StreamConverter::Emit(std::span<const std::uint8_t> bytes) {

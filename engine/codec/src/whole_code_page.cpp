@@ -380,6 +380,7 @@ WholeConverter::WholeConverter(ConversionPath path, CharsetIndex input, CharsetI
     case ConversionPath::kBomAdd:
       break;
     case ConversionPath::kNone:
+    case ConversionPath::kLineEndings:  // never given: no conversion of its own
       ok_ = false;
       return;
   }

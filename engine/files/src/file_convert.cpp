@@ -368,6 +368,7 @@ class Converting {
   void Report(ConvertFileResult& result) {
     result.replaced_letter_count = converter_.replaced_letter_count();
     result.losses = converter_.losses();
+    result.line_endings = converter_.line_endings();
     if (score_) detector_.Finish();
     const bool bom = StartsWithByteOrderMark(std::span(head_, head_size_));
     result.likely_charset = LikelyCharset(result.input_charset, utf8_, bom,

@@ -52,10 +52,13 @@ enum class MessageId {
   kCannotReadDirectoriesAndMore,  // %1 as above, the first ones; %2 how many more
   kDirectoryLeavesOutputTree,     // %1 the directory, %2 the output directory
   kOutputPathOutside,             // %1 the input file
+  // The line-ending choice, after a conversion or a batch run.
+  kLineEndingsChanged,  // %1 their number
+  kEndOfFileMarkRemoved,
 };
 
 /// The number of ids: one past the last.
-inline constexpr int kMessageIdCount = static_cast<int>(MessageId::kOutputPathOutside) + 1;
+inline constexpr int kMessageIdCount = static_cast<int>(MessageId::kEndOfFileMarkRemoved) + 1;
 
 /// Part of an argument: text shown as it is (a path, a number, a charset
 /// name), or the system's reason for a failure, which each front end puts

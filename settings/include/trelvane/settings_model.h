@@ -35,6 +35,7 @@ enum class SettingSaving {
   KEY(FileExtensions, std::string, "file_extensions", kDefaultFileExtensions, kWhenChanged)            \
   KEY(IncludeSubdirectories, bool, "include_subdirectories", false, kWhenChanged)                      \
   KEY(AllCharacters, bool, "convert_all_characters", false, kWhenChanged)                              \
+  KEY(LineEndingsChoice, std::int32_t, "line_endings", 0, kWhenChanged)                                \
   KEY(EFormFillerMode, bool, "eFormFiller", false, kNever)
 
 /// The values the file keeps; a default-made one holds the defaults. Texts

@@ -68,12 +68,14 @@ struct SingleFileReport {
 };
 
 /// What "Convert" reports once the conversion has returned. Equal charsets
-/// mean a copy: it says so and never opens the output. A zero count adds no
-/// line. An output that was not written is neither reported as completed
-/// nor opened, since what lies at its name is not this conversion's result.
+/// mean a copy: it says so and never opens the output, unless
+/// `line_endings_rewritten` (the path kLineEndings), which is a conversion.
+/// A zero count adds no line. An output that was not written is neither
+/// reported as completed nor opened, since what lies at its name is not
+/// this conversion's result.
 SingleFileReport SingleFileCommandReport(CharsetIndex input, CharsetIndex output,
                                          std::int64_t replaced_letter_count, SingleFileOutcome outcome,
-                                         bool open_after_conversion);
+                                         bool open_after_conversion, bool line_endings_rewritten = false);
 
 /// About 1 MiB of a UTF-8 result is shown; more would stall the window.
 inline constexpr std::size_t kPreviewByteLimit = std::size_t{1} << 20;

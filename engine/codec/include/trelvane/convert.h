@@ -12,6 +12,7 @@
 
 #include "trelvane/charsets.h"
 #include "trelvane/code_pages.h"
+#include "trelvane/line_endings.h"
 
 namespace trelvane {
 
@@ -22,6 +23,8 @@ enum class ConversionPath {
   kBomStrip, // UTF-8 BOM to UTF-8
   kBomAdd,   // UTF-8 to UTF-8 BOM
   kEncode,   // single-byte to UTF-8 (with or without BOM)
+  kLineEndings,  // equal charsets, line endings changed: the bytes pass as
+                 // they are through the line-ending rule alone
 };
 
 /// The path for a pair of charsets 0..7; kNone when they are equal or one of
@@ -48,10 +51,15 @@ struct ConversionOptions {
   /// ignored for the charset's default (DefaultCodePage).
   std::optional<CodePage> input_code_page;
   std::optional<CodePage> output_code_page;
+  /// The line-ending rule applied to the output (line_endings.h). kKeep
+  /// adds no stage: every byte as without it.
+  LineEndings line_endings = LineEndings::kKeep;
 };
 
 /// As above; with all_characters two single-byte charsets convert when
 /// their code pages differ (775 to 772 has a path, 775 to 775 has none).
+/// Equal charsets with a line-ending choice other than kKeep have the path
+/// kLineEndings where they would have none.
 ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output,
                                     const ConversionOptions& options);
 
@@ -132,7 +140,10 @@ struct ConvertResult {
   bool ok = true;                        // false: the sink refused a write
   std::int64_t replaced_letter_count = 0;  // ReplacedLetterCount
   LossReport losses;                     // also after a refused write: what was counted
+  LineEndingReport line_endings;         // what the line-ending rule changed; no loss
 };
+
+class LineEndingStage;
 
 /// Converts input that arrives in chunks of any size, down to one byte, into
 /// exactly the bytes and count that the whole buffer would give. Output
@@ -155,7 +166,9 @@ class StreamConverter {
   std::int64_t replaced_letter_count() const { return replaced_; }
   /// Counted over the input fed so far; complete after Finish.
   const LossReport& losses() const { return losses_; }
-  ConvertResult result() const { return {ok_, replaced_, losses_}; }
+  /// Complete after Finish (a last CR or 0x1A waits until then).
+  LineEndingReport line_endings() const;
+  ConvertResult result() const { return {ok_, replaced_, losses_, line_endings()}; }
 
  private:
   void TakeHead();
@@ -167,11 +180,13 @@ class StreamConverter {
   std::uint8_t* Reserve(std::size_t size);
   void Flush();
   bool TakeWhole(bool ok);
+  bool FinishLines();
 
   ConversionPath path_;
   CharsetIndex input_;
   CharsetIndex output_;
-  ByteSink& sink_;
+  std::unique_ptr<LineEndingStage> lines_;  // none for kKeep
+  ByteSink& sink_;  // lines_, or the caller's sink
   bool ok_ = true;
   bool started_ = false;
   bool finished_ = false;

@@ -50,6 +50,7 @@ struct ConvertFileResult {
   ConversionPath path = ConversionPath::kNone;  // kNone: equal charsets, copied unchanged
   std::int64_t replaced_letter_count = 0;       // ReplacedLetterCount, also after a failure
   LossReport losses;  // of the conversion (none for an unchanged copy), also after a failure
+  LineEndingReport line_endings;  // what the line-ending choice changed; never a loss
   // Another charset the input plainly is, when the one used looks wrong:
   // UTF-8 (6 when it opens with a byte order mark) for well-formed UTF-8
   // with characters beyond ASCII read as a single-byte charset; for input
@@ -77,8 +78,10 @@ using ProgressCallback = std::function<void(std::uint64_t done, std::uint64_t to
 
 struct ConvertFileOptions {
   ProgressCallback progress;  // called after every block read
-  /// Whole-code-page conversion and the code pages meant. With it, equal
-  /// charsets are copied unchanged only when their code pages are equal too.
+  /// Whole-code-page conversion, the code pages meant and the line endings.
+  /// With the first, equal charsets are copied unchanged only when their
+  /// code pages are equal too; with the last other than kKeep, never
+  /// (they go the path kLineEndings).
   ConversionOptions conversion;
   /// Counts first, writing nothing, and refuses (kRefused) a conversion that
   /// would lose or change a character or whose charset looks wrong. The

@@ -1,0 +1,56 @@
+// The line-ending rule (line_endings.h) as a stage between a converter and
+// its sink.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <span>
+
+#include "trelvane/convert.h"
+#include "trelvane/line_endings.h"
+
+namespace trelvane {
+
+/// Applies kLf or kCrLf to text that arrives in blocks cut anywhere (a CR at
+/// the end of one block and its LF at the start of the next) and writes the
+/// result to `next` in large blocks: a long run with nothing to change goes
+/// through as it is, without a copy. A last CR (kLf) or 0x1A waits for the
+/// next block, or for Finish, which decides that the 0x1A ends the text.
+class LineEndingStage final : public ByteSink {
+ public:
+  /// Requires line_endings != kKeep.
+  LineEndingStage(LineEndings line_endings, ByteSink& next);
+  ~LineEndingStage() override;
+  LineEndingStage(const LineEndingStage&) = delete;
+  LineEndingStage& operator=(const LineEndingStage&) = delete;
+
+  /// False once `next` has refused a write; later calls do nothing.
+  bool Write(std::span<const std::uint8_t> bytes) override;
+  /// The end of the text: writes what waits (a final 0x1A is dropped).
+  bool Finish();
+
+  bool ok() const { return ok_; }
+  const LineEndingReport& report() const { return report_; }
+
+ private:
+  void WriteLf(const std::uint8_t* data, std::size_t size);
+  void WriteCrLf(const std::uint8_t* data, std::size_t size);
+  void Put(const std::uint8_t* data, std::size_t size);
+  void PutByte(std::uint8_t byte);
+  void PutWithCr(const std::uint8_t* data, std::size_t size);
+  void Flush();
+
+  LineEndings line_endings_;
+  ByteSink& next_;
+  bool wide_;  // 64 bytes at a time, with the vector kernels
+  bool ok_ = true;
+  bool finished_ = false;
+  LineEndingReport report_;
+  std::uint8_t held_ = 0;  // a last CR or 0x1A not written yet; 0: none
+  std::uint8_t last_ = 0;  // kCrLf: the last byte written (or held)
+  std::unique_ptr<std::uint8_t[]> out_;
+  std::size_t out_size_ = 0;
+};
+
+}  // namespace trelvane
