@@ -45,8 +45,10 @@ fs::path ResolveInputDirectory(const fs::path& text) {
 
 fs::path ResolveOutputDirectory(const fs::path& text, bool create, std::error_code& error,
                                 const fs::path& like) {
+  // A missing folder is no error here: it is planned or made below.
+  const bool exists = fs::is_directory(text, error);
   error.clear();
-  if (!fs::is_directory(text, error)) {
+  if (!exists) {
     if (!create) {
       // Nothing is made; the path is shown as it would be once made.
       if (fs::exists(fs::symlink_status(text, error))) {

@@ -325,6 +325,19 @@ TEST(BatchCli, DirectoriesThatCannotServeEndTheRunBeforeAnyFile) {
   EXPECT_EQ(testing::DirectoryEntries(dir.path()), (std::vector<std::string>{"file", "in"}));
 }
 
+// Folder names relative to the working folder, the output one not there yet
+// (and with no parent named), as a shell user types them.
+TEST(BatchCli, RelativeFolderNamesWorkAndTheOutputIsMade) {
+  TempDir dir;
+  Write(dir / "in" / "sub" / "a.txt", "\xe0\xfe");  // ąž in Windows-1257
+  testing::Launch launch;
+  launch.arguments = {TRELVANE_CLI_PATH, "batch", "--recursive", "--from", "1257", "--to", "utf-8", "in", "out"};
+  launch.working_directory = dir.path();
+  const ProgramResult run = testing::Execute(launch);
+  EXPECT_EQ(run.exit_code, 0) << run.err;
+  EXPECT_EQ(ReadBytes(dir / "out" / "sub" / "a.txt"), "\xc4\x85\xc5\xbe");
+}
+
 // A dry run adds the line endings each file would change as a sixth field;
 // a run writes them changed, equal charsets included, and sums them.
 TEST(BatchCli, LineEndingsAreListedCountedAndWritten) {
