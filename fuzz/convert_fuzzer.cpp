@@ -1,6 +1,8 @@
 // Conversion: every kernel, whole and in random chunks, gives the plain
-// reference's bytes, letter count and losses; a sink that refuses a write is
-// reported, and what reached it before is a prefix of the right output.
+// reference's bytes, letter count and losses; so does a conversion with LF
+// or CR LF line endings, whose bytes and line-ending count are the plain
+// rule's over that output; a sink that refuses a write is reported, and what
+// reached it before is a prefix of the right output.
 //
 // Input: input charset, output charset, chunking seed (2 bytes), sink limit
 // (2 bytes, 0 = never refuses), size switch, then the text.
@@ -101,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   const reference::Conversion want = reference::Convert(Bytes(text.begin(), text.end()), from, to);
+  const bool crlf = (seed & 0x0100) != 0;
+  const reference::LineEndingsApplied want_lines = reference::ApplyLineEndings(want.bytes, crlf);
 
   Rng rng(seed);
   for (const std::string_view kernel : AvailableKernelNames()) {
@@ -120,6 +124,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // More input after Finish, or a second Finish, adds nothing.
     chunked.Feed(text);
     FUZZ_CHECK(chunked.Finish() && chunked_sink.bytes() == want.bytes, what + ", after Finish");
+
+    // The line-ending rule behind the converter, blocks cut anywhere: a CR
+    // at a block's end, its LF in the next, a 0x1A known last only at Finish.
+    ConversionOptions options;
+    options.line_endings = crlf ? LineEndings::kCrLf : LineEndings::kLf;
+    VectorSink lines_sink;
+    StreamConverter lines(from, to, lines_sink, options);
+    FeedInChunks(lines, text, rng);
+    FUZZ_CHECK(lines.Finish(), what);
+    const std::string lines_what = what + (crlf ? ", CR LF" : ", LF");
+    CheckSame(lines_sink.bytes(), lines.replaced_letter_count(), lines.losses(),
+              {want_lines.bytes, want.replaced_letter_count, want.left_out, want.changed,
+               want.first_offset},
+              lines_what);
+    FUZZ_CHECK((lines.line_endings() == LineEndingReport{want_lines.changed, want_lines.mark_dropped}),
+               lines_what + ": " + std::to_string(lines.line_endings().changed) +
+                   " line endings changed, want " + std::to_string(want_lines.changed));
   }
 
   // A sink that fills up: the failure is reported, nothing is written after

@@ -9,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "support/reference.h"
 #include "test_support.h"
 #include "trelvane/code_pages.h"
 
@@ -29,28 +30,10 @@ struct Applied {
 
 // The rule, one byte after another over the whole text.
 Applied Reference(std::span<const std::uint8_t> text, LineEndings line_endings) {
-  Applied applied;
-  std::size_t n = text.size();
-  if (line_endings == LineEndings::kKeep) {
-    applied.bytes.assign(text.begin(), text.end());
-    return applied;
-  }
-  if (n > 0 && text[n - 1] == kMark) {
-    --n;
-    applied.report.mark_dropped = true;
-  }
-  for (std::size_t i = 0; i < n; ++i) {
-    if (line_endings == LineEndings::kLf && text[i] == kCr && i + 1 < n && text[i + 1] == kLf) {
-      ++applied.report.changed;
-      continue;
-    }
-    if (line_endings == LineEndings::kCrLf && text[i] == kLf && (i == 0 || text[i - 1] != kCr)) {
-      applied.bytes.push_back(kCr);
-      ++applied.report.changed;
-    }
-    applied.bytes.push_back(text[i]);
-  }
-  return applied;
+  if (line_endings == LineEndings::kKeep) return {Bytes(text.begin(), text.end()), {}};
+  reference::LineEndingsApplied applied =
+      reference::ApplyLineEndings(text, line_endings == LineEndings::kCrLf);
+  return {std::move(applied.bytes), {applied.changed, applied.mark_dropped}};
 }
 
 Bytes Text(std::string_view text) { return Bytes(text.begin(), text.end()); }

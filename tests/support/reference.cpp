@@ -170,4 +170,26 @@ Conversion Convert(std::vector<std::uint8_t> buffer, std::int32_t s, std::int32_
   return out;
 }
 
+LineEndingsApplied ApplyLineEndings(std::span<const std::uint8_t> text, bool crlf) {
+  constexpr std::uint8_t kCr = 0x0D, kLf = 0x0A, kMark = 0x1A;
+  LineEndingsApplied applied;
+  std::size_t n = text.size();
+  if (n > 0 && text[n - 1] == kMark) {
+    --n;
+    applied.mark_dropped = true;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    if (!crlf && text[i] == kCr && i + 1 < n && text[i + 1] == kLf) {
+      ++applied.changed;
+      continue;
+    }
+    if (crlf && text[i] == kLf && (i == 0 || text[i - 1] != kCr)) {
+      applied.bytes.push_back(kCr);
+      ++applied.changed;
+    }
+    applied.bytes.push_back(text[i]);
+  }
+  return applied;
+}
+
 }  // namespace trelvane::reference

@@ -62,4 +62,14 @@ struct Conversion {
 /// Precondition: input and output in 0..7 and different.
 Conversion Convert(std::vector<std::uint8_t> buffer, std::int32_t input, std::int32_t output);
 
+/// The line-ending rule over a whole converted text, one byte after another:
+/// LF (crlf false) makes each CR LF an LF; CR LF (crlf true) puts a CR before
+/// each LF that has none right before it; either drops a final 0x1A.
+struct LineEndingsApplied {
+  std::vector<std::uint8_t> bytes;
+  std::int64_t changed = 0;  // line endings rewritten
+  bool mark_dropped = false;
+};
+LineEndingsApplied ApplyLineEndings(std::span<const std::uint8_t> text, bool crlf);
+
 }  // namespace trelvane::reference
