@@ -95,9 +95,7 @@ StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSi
   }
 }
 
-StreamConverter::~StreamConverter() {
-  if (!lent_.empty()) (void)sink_.Filled(0);  // stopped early: the loan goes back unused
-}
+StreamConverter::~StreamConverter() = default;
 
 bool StreamConverter::Feed(std::span<const std::uint8_t> chunk) {
   if (!ok_ || finished_) return ok_;
@@ -198,7 +196,7 @@ void StreamConverter::FeedBlock(const std::uint8_t* data, std::size_t size) {
       break;
   }
   offset_ += n;
-  if (out_size_ >= kPiece && lent_.empty()) Flush();
+  if (out_size_ >= kPiece) Flush();
 }
 
 // Decoding looks two bytes ahead, so the last two bytes of every chunk wait
@@ -253,7 +251,7 @@ void StreamConverter::DecodePositions(const std::uint8_t* data, std::size_t posi
   });
   cover_ = counts.cover;
   offset_ += n;
-  if (out_size_ >= kPiece && lent_.empty()) Flush();
+  if (out_size_ >= kPiece) Flush();
 }
 
 bool StreamConverter::Finish() {
@@ -293,31 +291,12 @@ void StreamConverter::Emit(std::span<const std::uint8_t> bytes) {
 }
 
 std::uint8_t* StreamConverter::Reserve(std::size_t size) {
-  const std::size_t needed = size + detail::kKernelSlack;
-  if (lending_) {
-    if (out_size_ + needed <= lent_.size()) return lent_.data() + out_size_;
-    Flush();
-    lent_ = sink_.Lend(needed);
-    if (lent_.size() >= needed) return lent_.data();
-    // The sink lends nothing (or not this much): out_ from here on. A
-    // loan too small is handed back unused.
-    if (!lent_.empty() && !sink_.Filled(0)) ok_ = false;
-    lent_ = {};
-    lending_ = false;
-  }
   return detail::ReserveOutput(out_, out_capacity_, out_size_, size + detail::kKernelSlack,
                                kOutCapacity, [this] { Flush(); });
 }
 
 void StreamConverter::Flush() {
-  if (!lent_.empty()) {
-    // A loan goes back even when nothing more is to be written.
-    const bool filled = sink_.Filled(ok_ ? out_size_ : 0);
-    ok_ = ok_ && filled;
-    lent_ = {};
-  } else if (out_size_ > 0 && ok_) {
-    ok_ = sink_.Write({out_.get(), out_size_});
-  }
+  if (out_size_ > 0 && ok_) ok_ = sink_.Write({out_.get(), out_size_});
   out_size_ = 0;
 }
 

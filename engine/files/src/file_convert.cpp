@@ -1,14 +1,9 @@
 #include "trelvane/file_convert.h"
 
 #include <algorithm>
-#include <chrono>
-#include <condition_variable>
-#include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <type_traits>
 #include <vector>
 
@@ -287,164 +282,6 @@ class HandleSink final : public ByteSink {
   std::error_code error_;
 };
 
-// Inputs from this size on are written behind the conversion; a smaller
-// one is done before a thread would have started.
-constexpr std::uint64_t kWriteBehindFrom = std::uint64_t{512} << 10;
-
-// Writes into an output behind the conversion: a thread writes one block
-// while the converter fills the next. The converter fills this sink's own
-// blocks (Lend), since copying its output here cost as much as converting.
-// The thread starts with the first loan and only when `behind`, so that a
-// small input, and a stage that writes its own blocks, write directly as a
-// HandleSink does. A failed write is reported by the next Filled or Write,
-// or by Drain; later blocks are not written.
-class WriteBehindSink final : public ByteSink {
- public:
-  WriteBehindSink(detail::FileHandle& handle, bool behind) : handle_(handle), behind_(behind) {}
-  ~WriteBehindSink() override { (void)Drain(); }
-  WriteBehindSink(const WriteBehindSink&) = delete;
-  WriteBehindSink& operator=(const WriteBehindSink&) = delete;
-
-  bool Write(std::span<const std::uint8_t> bytes) override {
-    if (!thread_.joinable()) {
-      if (failed_) return false;
-      failed_ = !handle_.WriteAll(bytes, error_);
-      return !failed_;
-    }
-    while (!bytes.empty()) {  // in turn with the blocks handed over before
-      const std::span<std::uint8_t> room = Lend(1);
-      const std::size_t size = std::min(bytes.size(), room.size());
-      std::memcpy(room.data(), bytes.data(), size);
-      if (!Filled(size)) return false;
-      bytes = bytes.subspan(size);
-    }
-    return true;
-  }
-
-  std::span<std::uint8_t> Lend(std::size_t size) override {
-    if (size > kBlockBytes || !Start()) return {};
-    std::unique_lock lock(mutex_);
-    Wait(lock, [&] { return free_count_ > 0; });
-    lent_ = free_[--free_count_];
-    return {blocks_[lent_].get(), kBlockBytes};
-  }
-
-  bool Filled(std::size_t size) override {
-    bool failed = false;
-    {
-      const std::lock_guard lock(mutex_);
-      failed = failed_;
-      if (failed || size == 0) {
-        free_[free_count_++] = lent_;
-      } else {
-        queue_[(queue_head_ + queue_size_) % kBlocks] = {lent_, size};
-        ++queue_size_;
-      }
-    }
-    changed_.notify_all();
-    return !failed;
-  }
-
-  // Waits until every block handed over is written and ends the thread.
-  // False when a write failed: error() says why.
-  bool Drain() {
-    if (thread_.joinable()) {
-      {
-        const std::lock_guard lock(mutex_);
-        done_ = true;
-      }
-      changed_.notify_all();
-      thread_.join();
-    }
-    return !failed_;
-  }
-
-  const std::error_code& error() const { return error_; }
-
- private:
-  static constexpr std::size_t kBlocks = 3;
-  static constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
-  static constexpr std::chrono::microseconds kAwake{300};
-
-  struct Pending {
-    std::size_t block = 0;
-    std::size_t size = 0;
-  };
-
-  // The blocks and the thread, once; false when either is not to be had
-  // (then everything is written directly).
-  bool Start() {
-    if (thread_.joinable()) return true;
-    if (!behind_ || started_) return false;
-    started_ = true;
-    try {
-      for (std::size_t k = 0; k < kBlocks; ++k) {
-        blocks_[k] = std::make_unique_for_overwrite<std::uint8_t[]>(kBlockBytes);
-        free_[k] = k;
-      }
-      free_count_ = kBlocks;
-      thread_ = std::thread([this] { Run(); });
-      return true;
-    } catch (...) {
-      return false;
-    }
-  }
-
-  // Waits until `ready`, first briefly awake: a thread put to sleep for
-  // each block took longer to wake than the block took to write.
-  template <typename Ready>
-  void Wait(std::unique_lock<std::mutex>& lock, Ready&& ready) {
-    const auto until = std::chrono::steady_clock::now() + kAwake;
-    while (!ready() && std::chrono::steady_clock::now() < until) {
-      lock.unlock();
-      std::this_thread::yield();
-      lock.lock();
-    }
-    changed_.wait(lock, ready);
-  }
-
-  void Run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      Wait(lock, [&] { return queue_size_ > 0 || done_; });
-      if (queue_size_ == 0) return;
-      const Pending next = queue_[queue_head_];
-      queue_head_ = (queue_head_ + 1) % kBlocks;
-      --queue_size_;
-      const bool skip = failed_;
-      lock.unlock();
-      std::error_code error;
-      const bool written =
-          skip || handle_.WriteAll({blocks_[next.block].get(), next.size}, error);
-      lock.lock();
-      if (!written) {
-        failed_ = true;
-        error_ = error;
-      }
-      free_[free_count_++] = next.block;
-      changed_.notify_all();
-    }
-  }
-
-  detail::FileHandle& handle_;
-  const bool behind_;
-  bool started_ = false;
-  std::unique_ptr<std::uint8_t[]> blocks_[kBlocks];
-  std::thread thread_;
-  std::mutex mutex_;
-  std::condition_variable changed_;
-  // Under mutex_ while the thread runs:
-  std::size_t free_[kBlocks] = {};
-  std::size_t free_count_ = 0;
-  Pending queue_[kBlocks];
-  std::size_t queue_head_ = 0;
-  std::size_t queue_size_ = 0;
-  std::size_t lent_ = 0;
-  bool done_ = false;
-  bool failed_ = false;
-  std::error_code error_;
-};
-
 bool SameFile(const FileEndpoint& input, const FileEndpoint& output) {
   if (input.standard_stream || output.standard_stream) return false;
   std::error_code ignored;
@@ -699,17 +536,12 @@ void Convert(InputSource& source, const FileEndpoint& input, const FileEndpoint&
   if (!writer.Open(output, /*create_directory=*/false, NewFileMode(input, source.facts()), error))
     return Fail(result, FileError::kOutputNotWritable, error);
 
-  // Into a file only: writing to a device or pipe costs next to nothing (or
-  // waits for the reader), and the hand-over between threads would not pay.
-  const bool into_file = writer.replacing() || detail::IdentityOf(writer.handle()).regular;
-  WriteBehindSink sink(writer.handle(), into_file && source.regular() &&
-                                            source.facts().size >= kWriteBehindFrom);
+  HandleSink sink(writer.handle());
   Converting converting(result, options.conversion, sink);
   const bool read = source.ForEachBlock(
       [&](std::span<const std::uint8_t> block) { return converting.Feed(block); }, progress,
       error, /*again=*/false, converting.block_size());
-  const bool finished = read && converting.Finish();
-  const bool written = sink.Drain() && finished;
+  const bool written = read && converting.Finish();
   converting.Report(result);
   if (!read && !source.stopped_by_consumer())
     return Fail(result, FileError::kInputUnreadable, error);

@@ -72,19 +72,10 @@ struct DecodeTable;
 
 /// Where converted bytes go, a block at a time. Write takes all bytes or
 /// returns false; after a false the conversion stops.
-///
-/// A sink may also lend its own memory, so that a converter writes into it
-/// and no block is copied: Lend returns room for at least `size` bytes (or
-/// nothing: then the sink lends none, and Write is used); Filled hands that
-/// room back holding its first `size` bytes (0: none), with the same
-/// meaning of false as Write. One loan is out at a time, and Write is not
-/// called while it is.
 class ByteSink {
  public:
   virtual ~ByteSink() = default;
   [[nodiscard]] virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
-  virtual std::span<std::uint8_t> Lend(std::size_t /*size*/) { return {}; }
-  [[nodiscard]] virtual bool Filled(std::size_t /*size*/) { return false; }
 };
 
 /// A sink that collects everything in memory.
@@ -218,9 +209,6 @@ class StreamConverter {
   std::unique_ptr<std::uint8_t[]> out_;  // grows with need, so small inputs stay cheap
   std::size_t out_capacity_ = 0;
   std::size_t out_size_ = 0;
-  // The sink's memory written into instead of out_, while it lends any.
-  std::span<std::uint8_t> lent_;
-  bool lending_ = true;  // until the sink lends nothing
   std::unique_ptr<detail::WholeConverter> whole_;  // with all_characters
 };
 
