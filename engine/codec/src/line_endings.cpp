@@ -19,19 +19,18 @@ constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kMark = 0x1A;  // the DOS end-of-file mark, Ctrl+Z
 
-// The scan looks at 64 bytes at a time for the CRs and LFs that change
-// (AVX2, with the vector kernels), and at the rest with memchr. Changed text is gathered into blocks of this size before it reaches the
-// sink; a run of at least kDirect unchanged bytes goes straight through.
+// With the vector kernels, 64 bytes at a time are compared (AVX2) and
+// copied into the gathered output less a CR or with one added; the rest,
+// and everything with the portable kernels, is searched with memchr.
+// Output is gathered into blocks of kCapacity before it reaches the sink;
+// there, a run of at least kDirect unchanged bytes goes straight through.
 constexpr std::size_t kCapacity = 256 * 1024;
 constexpr std::size_t kDirect = 64 * 1024;
 
-// Where the CRs and the LFs are, 64 bytes to a word: bit k of word w for
-// byte 64 w + k. The scan fills kGroup words at a call.
-constexpr std::size_t kGroup = 64;
-struct Masks {
-  std::uint64_t cr[kGroup];
-  std::uint64_t lf[kGroup];
-};
+// Room the 64-byte loops need in the gathered output for one word: the
+// word, a CR before each of its LFs, and the 64 bytes a fixed-size copy may
+// write past its end.
+constexpr std::size_t kWordRoom = 192;
 
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #define TRELVANE_LINES_AVX2 __attribute__((target("avx2")))
@@ -43,22 +42,124 @@ TRELVANE_LINES_AVX2 inline std::uint64_t Equal64(__m256i low, __m256i high, __m2
              << 32;
 }
 
-TRELVANE_LINES_AVX2 void FindCrLf(const std::uint8_t* data, std::size_t words, Masks& masks) {
-  const __m256i cr = _mm256_set1_epi8(static_cast<char>(kCr));
-  const __m256i lf = _mm256_set1_epi8(static_cast<char>(kLf));
-  for (std::size_t w = 0; w < words; ++w, data += 64) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + 32));
-    masks.cr[w] = Equal64(low, high, cr);
-    masks.lf[w] = Equal64(low, high, lf);
-  }
+// The 64 bytes of a word, and 64 more that a fixed-size copy from inside it
+// may read.
+struct Word {
+  alignas(32) std::uint8_t bytes[128];
+};
+
+TRELVANE_LINES_AVX2 inline void Store64(std::uint8_t* out, __m256i low, __m256i high) {
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), low);
+  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), high);
 }
 
-// The 64-byte scan runs with the vector kernels (every CPU that has them
+TRELVANE_LINES_AVX2 inline void Copy64(std::uint8_t* out, const std::uint8_t* from) {
+  Store64(out, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)),
+          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)));
+}
+
+// Where a 64-byte loop stopped: at input offset `at`, with `written` bytes
+// put into the output.
+struct WideProgress {
+  std::size_t at;
+  std::size_t written;
+};
+
+// kLf over the words of [at, end) while the output has room: each word is
+// copied less the CRs that an LF follows (the byte after the last word is
+// data[end], which exists: end < size).
+TRELVANE_LINES_AVX2 WideProgress DropCrs(const std::uint8_t* data, std::size_t at, std::size_t end,
+                                         std::uint8_t* out, std::size_t room,
+                                         std::int64_t& changed) {
+  const __m256i cr_bytes = _mm256_set1_epi8(static_cast<char>(kCr));
+  const __m256i lf_bytes = _mm256_set1_epi8(static_cast<char>(kLf));
+  std::uint8_t* const start = out;
+  Word word;
+  Store64(word.bytes + 64, _mm256_setzero_si256(), _mm256_setzero_si256());
+  for (; at + 64 <= end && static_cast<std::size_t>(out - start) + kWordRoom <= room; at += 64) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
+    Store64(out, low, high);
+    const std::uint64_t crs = Equal64(low, high, cr_bytes);
+    if (crs == 0) {
+      out += 64;
+      continue;
+    }
+    const std::uint64_t next_is_lf = data[at + 64] == kLf ? 1 : 0;
+    std::uint64_t drop = crs & ((Equal64(low, high, lf_bytes) >> 1) | (next_is_lf << 63));
+    if (drop == 0) {
+      out += 64;
+      continue;
+    }
+    changed += std::popcount(drop);
+    Store64(word.bytes, low, high);
+    std::size_t from = 0;
+    for (; drop != 0; drop &= drop - 1) {
+      const auto cut = static_cast<std::size_t>(std::countr_zero(drop));
+      Copy64(out, word.bytes + from);
+      out += cut - from;
+      from = cut + 1;
+    }
+    Copy64(out, word.bytes + from);
+    out += 64 - from;
+  }
+  return {at, static_cast<std::size_t>(out - start)};
+}
+
+// kCrLf over the words of [at, end) while the output has room: each word is
+// copied with a CR put before each LF that has none; `before` is the byte
+// before data[at].
+TRELVANE_LINES_AVX2 WideProgress AddCrs(const std::uint8_t* data, std::size_t at, std::size_t end,
+                                        std::uint8_t before, std::uint8_t* out, std::size_t room,
+                                        std::int64_t& changed) {
+  const __m256i cr_bytes = _mm256_set1_epi8(static_cast<char>(kCr));
+  const __m256i lf_bytes = _mm256_set1_epi8(static_cast<char>(kLf));
+  std::uint8_t* const start = out;
+  Word word;
+  Store64(word.bytes + 64, _mm256_setzero_si256(), _mm256_setzero_si256());
+  for (; at + 64 <= end && static_cast<std::size_t>(out - start) + kWordRoom <= room; at += 64) {
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
+    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
+    Store64(out, low, high);
+    const std::uint64_t lfs = Equal64(low, high, lf_bytes);
+    const std::uint64_t cr_before_first = (at > 0 ? data[at - 1] : before) == kCr ? 1 : 0;
+    std::uint64_t bare = lfs == 0 ? 0 : lfs & ~((Equal64(low, high, cr_bytes) << 1) | cr_before_first);
+    if (bare == 0) {
+      out += 64;
+      continue;
+    }
+    changed += std::popcount(bare);
+    Store64(word.bytes, low, high);
+    std::size_t from = 0;
+    for (; bare != 0; bare &= bare - 1) {
+      const auto cut = static_cast<std::size_t>(std::countr_zero(bare));
+      Copy64(out, word.bytes + from);
+      out += cut - from;
+      *out++ = kCr;
+      from = cut;
+    }
+    Copy64(out, word.bytes + from);
+    out += 64 - from;
+  }
+  return {at, static_cast<std::size_t>(out - start)};
+}
+
+// The 64-byte loops run with the vector kernels (every CPU that has them
 // has AVX2); with the portable ones, memchr finds each CR or LF.
 bool WideScan() { return std::string_view(detail::ActiveKernels().name) != "portable"; }
 #else
-void FindCrLf(const std::uint8_t*, std::size_t, Masks&) {}
+struct WideProgress {
+  std::size_t at;
+  std::size_t written;
+};
+WideProgress DropCrs(const std::uint8_t*, std::size_t at, std::size_t, std::uint8_t*, std::size_t,
+                     std::int64_t&) {
+  return {at, 0};
+}
+WideProgress AddCrs(const std::uint8_t*, std::size_t at, std::size_t, std::uint8_t, std::uint8_t*,
+                    std::size_t, std::int64_t&) {
+  return {at, 0};
+}
 bool WideScan() { return false; }
 #endif
 
@@ -125,23 +226,17 @@ void LineEndingStage::WriteLf(const std::uint8_t* data, std::size_t size) {
     end = size - 1;
     hold = data[size - 1];
   }
-  std::size_t from = 0;
   std::size_t i = 0;
-  Masks masks;
-  while (wide_ && i + 64 <= end) {
-    const std::size_t words = std::min(kGroup, (end - i) / 64);
-    FindCrLf(data + i, words, masks);
-    for (std::size_t w = 0; w < words; ++w, i += 64) {
-      const std::uint64_t next_is_lf = i + 64 < size && data[i + 64] == kLf ? 1 : 0;
-      for (std::uint64_t drop = masks.cr[w] & ((masks.lf[w] >> 1) | (next_is_lf << 63)); drop != 0;
-           drop &= drop - 1) {
-        const std::size_t at = i + static_cast<std::size_t>(std::countr_zero(drop));
-        Put(data + from, at - from);
-        ++report_.changed;
-        from = at + 1;
-      }
-    }
+  // The 64-byte loop reads the byte after each word, so it stops a byte
+  // short of the block's end.
+  while (wide_ && ok_ && i + 64 < size && i + 64 <= end) {
+    Room();
+    const WideProgress done = DropCrs(data, i, std::min(end, size - 1), out_.get() + out_size_,
+                                      kCapacity + kWordRoom - out_size_, report_.changed);
+    i = done.at;
+    out_size_ += done.written;
   }
+  std::size_t from = i;
   while (i < end) {
     const auto* cr = static_cast<const std::uint8_t*>(std::memchr(data + i, kCr, end - i));
     if (cr == nullptr) break;
@@ -170,17 +265,14 @@ void LineEndingStage::WriteCrLf(const std::uint8_t* data, std::size_t size) {
     ++report_.changed;
     from = at;
   };
-  Masks masks;
-  while (wide_ && i + 64 <= end) {
-    const std::size_t words = std::min(kGroup, (end - i) / 64);
-    FindCrLf(data + i, words, masks);
-    for (std::size_t w = 0; w < words; ++w, i += 64) {
-      const std::uint64_t cr_before_first = (i > 0 ? data[i - 1] : last_) == kCr ? 1 : 0;
-      for (std::uint64_t bare = masks.lf[w] & ~((masks.cr[w] << 1) | cr_before_first); bare != 0;
-           bare &= bare - 1)
-        add_cr(i + static_cast<std::size_t>(std::countr_zero(bare)));
-    }
+  while (wide_ && ok_ && i + 64 <= end) {
+    Room();
+    const WideProgress done = AddCrs(data, i, end, last_, out_.get() + out_size_,
+                                     kCapacity + kWordRoom - out_size_, report_.changed);
+    i = done.at;
+    out_size_ += done.written;
   }
+  from = i;
   while (i < end) {
     const auto* lf = static_cast<const std::uint8_t*>(std::memchr(data + i, kLf, end - i));
     if (lf == nullptr) break;
@@ -212,7 +304,7 @@ void LineEndingStage::Put(const std::uint8_t* data, std::size_t size) {
     if (ok_) ok_ = next_.Write({data, size});
     return;
   }
-  if (!out_) out_ = std::make_unique_for_overwrite<std::uint8_t[]>(kCapacity);
+  Allocate();
   if (out_size_ + size > kCapacity) Flush();
   std::memcpy(out_.get() + out_size_, data, size);
   out_size_ += size;
@@ -227,12 +319,23 @@ void LineEndingStage::PutWithCr(const std::uint8_t* data, std::size_t size) {
     PutByte(kCr);
     return;
   }
-  if (!out_) out_ = std::make_unique_for_overwrite<std::uint8_t[]>(kCapacity);
+  Allocate();
   if (out_size_ + size + 1 > kCapacity) Flush();
   std::uint8_t* out = out_.get() + out_size_;
   std::memcpy(out, data, size);
   out[size] = kCr;
   out_size_ += size + 1;
+}
+
+// The gathered output has room past kCapacity for the 64-byte loops.
+void LineEndingStage::Allocate() {
+  if (!out_) out_ = std::make_unique_for_overwrite<std::uint8_t[]>(kCapacity + kWordRoom);
+}
+
+// Room for at least one word of the 64-byte loops.
+void LineEndingStage::Room() {
+  Allocate();
+  if (out_size_ + kWordRoom > kCapacity) Flush();
 }
 
 void LineEndingStage::Flush() {

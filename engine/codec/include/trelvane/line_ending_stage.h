@@ -14,8 +14,7 @@ namespace trelvane {
 
 /// Applies kLf or kCrLf to text that arrives in blocks cut anywhere (a CR at
 /// the end of one block and its LF at the start of the next) and writes the
-/// result to `next` in large blocks: a long run with nothing to change goes
-/// through as it is, without a copy. A last CR (kLf) or 0x1A waits for the
+/// result to `next` in large blocks. A last CR (kLf) or 0x1A waits for the
 /// next block, or for Finish, which decides that the 0x1A ends the text.
 class LineEndingStage final : public ByteSink {
  public:
@@ -39,6 +38,8 @@ class LineEndingStage final : public ByteSink {
   void Put(const std::uint8_t* data, std::size_t size);
   void PutByte(std::uint8_t byte);
   void PutWithCr(const std::uint8_t* data, std::size_t size);
+  void Allocate();
+  void Room();
   void Flush();
 
   LineEndings line_endings_;
