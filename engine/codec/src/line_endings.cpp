@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <utility>
 
 #if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
 #include <immintrin.h>
@@ -58,19 +59,15 @@ TRELVANE_LINES_AVX2 inline void Copy64(std::uint8_t* out, const std::uint8_t* fr
           _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)));
 }
 
-// Where a 64-byte loop stopped: at input offset `at`, with `written` bytes
-// put into the output.
-struct WideProgress {
-  std::size_t at;
-  std::size_t written;
-};
-
-// kLf over the words of [at, end) while the output has room: each word is
-// copied less the CRs that an LF follows (the byte after the last word is
-// data[end], which exists: end < size).
-TRELVANE_LINES_AVX2 WideProgress DropCrs(const std::uint8_t* data, std::size_t at, std::size_t end,
-                                         std::uint8_t* out, std::size_t room,
-                                         std::int64_t& changed) {
+// Copies the words of [at, end) into `out` while it has room, each less the
+// CRs that an LF follows (kLf; the byte after the last word, data[end],
+// exists: end < size) or with a CR put before each LF that has none (kCrLf;
+// `before` is the byte before data[at]). Returns the offset it stopped at
+// and the bytes written.
+TRELVANE_LINES_AVX2 std::pair<std::size_t, std::size_t> EditWords(
+    LineEndings mode, const std::uint8_t* data, std::size_t at, std::size_t end,
+    std::uint8_t before, std::uint8_t* out, std::size_t room, std::int64_t& changed) {
+  const bool lf = mode == LineEndings::kLf;
   const __m256i cr_bytes = _mm256_set1_epi8(static_cast<char>(kCr));
   const __m256i lf_bytes = _mm256_set1_epi8(static_cast<char>(kLf));
   std::uint8_t* const start = out;
@@ -80,25 +77,32 @@ TRELVANE_LINES_AVX2 WideProgress DropCrs(const std::uint8_t* data, std::size_t a
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
     const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
     Store64(out, low, high);
-    const std::uint64_t crs = Equal64(low, high, cr_bytes);
-    if (crs == 0) {
+    // The bytes to drop (kLf: CRs) or to put a CR before (kCrLf: LFs).
+    std::uint64_t edits = Equal64(low, high, lf ? cr_bytes : lf_bytes);
+    if (edits != 0 && lf) {
+      const std::uint64_t next_is_lf = data[at + 64] == kLf ? 1 : 0;
+      edits &= (Equal64(low, high, lf_bytes) >> 1) | (next_is_lf << 63);
+    } else if (edits != 0) {
+      const std::uint64_t cr_before_first = (at > 0 ? data[at - 1] : before) == kCr ? 1 : 0;
+      edits &= ~((Equal64(low, high, cr_bytes) << 1) | cr_before_first);
+    }
+    if (edits == 0) {
       out += 64;
       continue;
     }
-    const std::uint64_t next_is_lf = data[at + 64] == kLf ? 1 : 0;
-    std::uint64_t drop = crs & ((Equal64(low, high, lf_bytes) >> 1) | (next_is_lf << 63));
-    if (drop == 0) {
-      out += 64;
-      continue;
-    }
-    changed += std::popcount(drop);
+    changed += std::popcount(edits);
     Store64(word.bytes, low, high);
     std::size_t from = 0;
-    for (; drop != 0; drop &= drop - 1) {
-      const auto cut = static_cast<std::size_t>(std::countr_zero(drop));
+    for (; edits != 0; edits &= edits - 1) {
+      const auto cut = static_cast<std::size_t>(std::countr_zero(edits));
       Copy64(out, word.bytes + from);
       out += cut - from;
-      from = cut + 1;
+      if (lf) {
+        from = cut + 1;
+      } else {
+        *out++ = kCr;
+        from = cut;
+      }
     }
     Copy64(out, word.bytes + from);
     out += 64 - from;
@@ -106,58 +110,13 @@ TRELVANE_LINES_AVX2 WideProgress DropCrs(const std::uint8_t* data, std::size_t a
   return {at, static_cast<std::size_t>(out - start)};
 }
 
-// kCrLf over the words of [at, end) while the output has room: each word is
-// copied with a CR put before each LF that has none; `before` is the byte
-// before data[at].
-TRELVANE_LINES_AVX2 WideProgress AddCrs(const std::uint8_t* data, std::size_t at, std::size_t end,
-                                        std::uint8_t before, std::uint8_t* out, std::size_t room,
-                                        std::int64_t& changed) {
-  const __m256i cr_bytes = _mm256_set1_epi8(static_cast<char>(kCr));
-  const __m256i lf_bytes = _mm256_set1_epi8(static_cast<char>(kLf));
-  std::uint8_t* const start = out;
-  Word word;
-  Store64(word.bytes + 64, _mm256_setzero_si256(), _mm256_setzero_si256());
-  for (; at + 64 <= end && static_cast<std::size_t>(out - start) + kWordRoom <= room; at += 64) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
-    Store64(out, low, high);
-    const std::uint64_t lfs = Equal64(low, high, lf_bytes);
-    const std::uint64_t cr_before_first = (at > 0 ? data[at - 1] : before) == kCr ? 1 : 0;
-    std::uint64_t bare = lfs == 0 ? 0 : lfs & ~((Equal64(low, high, cr_bytes) << 1) | cr_before_first);
-    if (bare == 0) {
-      out += 64;
-      continue;
-    }
-    changed += std::popcount(bare);
-    Store64(word.bytes, low, high);
-    std::size_t from = 0;
-    for (; bare != 0; bare &= bare - 1) {
-      const auto cut = static_cast<std::size_t>(std::countr_zero(bare));
-      Copy64(out, word.bytes + from);
-      out += cut - from;
-      *out++ = kCr;
-      from = cut;
-    }
-    Copy64(out, word.bytes + from);
-    out += 64 - from;
-  }
-  return {at, static_cast<std::size_t>(out - start)};
-}
-
-// The 64-byte loops run with the vector kernels (every CPU that has them
+// The 64-byte loop runs with the vector kernels (every CPU that has them
 // has AVX2); with the portable ones, memchr finds each CR or LF.
 bool WideScan() { return std::string_view(detail::ActiveKernels().name) != "portable"; }
 #else
-struct WideProgress {
-  std::size_t at;
-  std::size_t written;
-};
-WideProgress DropCrs(const std::uint8_t*, std::size_t at, std::size_t, std::uint8_t*, std::size_t,
-                     std::int64_t&) {
-  return {at, 0};
-}
-WideProgress AddCrs(const std::uint8_t*, std::size_t at, std::size_t, std::uint8_t, std::uint8_t*,
-                    std::size_t, std::int64_t&) {
+std::pair<std::size_t, std::size_t> EditWords(LineEndings, const std::uint8_t*, std::size_t at,
+                                              std::size_t, std::uint8_t, std::uint8_t*,
+                                              std::size_t, std::int64_t&) {
   return {at, 0};
 }
 bool WideScan() { return false; }
@@ -231,10 +190,11 @@ void LineEndingStage::WriteLf(const std::uint8_t* data, std::size_t size) {
   // short of the block's end.
   while (wide_ && ok_ && i + 64 < size && i + 64 <= end) {
     Room();
-    const WideProgress done = DropCrs(data, i, std::min(end, size - 1), out_.get() + out_size_,
-                                      kCapacity + kWordRoom - out_size_, report_.changed);
-    i = done.at;
-    out_size_ += done.written;
+    const auto [at, written] =
+        EditWords(LineEndings::kLf, data, i, std::min(end, size - 1), 0, out_.get() + out_size_,
+                  kCapacity + kWordRoom - out_size_, report_.changed);
+    i = at;
+    out_size_ += written;
   }
   std::size_t from = i;
   while (i < end) {
@@ -267,10 +227,11 @@ void LineEndingStage::WriteCrLf(const std::uint8_t* data, std::size_t size) {
   };
   while (wide_ && ok_ && i + 64 <= end) {
     Room();
-    const WideProgress done = AddCrs(data, i, end, last_, out_.get() + out_size_,
-                                     kCapacity + kWordRoom - out_size_, report_.changed);
-    i = done.at;
-    out_size_ += done.written;
+    const auto [at, written] =
+        EditWords(LineEndings::kCrLf, data, i, end, last_, out_.get() + out_size_,
+                  kCapacity + kWordRoom - out_size_, report_.changed);
+    i = at;
+    out_size_ += written;
   }
   from = i;
   while (i < end) {
