@@ -27,7 +27,7 @@ bool IsPrefix(const Bytes& part, const Bytes& whole) {
 // no more than the full count.
 TEST_P(SinkTest, RefusedWriteStopsTheConversion) {
   test::Rng rng(test::Seed(0x5EED'0501));
-  const Bytes in = test::RandomText(rng, 1'500'000);
+  const Bytes in = test::RandomText(rng, 3'000'000);
   for (CharsetIndex s = 0; s < 8; ++s)
     for (CharsetIndex t = 0; t < 8; ++t) {
       if (s == t) continue;

@@ -18,7 +18,9 @@ namespace {
 // Input is converted in pieces of this size; output reaches the sink in
 // blocks of one to two pieces.
 constexpr std::size_t kPiece = 128 * 1024;
-constexpr std::size_t kOutCapacity = 3 * kPiece + detail::kKernelSlack + sizeof kByteOrderMark;
+// The most output one piece makes (two bytes per input byte), and the slack
+// a kernel writes past its output.
+constexpr std::size_t kLargestOutput = 2 * kPiece + detail::kKernelSlack;
 
 // Counts what a part of the input that starts at `offset` lost; `first`
 // finds where, relative to that part, only while no earlier part lost one.
@@ -62,7 +64,8 @@ StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSi
       lines_(options.line_endings == LineEndings::kKeep
                  ? nullptr
                  : std::make_unique<LineEndingStage>(options.line_endings, sink)),
-      sink_(lines_ ? *lines_ : sink) {
+      sink_(lines_ ? *lines_ : sink),
+      out_(std::make_unique<detail::OutputBlock>(sink_, kLargestOutput)) {
   if (options.all_characters && path_ != ConversionPath::kNone &&
       path_ != ConversionPath::kLineEndings) {
     whole_ = std::make_unique<detail::WholeConverter>(path_, input, output, options, sink_);
@@ -157,21 +160,21 @@ void StreamConverter::FeedBlock(const std::uint8_t* data, std::size_t size) {
   const detail::Kernels& kernels = detail::ActiveKernels();
   std::uint8_t* out = Reserve(2 * size);
   const auto n = static_cast<std::int64_t>(size);
+  std::size_t written = 0;
   switch (path_) {
     case ConversionPath::kRecode: {
       std::int64_t high = 0;
       const std::int64_t letters = kernels.recode(data, size, out, *recode_table_, &high);
       replaced_ += letters;
-      out_size_ += size;
+      written = size;
       CountLosses(losses_, offset_, 0, high - letters,
                   [&] { return detail::scalar::FirstRecodeChange(data, size, *recode_table_); });
       break;
     }
     case ConversionPath::kEncode: {
       detail::EncodeCounts counts;
-      const auto written = kernels.encode(data, size, out, *encode_table_, counts);
+      written = kernels.encode(data, size, out, *encode_table_, counts);
       replaced_ += counts.letters;
-      out_size_ += written;
       // Letters of the input are counted twice on the way through Windows-1257.
       const bool first_pass = input_ != kWindows1257;
       const std::int64_t changed = first_pass ? 2 * counts.pairs - counts.letters : 0;
@@ -183,8 +186,7 @@ void StreamConverter::FeedBlock(const std::uint8_t* data, std::size_t size) {
     }
     case ConversionPath::kBomStrip:
     case ConversionPath::kBomAdd: {
-      const auto written = kernels.drop_nul(data, size, out);
-      out_size_ += written;
+      written = kernels.drop_nul(data, size, out);
       CountLosses(losses_, offset_, n - static_cast<std::int64_t>(written), 0, [&] {
         return static_cast<const std::uint8_t*>(std::memchr(data, 0, size)) - data;
       });
@@ -196,7 +198,7 @@ void StreamConverter::FeedBlock(const std::uint8_t* data, std::size_t size) {
       break;
   }
   offset_ += n;
-  if (out_size_ >= kPiece) Flush();
+  Commit(written);
 }
 
 // Decoding looks two bytes ahead, so the last two bytes of every chunk wait
@@ -238,7 +240,6 @@ void StreamConverter::DecodePositions(const std::uint8_t* data, std::size_t posi
   counts.cover = cover_;
   const auto written =
       detail::ActiveKernels().decode(data, positions, out, *decode_table_, counts);
-  out_size_ += written;
   replaced_ += counts.letters;
   // Every position that is neither written nor a covered continuation byte
   // is a character left out.
@@ -251,7 +252,7 @@ void StreamConverter::DecodePositions(const std::uint8_t* data, std::size_t posi
   });
   cover_ = counts.cover;
   offset_ += n;
-  if (out_size_ >= kPiece) Flush();
+  Commit(written);
 }
 
 bool StreamConverter::Finish() {
@@ -270,7 +271,7 @@ bool StreamConverter::Finish() {
     DecodePositions(window, pending_size_);
     pending_size_ = 0;
   }
-  Flush();
+  if (!out_->Finish()) ok_ = false;
   return FinishLines();
 }
 
@@ -285,19 +286,16 @@ LineEndingReport StreamConverter::line_endings() const {
 }
 
 void StreamConverter::Emit(std::span<const std::uint8_t> bytes) {
-  std::uint8_t* out = Reserve(bytes.size());
-  std::memcpy(out, bytes.data(), bytes.size());
-  out_size_ += bytes.size();
+  std::memcpy(Reserve(bytes.size()), bytes.data(), bytes.size());
+  Commit(bytes.size());
 }
 
 std::uint8_t* StreamConverter::Reserve(std::size_t size) {
-  return detail::ReserveOutput(out_, out_capacity_, out_size_, size + detail::kKernelSlack,
-                               kOutCapacity, [this] { Flush(); });
+  return out_->Reserve(size + detail::kKernelSlack);
 }
 
-void StreamConverter::Flush() {
-  if (out_size_ > 0 && ok_) ok_ = sink_.Write({out_.get(), out_size_});
-  out_size_ = 0;
+void StreamConverter::Commit(std::size_t written) {
+  if (!out_->Commit(written)) ok_ = false;
 }
 
 // The whole-code-page converter's counts become this converter's.

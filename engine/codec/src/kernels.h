@@ -21,6 +21,8 @@ namespace trelvane::detail {
 
 /// Output room a kernel may need past the bytes it produces.
 inline constexpr std::size_t kKernelSlack = 16;
+/// The same for the line-ending kernels.
+inline constexpr std::size_t kLineSlack = 64;
 
 /// What the encode kernels count besides the output.
 struct EncodeCounts {
@@ -107,6 +109,19 @@ struct Kernels {
   /// written. Null where the plain loop does it all.
   std::size_t (*whole_bytes)(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                              const WholeByteEntry* table, WholeCounts& counts, std::size_t* consumed);
+  /// Line endings to LF, for the blocks of [at, end) it can take: copies
+  /// them to `out` less each CR that an LF follows, reading in[end] as the
+  /// byte after; advances `out` (writing at most kLineSlack bytes past it),
+  /// adds the CRs left out to `changed` and returns where it stopped. Null
+  /// where the plain loop does it all.
+  std::size_t (*drop_cr)(const std::uint8_t* in, std::size_t at, std::size_t end,
+                         std::uint8_t*& out, std::int64_t& changed);
+  /// Line endings to CR LF, the same way: copies the blocks with a CR put
+  /// before each LF that has none right before it (`before` is the byte
+  /// before in[0]; in[at - 1] is read when at > 0). Writes at most twice
+  /// the bytes it takes, and kLineSlack past them. Null as above.
+  std::size_t (*add_cr)(const std::uint8_t* in, std::size_t at, std::size_t end,
+                        std::uint8_t before, std::uint8_t*& out, std::int64_t& changed);
 };
 
 const Kernels& PortableKernels();

@@ -1,15 +1,10 @@
 #include "trelvane/line_endings.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
-#include <utility>
-
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 #include "kernels.h"
+#include "output_buffer.h"
 
 #include "trelvane/line_ending_stage.h"
 
@@ -20,107 +15,13 @@ constexpr std::uint8_t kCr = 0x0D;
 constexpr std::uint8_t kLf = 0x0A;
 constexpr std::uint8_t kMark = 0x1A;  // the DOS end-of-file mark, Ctrl+Z
 
-// With the vector kernels, 64 bytes at a time are compared (AVX2) and
-// copied into the gathered output less a CR or with one added; the rest,
-// and everything with the portable kernels, is searched with memchr.
-// Output is gathered into blocks of kCapacity before it reaches the sink;
-// there, a run of at least kDirect unchanged bytes goes straight through.
-constexpr std::size_t kCapacity = 256 * 1024;
-constexpr std::size_t kDirect = 64 * 1024;
+// The line-ending kernels take up to kChunk bytes of input per turn; the
+// rest, and everything with the portable kernels, is searched with memchr.
+constexpr std::size_t kChunk = 64 * 1024;
 
-// Room the 64-byte loops need in the gathered output for one word: the
-// word, a CR before each of its LFs, and the 64 bytes a fixed-size copy may
-// write past its end.
-constexpr std::size_t kWordRoom = 192;
-
-#if (defined(__GNUC__) || defined(__clang__)) && defined(__x86_64__)
-#define TRELVANE_LINES_AVX2 __attribute__((target("avx2")))
-
-// Bit k set where byte k of the 64 bytes (two halves) equals `byte`.
-TRELVANE_LINES_AVX2 inline std::uint64_t Equal64(__m256i low, __m256i high, __m256i byte) {
-  return std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(low, byte)))} |
-         std::uint64_t{static_cast<std::uint32_t>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(high, byte)))}
-             << 32;
-}
-
-// The 64 bytes of a word, and 64 more that a fixed-size copy from inside it
-// may read.
-struct Word {
-  alignas(32) std::uint8_t bytes[128];
-};
-
-TRELVANE_LINES_AVX2 inline void Store64(std::uint8_t* out, __m256i low, __m256i high) {
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), low);
-  _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + 32), high);
-}
-
-TRELVANE_LINES_AVX2 inline void Copy64(std::uint8_t* out, const std::uint8_t* from) {
-  Store64(out, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from)),
-          _mm256_loadu_si256(reinterpret_cast<const __m256i*>(from + 32)));
-}
-
-// Copies the words of [at, end) into `out` while it has room, each less the
-// CRs that an LF follows (kLf; the byte after the last word, data[end],
-// exists: end < size) or with a CR put before each LF that has none (kCrLf;
-// `before` is the byte before data[at]). Returns the offset it stopped at
-// and the bytes written.
-TRELVANE_LINES_AVX2 std::pair<std::size_t, std::size_t> EditWords(
-    LineEndings mode, const std::uint8_t* data, std::size_t at, std::size_t end,
-    std::uint8_t before, std::uint8_t* out, std::size_t room, std::int64_t& changed) {
-  const bool lf = mode == LineEndings::kLf;
-  const __m256i cr_bytes = _mm256_set1_epi8(static_cast<char>(kCr));
-  const __m256i lf_bytes = _mm256_set1_epi8(static_cast<char>(kLf));
-  std::uint8_t* const start = out;
-  Word word;
-  Store64(word.bytes + 64, _mm256_setzero_si256(), _mm256_setzero_si256());
-  for (; at + 64 <= end && static_cast<std::size_t>(out - start) + kWordRoom <= room; at += 64) {
-    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at));
-    const __m256i high = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(data + at + 32));
-    Store64(out, low, high);
-    // The bytes to drop (kLf: CRs) or to put a CR before (kCrLf: LFs).
-    std::uint64_t edits = Equal64(low, high, lf ? cr_bytes : lf_bytes);
-    if (edits != 0 && lf) {
-      const std::uint64_t next_is_lf = data[at + 64] == kLf ? 1 : 0;
-      edits &= (Equal64(low, high, lf_bytes) >> 1) | (next_is_lf << 63);
-    } else if (edits != 0) {
-      const std::uint64_t cr_before_first = (at > 0 ? data[at - 1] : before) == kCr ? 1 : 0;
-      edits &= ~((Equal64(low, high, cr_bytes) << 1) | cr_before_first);
-    }
-    if (edits == 0) {
-      out += 64;
-      continue;
-    }
-    changed += std::popcount(edits);
-    Store64(word.bytes, low, high);
-    std::size_t from = 0;
-    for (; edits != 0; edits &= edits - 1) {
-      const auto cut = static_cast<std::size_t>(std::countr_zero(edits));
-      Copy64(out, word.bytes + from);
-      out += cut - from;
-      if (lf) {
-        from = cut + 1;
-      } else {
-        *out++ = kCr;
-        from = cut;
-      }
-    }
-    Copy64(out, word.bytes + from);
-    out += 64 - from;
-  }
-  return {at, static_cast<std::size_t>(out - start)};
-}
-
-// The 64-byte loop runs with the vector kernels (every CPU that has them
-// has AVX2); with the portable ones, memchr finds each CR or LF.
-bool WideScan() { return std::string_view(detail::ActiveKernels().name) != "portable"; }
-#else
-std::pair<std::size_t, std::size_t> EditWords(LineEndings, const std::uint8_t*, std::size_t at,
-                                              std::size_t, std::uint8_t, std::uint8_t*,
-                                              std::size_t, std::int64_t&) {
-  return {at, 0};
-}
-bool WideScan() { return false; }
-#endif
+// The most room one Reserve asks for: kChunk bytes of input that may each
+// gain a CR, and the kernels' slack.
+constexpr std::size_t kLargestOutput = 2 * kChunk + detail::kLineSlack;
 
 char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -156,7 +57,9 @@ std::optional<LineEndings> ParseLineEndings(std::string_view name) {
 }
 
 LineEndingStage::LineEndingStage(LineEndings line_endings, ByteSink& next)
-    : line_endings_(line_endings), next_(next), wide_(WideScan()) {}
+    : line_endings_(line_endings),
+      kernels_(detail::ActiveKernels()),
+      out_(std::make_unique<detail::OutputBlock>(next, kLargestOutput)) {}
 
 LineEndingStage::~LineEndingStage() = default;
 
@@ -186,15 +89,18 @@ void LineEndingStage::WriteLf(const std::uint8_t* data, std::size_t size) {
     hold = data[size - 1];
   }
   std::size_t i = 0;
-  // The 64-byte loop reads the byte after each word, so it stops a byte
-  // short of the block's end.
-  while (wide_ && ok_ && i + 64 < size && i + 64 <= end) {
-    Room();
-    const auto [at, written] =
-        EditWords(LineEndings::kLf, data, i, std::min(end, size - 1), 0, out_.get() + out_size_,
-                  kCapacity + kWordRoom - out_size_, report_.changed);
-    i = at;
-    out_size_ += written;
+  if (kernels_.drop_cr != nullptr) {
+    // The kernel reads the byte after its last block.
+    const std::size_t stop = std::min(end, size - 1);
+    while (ok_ && i < stop) {
+      std::uint8_t* const start = out_->Reserve(kLargestOutput);
+      std::uint8_t* out = start;
+      const std::size_t at =
+          kernels_.drop_cr(data, i, std::min(stop, i + kChunk), out, report_.changed);
+      ok_ = out_->Commit(static_cast<std::size_t>(out - start));
+      if (at == i) break;  // too little left for a block
+      i = at;
+    }
   }
   std::size_t from = i;
   while (i < end) {
@@ -225,13 +131,16 @@ void LineEndingStage::WriteCrLf(const std::uint8_t* data, std::size_t size) {
     ++report_.changed;
     from = at;
   };
-  while (wide_ && ok_ && i + 64 <= end) {
-    Room();
-    const auto [at, written] =
-        EditWords(LineEndings::kCrLf, data, i, end, last_, out_.get() + out_size_,
-                  kCapacity + kWordRoom - out_size_, report_.changed);
-    i = at;
-    out_size_ += written;
+  if (kernels_.add_cr != nullptr) {
+    while (ok_ && i < end) {
+      std::uint8_t* const start = out_->Reserve(kLargestOutput);
+      std::uint8_t* out = start;
+      const std::size_t at =
+          kernels_.add_cr(data, i, std::min(end, i + kChunk), last_, out, report_.changed);
+      ok_ = out_->Commit(static_cast<std::size_t>(out - start));
+      if (at == i) break;  // too little left for a block
+      i = at;
+    }
   }
   from = i;
   while (i < end) {
@@ -254,54 +163,32 @@ bool LineEndingStage::Finish() {
   else if (held_ != 0)
     PutByte(held_);
   held_ = 0;
-  Flush();
+  if (!out_->Finish()) ok_ = false;
   return ok_;
 }
 
+// Runs of any length are copied into the output block a chunk at a time.
 void LineEndingStage::Put(const std::uint8_t* data, std::size_t size) {
-  if (size == 0 || !ok_) return;
-  if (size >= kDirect) {
-    Flush();
-    if (ok_) ok_ = next_.Write({data, size});
-    return;
+  for (std::size_t at = 0; at < size && ok_; at += kChunk) {
+    const std::size_t part = std::min(kChunk, size - at);
+    std::memcpy(out_->Reserve(part), data + at, part);
+    ok_ = out_->Commit(part);
   }
-  Allocate();
-  if (out_size_ + size > kCapacity) Flush();
-  std::memcpy(out_.get() + out_size_, data, size);
-  out_size_ += size;
 }
 
 void LineEndingStage::PutByte(std::uint8_t byte) { Put(&byte, 1); }
 
-// A run and the CR that follows it; most runs are lines, gathered here.
+// A run and the CR that follows it; most runs are lines.
 void LineEndingStage::PutWithCr(const std::uint8_t* data, std::size_t size) {
-  if (size >= kDirect || !ok_) {
+  if (size >= kChunk || !ok_) {
     Put(data, size);
     PutByte(kCr);
     return;
   }
-  Allocate();
-  if (out_size_ + size + 1 > kCapacity) Flush();
-  std::uint8_t* out = out_.get() + out_size_;
+  std::uint8_t* out = out_->Reserve(size + 1);
   std::memcpy(out, data, size);
   out[size] = kCr;
-  out_size_ += size + 1;
-}
-
-// The gathered output has room past kCapacity for the 64-byte loops.
-void LineEndingStage::Allocate() {
-  if (!out_) out_ = std::make_unique_for_overwrite<std::uint8_t[]>(kCapacity + kWordRoom);
-}
-
-// Room for at least one word of the 64-byte loops.
-void LineEndingStage::Room() {
-  Allocate();
-  if (out_size_ + kWordRoom > kCapacity) Flush();
-}
-
-void LineEndingStage::Flush() {
-  if (out_size_ > 0 && ok_) ok_ = next_.Write({out_.get(), out_size_});
-  out_size_ = 0;
+  ok_ = out_->Commit(size + 1);
 }
 
 }  // namespace trelvane

@@ -1,5 +1,9 @@
 // The converters' output block: it grows with need, so that small inputs
-// stay cheap, up to a limit past which it is flushed instead.
+// stay cheap, and reaches the sink in whole 4 KiB pages, at least
+// kWriteSize bytes at a time. A file then grows by large writes at
+// page-aligned offsets, which the kernel takes at the speed of a plain
+// copy; a write that starts or ends inside a page costs it a third more.
+// What is left of a page waits for the next write, or for Finish.
 #pragma once
 
 #include <algorithm>
@@ -8,28 +12,67 @@
 #include <cstring>
 #include <memory>
 
+#include "trelvane/convert.h"
+
 namespace trelvane::detail {
 
-/// Room for `needed` more bytes after the `used` ones of `buffer`: flushes
-/// first (which empties it) when the limit would be passed, then grows it.
-/// Returns where the new bytes go.
-template <typename Flush>
-std::uint8_t* ReserveOutput(std::unique_ptr<std::uint8_t[]>& buffer, std::size_t& capacity,
-                            std::size_t& used, std::size_t needed, std::size_t limit,
-                            Flush&& flush) {
-  std::size_t total = used + needed;
-  if (total > limit) {
-    flush();
-    total = needed;
+class OutputBlock {
+ public:
+  static constexpr std::size_t kPage = 4096;
+  static constexpr std::size_t kWriteSize = 256 * 1024;
+
+  /// `largest` is the most room one Reserve asks for.
+  OutputBlock(ByteSink& sink, std::size_t largest)
+      : sink_(sink), limit_(kWriteSize + kPage + largest) {}
+
+  /// Room for `size` more bytes (at least what will be written, with any
+  /// slack a kernel writes past its output). Returns where they go.
+  std::uint8_t* Reserve(std::size_t size) {
+    if (used_ + size > limit_) Write(/*all=*/false);
+    const std::size_t total = used_ + size;
+    if (total > capacity_) {
+      const std::size_t grown_capacity = std::min(limit_, std::max(total, 2 * capacity_));
+      auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(grown_capacity);
+      if (used_ > 0) std::memcpy(grown.get(), block_.get(), used_);
+      block_ = std::move(grown);
+      capacity_ = grown_capacity;
+    }
+    return block_.get() + used_;
   }
-  if (total > capacity) {
-    const std::size_t grown_capacity = std::min(limit, std::max(total, 2 * capacity));
-    auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(grown_capacity);
-    if (used > 0) std::memcpy(grown.get(), buffer.get(), used);
-    buffer = std::move(grown);
-    capacity = grown_capacity;
+
+  /// Takes the `size` bytes written where Reserve pointed. False once the
+  /// sink has refused a write.
+  bool Commit(std::size_t size) {
+    used_ += size;
+    if (used_ >= kWriteSize) Write(/*all=*/false);
+    return ok_;
   }
-  return buffer.get() + used;
-}
+
+  /// Writes everything that waits.
+  bool Finish() {
+    Write(/*all=*/true);
+    return ok_;
+  }
+
+  bool ok() const { return ok_; }
+
+ private:
+  // The whole pages, or everything; the rest moves to the front. After a
+  // refused write the block is only emptied.
+  void Write(bool all) {
+    const std::size_t size = all ? used_ : used_ - used_ % kPage;
+    if (size == 0) return;
+    if (ok_) ok_ = sink_.Write({block_.get(), size});
+    used_ -= size;
+    if (used_ > 0) std::memmove(block_.get(), block_.get() + size, used_);
+  }
+
+  ByteSink& sink_;
+  std::size_t limit_;
+  std::unique_ptr<std::uint8_t[]> block_;
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+  bool ok_ = true;
+};
 
 }  // namespace trelvane::detail

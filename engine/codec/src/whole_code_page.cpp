@@ -36,7 +36,8 @@ constexpr std::size_t kDenseHighBytes = 8;
 // plain loop before they try again.
 constexpr std::size_t kBlocksBackOff = 512;
 constexpr std::size_t kSlack = 16;
-constexpr std::size_t kOutCapacity = 3 * kPiece + kSlack + sizeof kByteOrderMark;
+// The most output one piece makes, with the slack a kernel writes past it.
+constexpr std::size_t kLargestOutput = 3 * kPiece + kSlack;
 
 // Marks a byte that the code page leaves undefined (no character there is
 // above U+FFFF).
@@ -362,7 +363,7 @@ std::size_t WholeUtf8(const std::uint8_t* in, std::size_t n, bool final, std::ui
 
 WholeConverter::WholeConverter(ConversionPath path, CharsetIndex input, CharsetIndex output,
                                const ConversionOptions& options, ByteSink& sink)
-    : path_(path), sink_(sink), utf8_input_(IsUtf8(input)) {
+    : path_(path), utf8_input_(IsUtf8(input)), out_(sink, kLargestOutput) {
   const std::optional<CodePage> in_page = CodePageFor(input, options.input_code_page);
   const std::optional<CodePage> out_page = CodePageFor(output, options.output_code_page);
   switch (path) {
@@ -386,7 +387,7 @@ WholeConverter::WholeConverter(ConversionPath path, CharsetIndex input, CharsetI
   }
   if (output == kUtf8Bom) {
     std::memcpy(Reserve(sizeof kByteOrderMark), kByteOrderMark, sizeof kByteOrderMark);
-    out_size_ += sizeof kByteOrderMark;
+    Commit(sizeof kByteOrderMark);
   }
 }
 
@@ -409,7 +410,7 @@ bool WholeConverter::Finish() {
     DecodeUtf8(pending_, pending_size_, /*final=*/true);
     pending_size_ = 0;
   }
-  Flush();
+  if (!out_.Finish()) ok_ = false;
   return ok_;
 }
 
@@ -417,10 +418,10 @@ void WholeConverter::FeedBytes(const std::uint8_t* data, std::size_t size) {
   for (std::size_t at = 0; at < size && ok_; at += kPiece) {
     const std::size_t piece = std::min(kPiece, size - at);
     WholeCounts counts;
-    out_size_ += WholeBytes(data + at, piece, Reserve(3 * piece), bytes_, counts);
+    const std::size_t written = WholeBytes(data + at, piece, Reserve(3 * piece), bytes_, counts);
     Note(counts, offset_);
     offset_ += piece;
-    if (out_size_ >= kPiece) Flush();
+    Commit(written);
   }
 }
 
@@ -468,11 +469,11 @@ std::size_t WholeConverter::DecodeUtf8(const std::uint8_t* data, std::size_t siz
   WholeCounts counts;
   std::size_t consumed = 0;
   std::uint8_t* out = Reserve(3 * (size - skipped));
-  out_size_ += WholeUtf8(data + skipped, size - skipped, final, out, places_.get(), &consumed,
-                         counts);
+  const std::size_t written = WholeUtf8(data + skipped, size - skipped, final, out,
+                                       places_.get(), &consumed, counts);
   Note(counts, offset_ + skipped);
   offset_ += skipped + consumed;
-  if (out_size_ >= kPiece) Flush();
+  Commit(written);
   return skipped + consumed;
 }
 
@@ -485,14 +486,10 @@ void WholeConverter::Note(const WholeCounts& counts, std::uint64_t offset) {
   losses_.Add(part, static_cast<std::int64_t>(offset));
 }
 
-std::uint8_t* WholeConverter::Reserve(std::size_t size) {
-  return ReserveOutput(out_, out_capacity_, out_size_, size + kSlack, kOutCapacity,
-                       [this] { Flush(); });
-}
+std::uint8_t* WholeConverter::Reserve(std::size_t size) { return out_.Reserve(size + kSlack); }
 
-void WholeConverter::Flush() {
-  if (out_size_ > 0 && ok_) ok_ = sink_.Write({out_.get(), out_size_});
-  out_size_ = 0;
+void WholeConverter::Commit(std::size_t written) {
+  if (!out_.Commit(written)) ok_ = false;
 }
 
 }  // namespace detail

@@ -11,6 +11,7 @@
 #include <memory>
 #include <span>
 
+#include "output_buffer.h"
 #include "trelvane/code_pages.h"
 #include "trelvane/convert.h"
 
@@ -89,10 +90,9 @@ class WholeConverter {
   std::size_t DecodeUtf8(const std::uint8_t* data, std::size_t size, bool final);
   void Note(const WholeCounts& counts, std::uint64_t offset);
   std::uint8_t* Reserve(std::size_t size);
-  void Flush();
+  void Commit(std::size_t written);
 
   ConversionPath path_;
-  ByteSink& sink_;
   bool ok_ = true;
   bool finished_ = false;
   bool utf8_input_ = false;
@@ -105,9 +105,7 @@ class WholeConverter {
   // A UTF-8 sequence cut by the end of a chunk waits for the next one.
   std::uint8_t pending_[3] = {};
   std::size_t pending_size_ = 0;
-  std::unique_ptr<std::uint8_t[]> out_;
-  std::size_t out_capacity_ = 0;
-  std::size_t out_size_ = 0;
+  OutputBlock out_;
 };
 
 }  // namespace trelvane::detail

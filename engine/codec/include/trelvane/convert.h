@@ -65,6 +65,7 @@ ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output,
 
 namespace detail {
 class WholeConverter;
+class OutputBlock;
 struct RecodeTable;
 struct EncodeTable;
 struct DecodeTable;
@@ -178,7 +179,7 @@ class StreamConverter {
   void DecodePositions(const std::uint8_t* data, std::size_t positions);
   void Emit(std::span<const std::uint8_t> bytes);
   std::uint8_t* Reserve(std::size_t size);
-  void Flush();
+  void Commit(std::size_t written);
   bool TakeWhole(bool ok);
   bool FinishLines();
 
@@ -206,9 +207,7 @@ class StreamConverter {
   const detail::RecodeTable* recode_table_ = nullptr;
   const detail::EncodeTable* encode_table_ = nullptr;
   const detail::DecodeTable* decode_table_ = nullptr;
-  std::unique_ptr<std::uint8_t[]> out_;  // grows with need, so small inputs stay cheap
-  std::size_t out_capacity_ = 0;
-  std::size_t out_size_ = 0;
+  std::unique_ptr<detail::OutputBlock> out_;
   std::unique_ptr<detail::WholeConverter> whole_;  // with all_characters
 };
 

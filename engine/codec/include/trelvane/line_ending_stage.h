@@ -12,9 +12,14 @@
 
 namespace trelvane {
 
+namespace detail {
+class OutputBlock;
+struct Kernels;
+}
+
 /// Applies kLf or kCrLf to text that arrives in blocks cut anywhere (a CR at
 /// the end of one block and its LF at the start of the next) and writes the
-/// result to `next` in large blocks. A last CR (kLf) or 0x1A waits for the
+/// result to `next` in large, page-aligned blocks. A last CR (kLf) or 0x1A waits for the
 /// next block, or for Finish, which decides that the 0x1A ends the text.
 class LineEndingStage final : public ByteSink {
  public:
@@ -38,20 +43,15 @@ class LineEndingStage final : public ByteSink {
   void Put(const std::uint8_t* data, std::size_t size);
   void PutByte(std::uint8_t byte);
   void PutWithCr(const std::uint8_t* data, std::size_t size);
-  void Allocate();
-  void Room();
-  void Flush();
 
   LineEndings line_endings_;
-  ByteSink& next_;
-  bool wide_;  // 64 bytes at a time, with the vector kernels
+  const detail::Kernels& kernels_;
   bool ok_ = true;
   bool finished_ = false;
   LineEndingReport report_;
   std::uint8_t held_ = 0;  // a last CR or 0x1A not written yet; 0: none
   std::uint8_t last_ = 0;  // kCrLf: the last byte written (or held)
-  std::unique_ptr<std::uint8_t[]> out_;
-  std::size_t out_size_ = 0;
+  std::unique_ptr<detail::OutputBlock> out_;  // gathers the output for `next`
 };
 
 }  // namespace trelvane

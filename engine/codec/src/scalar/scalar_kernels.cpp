@@ -11,7 +11,8 @@ namespace trelvane::detail {
 const Kernels& PortableKernels() {
   static constexpr Kernels kPortable = {"portable", scalar::Recode, scalar::Encode, scalar::Decode,
                                         scalar::DropNul, scalar::ScanDetect,
-                                        scalar::CheckUtf8, nullptr, nullptr};
+                                        scalar::CheckUtf8, nullptr, nullptr,
+                                        nullptr,           nullptr};
   return kPortable;
 }
 
