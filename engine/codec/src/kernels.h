@@ -111,9 +111,10 @@ struct Kernels {
                              const WholeByteEntry* table, WholeCounts& counts, std::size_t* consumed);
   /// Line endings to LF, for the blocks of [at, end) it can take: copies
   /// them to `out` less each CR that an LF follows, reading in[end] as the
-  /// byte after; advances `out` (writing at most kLineSlack bytes past it),
-  /// adds the CRs left out to `changed` and returns where it stopped. Null
-  /// where the plain loop does it all.
+  /// byte after; advances `out`, adds the CRs left out to `changed` and
+  /// returns where it stopped. It writes nothing past the bytes it has read,
+  /// so `out` may be in + at (in place). Null where the plain loop does it
+  /// all.
   std::size_t (*drop_cr)(const std::uint8_t* in, std::size_t at, std::size_t end,
                          std::uint8_t*& out, std::int64_t& changed);
   /// Line endings to CR LF, the same way: copies the blocks with a CR put

@@ -58,6 +58,7 @@ std::optional<LineEndings> ParseLineEndings(std::string_view name) {
 
 LineEndingStage::LineEndingStage(LineEndings line_endings, ByteSink& next)
     : line_endings_(line_endings),
+      next_(next),
       kernels_(detail::ActiveKernels()),
       out_(std::make_unique<detail::OutputBlock>(next, kLargestOutput)) {}
 
@@ -65,57 +66,68 @@ LineEndingStage::~LineEndingStage() = default;
 
 bool LineEndingStage::Write(std::span<const std::uint8_t> bytes) {
   if (!ok_ || finished_ || bytes.empty()) return ok_;
-  if (line_endings_ == LineEndings::kLf)
-    WriteLf(bytes.data(), bytes.size());
-  else
+  if (line_endings_ == LineEndings::kCrLf) {
     WriteCrLf(bytes.data(), bytes.size());
+    return ok_;
+  }
+  // Copied into the output block a chunk at a time and edited there.
+  for (std::size_t at = 0; at < bytes.size() && ok_; at += kChunk) {
+    const std::size_t part = std::min(kChunk, bytes.size() - at);
+    ReleaseHeld(bytes[at]);
+    std::uint8_t* out = out_->Reserve(part);
+    std::memcpy(out, bytes.data() + at, part);
+    ok_ = out_->Commit(DropCrs(out, part));
+  }
   return ok_;
 }
 
-// Finds each CR; one with an LF right after it is left out. Runs between
-// the CRs left out are written whole.
-void LineEndingStage::WriteLf(const std::uint8_t* data, std::size_t size) {
-  if (held_ == kCr && data[0] == kLf)
+bool LineEndingStage::WriteEditable(std::span<std::uint8_t> bytes) {
+  if (line_endings_ == LineEndings::kCrLf) return Write(bytes);
+  if (!ok_ || finished_ || bytes.empty()) return ok_;
+  ReleaseHeld(bytes[0]);
+  const std::size_t size = DropCrs(bytes.data(), bytes.size());
+  // What waits in the output block goes first.
+  if (!out_->Finish()) ok_ = false;
+  if (ok_ && size > 0) ok_ = next_.Write(bytes.first(size));
+  return ok_;
+}
+
+// A CR held back from the end of the last block is dropped when `next`, the
+// byte after it, is an LF; otherwise it (or a held 0x1A) is written now.
+void LineEndingStage::ReleaseHeld(std::uint8_t next) {
+  if (held_ == kCr && next == kLf)
     ++report_.changed;
   else if (held_ != 0)
     PutByte(held_);
   held_ = 0;
-  // A last 0x1A waits: it may end the text; so does a last CR, whose LF may
-  // open the next block. Every CR before `end` has its next byte here.
+}
+
+// Drops, in place, each CR of [data, data + size) that an LF follows, and
+// returns the size left. A last 0x1A is held back, since it may end the
+// text, and so is a last CR, whose LF may open the next block; every other
+// CR has its next byte here.
+std::size_t LineEndingStage::DropCrs(std::uint8_t* data, std::size_t size) {
   std::size_t end = size;
-  std::uint8_t hold = 0;
   if (data[size - 1] == kMark || data[size - 1] == kCr) {
     end = size - 1;
-    hold = data[size - 1];
+    held_ = data[size - 1];
   }
+  std::uint8_t* out = data;
   std::size_t i = 0;
-  if (kernels_.drop_cr != nullptr) {
-    // The kernel reads the byte after its last block.
-    const std::size_t stop = std::min(end, size - 1);
-    while (ok_ && i < stop) {
-      std::uint8_t* const start = out_->Reserve(kLargestOutput);
-      std::uint8_t* out = start;
-      const std::size_t at =
-          kernels_.drop_cr(data, i, std::min(stop, i + kChunk), out, report_.changed);
-      ok_ = out_->Commit(static_cast<std::size_t>(out - start));
-      if (at == i) break;  // too little left for a block
-      i = at;
-    }
-  }
-  std::size_t from = i;
+  // The kernel reads the byte after its last block.
+  if (kernels_.drop_cr != nullptr && end > 0)
+    i = kernels_.drop_cr(data, 0, std::min(end, size - 1), out, report_.changed);
   while (i < end) {
     const auto* cr = static_cast<const std::uint8_t*>(std::memchr(data + i, kCr, end - i));
-    if (cr == nullptr) break;
-    const auto at = static_cast<std::size_t>(cr - data);
-    if (data[at + 1] == kLf) {
-      Put(data + from, at - from);
-      ++report_.changed;
-      from = at + 1;
-    }
+    const std::size_t at = cr == nullptr ? end : static_cast<std::size_t>(cr - data);
+    const bool drop = cr != nullptr && data[at + 1] == kLf;
+    const std::size_t run = at - i + (cr != nullptr && !drop ? 1 : 0);
+    std::memmove(out, data + i, run);
+    out += run;
+    if (drop) ++report_.changed;
     i = at + 1;
   }
-  Put(data + from, end - from);
-  held_ = hold;
+  return static_cast<std::size_t>(out - data);
 }
 
 // Finds each LF; one without a CR right before it (in this block or as the

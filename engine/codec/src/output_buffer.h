@@ -62,7 +62,7 @@ class OutputBlock {
   void Write(bool all) {
     const std::size_t size = all ? used_ : used_ - used_ % kPage;
     if (size == 0) return;
-    if (ok_) ok_ = sink_.Write({block_.get(), size});
+    if (ok_) ok_ = sink_.WriteEditable({block_.get(), size});
     used_ -= size;
     if (used_ > 0) std::memmove(block_.get(), block_.get() + size, used_);
   }

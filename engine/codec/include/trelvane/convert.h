@@ -77,6 +77,9 @@ class ByteSink {
  public:
   virtual ~ByteSink() = default;
   [[nodiscard]] virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
+  /// The same for bytes the writer no longer needs: the sink may change
+  /// them in place on their way through.
+  [[nodiscard]] virtual bool WriteEditable(std::span<std::uint8_t> bytes) { return Write(bytes); }
 };
 
 /// A sink that collects everything in memory.

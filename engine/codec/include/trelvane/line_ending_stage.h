@@ -31,6 +31,8 @@ class LineEndingStage final : public ByteSink {
 
   /// False once `next` has refused a write; later calls do nothing.
   bool Write(std::span<const std::uint8_t> bytes) override;
+  /// kLf edits the bytes in place and passes them on without a copy.
+  bool WriteEditable(std::span<std::uint8_t> bytes) override;
   /// The end of the text: writes what waits (a final 0x1A is dropped).
   bool Finish();
 
@@ -38,13 +40,15 @@ class LineEndingStage final : public ByteSink {
   const LineEndingReport& report() const { return report_; }
 
  private:
-  void WriteLf(const std::uint8_t* data, std::size_t size);
+  void ReleaseHeld(std::uint8_t next);
+  std::size_t DropCrs(std::uint8_t* data, std::size_t size);
   void WriteCrLf(const std::uint8_t* data, std::size_t size);
   void Put(const std::uint8_t* data, std::size_t size);
   void PutByte(std::uint8_t byte);
   void PutWithCr(const std::uint8_t* data, std::size_t size);
 
   LineEndings line_endings_;
+  ByteSink& next_;
   const detail::Kernels& kernels_;
   bool ok_ = true;
   bool finished_ = false;

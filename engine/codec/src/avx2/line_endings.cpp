@@ -23,43 +23,91 @@ TRELVANE_AVX2 inline void Copy64(std::uint8_t* out, const std::uint8_t* from) {
   Store(out + 32, Load(from + 32));
 }
 
-// Copies the words of [at, end) into `out`, each less the bytes of `edits`
-// (drop) or with a CR before each of them (add), where EditsOf(at, low,
-// high) names them. `out` and the count stay in registers: updated through
-// the references, every word would wait on a store and a load.
-template <bool kDrop, typename EditsOf>
-TRELVANE_AVX2 inline std::size_t EditWords(const std::uint8_t* in, std::size_t at, std::size_t end,
-                                           std::uint8_t*& out_ref, std::int64_t& changed_ref,
-                                           EditsOf&& edits_of) {
+}  // namespace
+
+// Each word with CRs to drop is squeezed from a copy of it into another,
+// then stored whole: `out` never runs past the word being read, so the edit
+// may be in place. `out` and the count stay in registers: updated through the
+// references, every word would wait on a store and a load.
+TRELVANE_AVX2 std::size_t DropCr(const std::uint8_t* in, std::size_t at, std::size_t end,
+                                 std::uint8_t*& out_ref, std::int64_t& changed_ref) {
+  const __m256i crs = Splat(kCr);
+  const __m256i lfs = Splat(kLf);
   std::uint8_t* out = out_ref;
   std::int64_t changed = 0;
-  // A word with edits is copied a part at a time from a copy of it, which
-  // has 64 bytes more for the fixed-size copies to read.
+  // The word, and 64 bytes more for the fixed-size copies to read; the
+  // squeezed word, and 64 bytes more for them to write.
+  alignas(32) std::uint8_t word[128] = {};
+  alignas(32) std::uint8_t squeezed[128];
+  for (; at + 64 <= end; at += 64) {
+    const __m256i low = Load(in + at);
+    const __m256i high = Load(in + at + 32);
+    std::uint64_t drop = Equal64(low, high, crs);
+    if (drop != 0) {
+      const std::uint64_t next_is_lf = in[at + 64] == kLf ? 1 : 0;
+      drop &= (Equal64(low, high, lfs) >> 1) | (next_is_lf << 63);
+    }
+    if (drop == 0) {
+      Store(out, low);
+      Store(out + 32, high);
+      out += 64;
+      continue;
+    }
+    changed += std::popcount(drop);
+    Store(word, low);
+    Store(word + 32, high);
+    std::size_t kept = 0;
+    std::size_t from = 0;
+    for (; drop != 0; drop &= drop - 1) {
+      const auto cut = static_cast<std::size_t>(std::countr_zero(drop));
+      Copy64(squeezed + kept, word + from);
+      kept += cut - from;
+      from = cut + 1;
+    }
+    Copy64(squeezed + kept, word + from);
+    kept += 64 - from;
+    Copy64(out, squeezed);
+    out += kept;
+  }
+  out_ref = out;
+  changed_ref += changed;
+  return at;
+}
+
+// Each word with LFs that gain a CR is copied a part at a time from a copy
+// of it, with a CR before each part after the first.
+TRELVANE_AVX2 std::size_t AddCr(const std::uint8_t* in, std::size_t at, std::size_t end,
+                                std::uint8_t before, std::uint8_t*& out_ref,
+                                std::int64_t& changed_ref) {
+  const __m256i crs = Splat(kCr);
+  const __m256i lfs = Splat(kLf);
+  std::uint8_t* out = out_ref;
+  std::int64_t changed = 0;
   alignas(32) std::uint8_t word[128] = {};
   for (; at + 64 <= end; at += 64) {
     const __m256i low = Load(in + at);
     const __m256i high = Load(in + at + 32);
     Store(out, low);
     Store(out + 32, high);
-    std::uint64_t edits = edits_of(at, low, high);
-    if (edits == 0) {
+    std::uint64_t add = Equal64(low, high, lfs);
+    if (add != 0) {
+      const std::uint64_t cr_before_first = (at > 0 ? in[at - 1] : before) == kCr ? 1 : 0;
+      add &= ~((Equal64(low, high, crs) << 1) | cr_before_first);
+    }
+    if (add == 0) {
       out += 64;
       continue;
     }
-    changed += std::popcount(edits);
+    changed += std::popcount(add);
     Store(word, low);
     Store(word + 32, high);
     std::size_t from = 0;
-    for (; edits != 0; edits &= edits - 1) {
-      const auto cut = static_cast<std::size_t>(std::countr_zero(edits));
+    for (; add != 0; add &= add - 1) {
+      const auto cut = static_cast<std::size_t>(std::countr_zero(add));
       Copy64(out, word + from);
       out += cut - from;
-      if constexpr (kDrop) {
-        from = cut + 1;
-      } else {
-        *out++ = kCr;
-        from = cut;
-      }
+      *out++ = kCr;
+      from = cut;
     }
     Copy64(out, word + from);
     out += 64 - from;
@@ -67,32 +115,6 @@ TRELVANE_AVX2 inline std::size_t EditWords(const std::uint8_t* in, std::size_t a
   out_ref = out;
   changed_ref += changed;
   return at;
-}
-
-}  // namespace
-
-TRELVANE_AVX2 std::size_t DropCr(const std::uint8_t* in, std::size_t at, std::size_t end,
-                                 std::uint8_t*& out, std::int64_t& changed) {
-  const __m256i crs = Splat(kCr);
-  const __m256i lfs = Splat(kLf);
-  return EditWords<true>(in, at, end, out, changed, [&](std::size_t i, __m256i low, __m256i high) {
-    const std::uint64_t cr = Equal64(low, high, crs);
-    if (cr == 0) return cr;
-    const std::uint64_t next_is_lf = in[i + 64] == kLf ? 1 : 0;
-    return cr & ((Equal64(low, high, lfs) >> 1) | (next_is_lf << 63));
-  });
-}
-
-TRELVANE_AVX2 std::size_t AddCr(const std::uint8_t* in, std::size_t at, std::size_t end,
-                                std::uint8_t before, std::uint8_t*& out, std::int64_t& changed) {
-  const __m256i crs = Splat(kCr);
-  const __m256i lfs = Splat(kLf);
-  return EditWords<false>(in, at, end, out, changed, [&](std::size_t i, __m256i low, __m256i high) {
-    const std::uint64_t lf = Equal64(low, high, lfs);
-    if (lf == 0) return lf;
-    const std::uint64_t cr_before_first = (i > 0 ? in[i - 1] : before) == kCr ? 1 : 0;
-    return lf & ~((Equal64(low, high, crs) << 1) | cr_before_first);
-  });
 }
 
 }  // namespace trelvane::detail::avx2
