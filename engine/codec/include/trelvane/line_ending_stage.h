@@ -19,8 +19,9 @@ struct Kernels;
 
 /// Applies kLf or kCrLf to text that arrives in blocks cut anywhere (a CR at
 /// the end of one block and its LF at the start of the next) and writes the
-/// result to `next` in large, page-aligned blocks. A last CR (kLf) or 0x1A waits for the
-/// next block, or for Finish, which decides that the 0x1A ends the text.
+/// result to `next` in large blocks: what it copies, in whole pages; what
+/// it edits in place (kLf), as it comes. A last CR (kLf) or 0x1A waits for
+/// the next block, or for Finish, which decides that the 0x1A ends the text.
 class LineEndingStage final : public ByteSink {
  public:
   /// Requires line_endings != kKeep.
