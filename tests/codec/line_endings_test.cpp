@@ -352,6 +352,42 @@ TEST_P(LineEndingConvertTest, LineEndingsAtTheConvertersBlockEdges) {
         }
 }
 
+// A few MiB of lines, some so short that the CRs they gain outgrow the
+// room the converter keeps in front of each block it hands on (the stage
+// then copies) and some long (CRs go in place): the rule applied to what
+// kKeep gives, on each kind of path.
+TEST_P(LineEndingConvertTest, ShortAndLongLinesOverManyBlocks) {
+  const struct {
+    CharsetIndex s, t;
+  } pairs[] = {{kCp775, kUtf8}, {kUtf8, kCp775}, {kCp775, kWindows1257}, {kCp775, kCp775}};
+  for (std::size_t line : {2, 3, 40, 200})
+    for (bool dos : {false, true}) {
+      Bytes text;
+      while (text.size() < 3'000'000) {
+        text.insert(text.end(), line - 1, 'a');
+        if (dos) text.push_back(kCr);
+        text.push_back(kLf);
+      }
+      for (const auto& pair : pairs) {
+        VectorSink keep;
+        ASSERT_TRUE(ConvertBuffer(text, pair.s, pair.t, keep).ok || pair.s == pair.t);
+        if (pair.s == pair.t) keep.bytes() = text;
+        for (LineEndings le : {LineEndings::kLf, LineEndings::kCrLf}) {
+          SCOPED_TRACE(::testing::Message() << "lines of " << line << (dos ? " dos, " : ", ")
+                                            << pair.s << " -> " << pair.t << " "
+                                            << LineEndingsName(le));
+          ConversionOptions options;
+          options.line_endings = le;
+          VectorSink sink;
+          const ConvertResult result = ConvertBuffer(text, pair.s, pair.t, sink, options);
+          const Applied want = Reference(keep.bytes(), le);
+          ASSERT_TRUE(SameBytes(sink.bytes(), want.bytes));
+          EXPECT_EQ(result.line_endings, want.report);
+        }
+      }
+    }
+}
+
 // A DOS file in 775, lines ending in CR LF and a final 0x1A, to UTF-8 with
 // LF, and back to 775 with CR LF: the original bytes less the mark.
 TEST_P(LineEndingConvertTest, DosFileToUnixAndBack) {
