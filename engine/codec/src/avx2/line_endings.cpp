@@ -74,8 +74,10 @@ TRELVANE_AVX2 std::size_t DropCr(const std::uint8_t* in, std::size_t at, std::si
   return at;
 }
 
-// Each word with LFs that gain a CR is copied a part at a time from a copy
-// of it, with a CR before each part after the first.
+// Each 64 bytes are stored as they are; then each LF that gains a CR gets
+// it, and the input from that LF on is stored again one byte further on.
+// The stores read the input, not what was just written, and never wait on
+// it. The loop stops 64 bytes short of `end`, since they read that far.
 TRELVANE_AVX2 std::size_t AddCr(const std::uint8_t* in, std::size_t at, std::size_t end,
                                 std::uint8_t before, std::uint8_t*& out_ref,
                                 std::int64_t& changed_ref) {
@@ -83,8 +85,7 @@ TRELVANE_AVX2 std::size_t AddCr(const std::uint8_t* in, std::size_t at, std::siz
   const __m256i lfs = Splat(kLf);
   std::uint8_t* out = out_ref;
   std::int64_t changed = 0;
-  alignas(32) std::uint8_t word[128] = {};
-  for (; at + 64 <= end; at += 64) {
+  for (; at + 128 <= end; at += 64) {
     const __m256i low = Load(in + at);
     const __m256i high = Load(in + at + 32);
     Store(out, low);
@@ -94,23 +95,15 @@ TRELVANE_AVX2 std::size_t AddCr(const std::uint8_t* in, std::size_t at, std::siz
       const std::uint64_t cr_before_first = (at > 0 ? in[at - 1] : before) == kCr ? 1 : 0;
       add &= ~((Equal64(low, high, crs) << 1) | cr_before_first);
     }
-    if (add == 0) {
-      out += 64;
-      continue;
-    }
-    changed += std::popcount(add);
-    Store(word, low);
-    Store(word + 32, high);
-    std::size_t from = 0;
+    std::size_t added = 0;
     for (; add != 0; add &= add - 1) {
-      const auto cut = static_cast<std::size_t>(std::countr_zero(add));
-      Copy64(out, word + from);
-      out += cut - from;
-      *out++ = kCr;
-      from = cut;
+      const auto lf = static_cast<std::size_t>(std::countr_zero(add));
+      out[lf + added] = kCr;
+      ++added;
+      Copy64(out + lf + added, in + at + lf);
     }
-    Copy64(out, word + from);
-    out += 64 - from;
+    changed += static_cast<std::int64_t>(added);
+    out += 64 + added;
   }
   out_ref = out;
   changed_ref += changed;

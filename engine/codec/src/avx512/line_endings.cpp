@@ -1,5 +1,5 @@
 // AVX-512 line endings: CRs that go are squeezed out of 64 bytes with byte
-// compress; CRs that come are spread into 32 bytes with byte expand.
+// compress; CRs that come are put in between stores of the input.
 #include "avx512/avx512.h"
 
 #if TRELVANE_X86_64_KERNELS
@@ -38,41 +38,35 @@ TRELVANE_AVX512 std::size_t DropCr(const std::uint8_t* in, std::size_t at, std::
   return at;
 }
 
-// Each 32 bytes become 32 + k: in a 64-bit layout with two slots per byte,
-// an odd slot for the byte and an even one for a CR that only an edited
-// byte uses, the slots in use, packed, say which output bytes are input
-// bytes (1) and which are CRs (0).
+// Each 64 bytes are stored as they are; then each LF that gains a CR gets
+// it, and the input from that LF on is stored again one byte further on.
+// Lines are long, so most words need one such store or none; the stores
+// read the input, not what was just written, and never wait on it. The
+// loop stops 64 bytes short of `end`, since those stores read that far.
 TRELVANE_AVX512 std::size_t AddCr(const std::uint8_t* in, std::size_t at, std::size_t end,
                                   std::uint8_t before, std::uint8_t*& out_ref,
                                   std::int64_t& changed_ref) {
-  constexpr std::uint64_t kByteSlots = 0xAAAA'AAAA'AAAA'AAAAu;
-  constexpr std::uint64_t kCrSlots = 0x5555'5555'5555'5555u;
-  const __m256i crs = _mm256_set1_epi8(static_cast<char>(kCr));
-  const __m256i lfs = _mm256_set1_epi8(static_cast<char>(kLf));
-  const __m512i cr_bytes = Constant(kCr);
+  const __m512i crs = Constant(kCr);
+  const __m512i lfs = Constant(kLf);
   std::uint8_t* out = out_ref;
   std::int64_t changed = 0;
-  for (; at + 32 <= end; at += 32) {
-    const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + at));
-    const std::uint32_t lf = _mm256_cmpeq_epi8_mask(v, lfs);
-    if (lf == 0) {
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
-      out += 32;
-      continue;
+  for (; at + 128 <= end; at += 64) {
+    const __m512i v = _mm512_loadu_si512(in + at);
+    _mm512_storeu_si512(out, v);
+    std::uint64_t add = _mm512_cmpeq_epi8_mask(v, lfs);
+    if (add != 0) {
+      const std::uint64_t cr_before_first = (at > 0 ? in[at - 1] : before) == kCr ? 1 : 0;
+      add &= ~((_mm512_cmpeq_epi8_mask(v, crs) << 1) | cr_before_first);
     }
-    const std::uint32_t cr_before_first = (at > 0 ? in[at - 1] : before) == kCr ? 1 : 0;
-    const std::uint32_t add = lf & ~((_mm256_cmpeq_epi8_mask(v, crs) << 1) | cr_before_first);
-    if (add == 0) {  // every LF has its CR
-      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), v);
-      out += 32;
-      continue;
+    std::size_t added = 0;
+    for (; add != 0; add &= add - 1) {
+      const auto lf = static_cast<std::size_t>(_tzcnt_u64(add));
+      out[lf + added] = kCr;
+      ++added;
+      _mm512_storeu_si512(out + lf + added, _mm512_loadu_si512(in + at + lf));
     }
-    const std::uint64_t slots = kByteSlots | _pdep_u64(add, kCrSlots);
-    const std::uint64_t bytes = _pext_u64(kByteSlots, slots);
-    _mm512_storeu_si512(out, _mm512_mask_expand_epi8(cr_bytes, bytes, _mm512_zextsi256_si512(v)));
-    const auto added = static_cast<std::int64_t>(_mm_popcnt_u32(add));
-    out += 32 + added;
-    changed += added;
+    changed += static_cast<std::int64_t>(added);
+    out += 64 + added;
   }
   out_ref = out;
   changed_ref += changed;
