@@ -436,6 +436,32 @@ TEST(WholeCodePage, CommonTextBothWaysOnEveryKernel) {
   ASSERT_TRUE(UseKernel(test::KernelNames().front()));
 }
 
+// Where a 64-byte block is cut short for a character it would split, the
+// characters just before the cut are still checked: a lead followed by a
+// lead, or by ASCII, is ill-formed on every kernel as on the portable one.
+TEST(WholeCodePage, IllFormedLeadsBeforeTheCutOfABlock) {
+  const Bytes tails[] = {{0xD8, 0xD8},       {0xD8, 0xD8, 0xD8}, {0xC4, 0xE4, 0xB8, 0x80},
+                         {0xE4, 0xB8, 0xD8}, {0xE4, 0xD8, 0xC4}, {0xC4, 'a'},
+                         {0xE4, 0xB8, 'a'},  {0xC4, 0x85, 0xE4}};
+  for (const Bytes& tail : tails)
+    for (std::size_t at = 56; at <= 66; ++at) {
+      Bytes utf8(at, 'a');
+      utf8.insert(utf8.end(), tail.begin(), tail.end());
+      utf8.resize(200, 'b');
+      ASSERT_TRUE(UseKernel("portable"));
+      const Got want = Whole(utf8, kUtf8, std::nullopt, kWindows1257, CodePage::kWindows1257);
+      for (const std::string& kernel : test::KernelNames()) {
+        SCOPED_TRACE(::testing::Message() << kernel << ", " << test::ToHex(tail) << " at " << at);
+        ASSERT_TRUE(UseKernel(kernel));
+        const Got got = Whole(utf8, kUtf8, std::nullopt, kWindows1257, CodePage::kWindows1257);
+        EXPECT_TRUE(SameBytes(got.bytes, want.bytes));
+        EXPECT_EQ(got.result.losses, want.result.losses);
+        EXPECT_EQ(got.result.replaced_letter_count, want.result.replaced_letter_count);
+      }
+    }
+  ASSERT_TRUE(UseKernel(test::KernelNames().front()));
+}
+
 // Any chunking, down to single bytes, gives what the whole buffer gives;
 // the inputs include ill-formed UTF-8 and sequences cut by the end.
 TEST(WholeCodePage, StreamingInAnyChunkingEqualsWholeBuffer) {

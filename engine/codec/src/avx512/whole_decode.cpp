@@ -41,8 +41,10 @@ TRELVANE_AVX512 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, s
     // A character the block's end cuts is left to the next block.
     const std::size_t length = ((lead3 >> 62) & 1) ? 62 : ((lead2 | lead3) >> 63) ? 63 : 64;
     const __mmask64 inside = _bzhi_u64(~0ULL, static_cast<unsigned>(length));
-    const __mmask64 expected = lead2 << 1 | lead3 << 1 | lead3 << 2;
-    if (((high & ~(cont | lead2 | lead3)) | (cont ^ expected)) & inside) break;
+    // The continuation bytes the leads inside need; those of a lead at 61
+    // or 62 lie past a cut at 62 or 63 and are checked there too.
+    const __mmask64 expected = (lead2 & inside) << 1 | (lead3 & inside) << 1 | (lead3 & inside) << 2;
+    if (((high & ~(cont | lead2 | lead3)) & inside) | ((cont ^ expected) & (inside | expected))) break;
 
     const __mmask64 heads = (~high | lead2 | lead3) & inside;  // one output byte each
     const __m512i next = _mm512_permutexvar_epi8(ahead, v);
