@@ -77,9 +77,9 @@ TRELVANE_AVX2 void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_
 TRELVANE_AVX2 bool CheckUtf8(const std::uint8_t* in, std::size_t n, bool* non_ascii);
 
 TRELVANE_AVX2 std::size_t DropCr(const std::uint8_t* in, std::size_t at, std::size_t end,
-                          std::uint8_t*& out, std::int64_t& changed);
+                                 std::uint8_t*& out, std::int64_t& changed);
 TRELVANE_AVX2 std::size_t AddCr(const std::uint8_t* in, std::size_t at, std::size_t end,
-                         std::uint8_t before, std::uint8_t*& out, std::int64_t& changed);
+                                std::uint8_t before, std::uint8_t*& out, std::int64_t& changed);
 
 }  // namespace trelvane::detail::avx2
 

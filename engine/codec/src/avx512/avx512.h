@@ -87,9 +87,7 @@ TRELVANE_AVX512 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, st
                                        std::size_t* consumed);
 
 TRELVANE_AVX512 std::size_t DropCr(const std::uint8_t* in, std::size_t at, std::size_t end,
-                            std::uint8_t*& out, std::int64_t& changed);
-TRELVANE_AVX512 std::size_t AddCr(const std::uint8_t* in, std::size_t at, std::size_t end,
-                           std::uint8_t before, std::uint8_t*& out, std::int64_t& changed);
+                                   std::uint8_t*& out, std::int64_t& changed);
 
 }  // namespace trelvane::detail::avx512
 

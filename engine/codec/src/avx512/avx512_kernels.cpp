@@ -1,4 +1,6 @@
-// The AVX-512 kernels' table, where the CPU has what they need.
+// The AVX-512 kernels' table, where the CPU has what they need. Adding CRs
+// is the AVX2 loop (a CPU with these kernels runs AVX2).
+#include "avx2/avx2.h"
 #include "avx512/avx512.h"
 
 namespace trelvane::detail {
@@ -9,7 +11,7 @@ const Kernels* Avx512Kernels() {
   static constexpr Kernels kAvx512 = {"avx512",          avx512::Recode,      avx512::Encode,
                                       avx512::Decode,    avx512::DropNul,     avx512::ScanDetect,
                                       avx512::CheckUtf8, avx512::WholeDecode, avx512::WholeBytes,
-                                      avx512::DropCr,    avx512::AddCr};
+                                      avx512::DropCr,    avx2::AddCr};
   if (!__builtin_cpu_supports("avx512f") || !__builtin_cpu_supports("avx512bw") ||
       !__builtin_cpu_supports("avx512vl") || !__builtin_cpu_supports("avx512vbmi") ||
       !__builtin_cpu_supports("avx512vbmi2") || !__builtin_cpu_supports("bmi2") ||
