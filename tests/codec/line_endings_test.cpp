@@ -309,6 +309,26 @@ TEST_P(LineEndingConvertTest, EveryPathGivesTheRuleAppliedToItsKeptOutput) {
   }
 }
 
+// What kKeep gives for `text` (equal charsets: the text itself).
+Bytes Kept(const Bytes& text, CharsetIndex s, CharsetIndex t, const ConversionOptions& options) {
+  if (s == t) return text;
+  VectorSink keep;
+  EXPECT_TRUE(ConvertBuffer(text, s, t, keep, options).ok);
+  return std::move(keep.bytes());
+}
+
+// `text` converted with `line_endings` is the rule applied to `kept`, with
+// the rule's count.
+void ExpectTheRuleOnKept(const Bytes& text, CharsetIndex s, CharsetIndex t,
+                         ConversionOptions options, LineEndings line_endings, const Bytes& kept) {
+  options.line_endings = line_endings;
+  VectorSink sink;
+  const ConvertResult result = ConvertBuffer(text, s, t, sink, options);
+  const Applied want = Reference(kept, line_endings);
+  ASSERT_TRUE(SameBytes(sink.bytes(), want.bytes));
+  EXPECT_EQ(result.line_endings, want.report);
+}
+
 // The converter hands its output on in blocks of 128 KiB of input: each of
 // CR, LF, CR LF and a final 0x1A at every place around the first two
 // block edges, on each kind of path.
@@ -330,31 +350,21 @@ TEST_P(LineEndingConvertTest, LineEndingsAtTheConvertersBlockEdges) {
             for (bool all_characters : {false, true}) {
               ConversionOptions options;
               options.all_characters = all_characters;
-              VectorSink keep;
-              if (pair.s == pair.t) {
-                keep.bytes() = text;
-              } else {
-                ASSERT_TRUE(ConvertBuffer(text, pair.s, pair.t, keep, options).ok);
-              }
+              const Bytes kept = Kept(text, pair.s, pair.t, options);
+              ASSERT_FALSE(HasFailure());
               for (LineEndings le : {LineEndings::kLf, LineEndings::kCrLf}) {
                 SCOPED_TRACE(::testing::Message()
                              << test::ToHex(Text(event)) << " at " << at << (at_end ? " end" : "")
                              << ", " << pair.s << " -> " << pair.t
                              << (all_characters ? " all " : " ") << LineEndingsName(le));
-                options.line_endings = le;
-                VectorSink sink;
-                const ConvertResult result = ConvertBuffer(text, pair.s, pair.t, sink, options);
-                const Applied want = Reference(keep.bytes(), le);
-                ASSERT_TRUE(SameBytes(sink.bytes(), want.bytes));
-                EXPECT_EQ(result.line_endings, want.report);
+                ASSERT_NO_FATAL_FAILURE(ExpectTheRuleOnKept(text, pair.s, pair.t, options, le, kept));
               }
             }
         }
 }
 
-// A few MiB of lines, some so short that the CRs they gain outgrow the
-// room the converter keeps in front of each block it hands on (the stage
-// then copies) and some long (CRs go in place): the rule applied to what
+// A few MiB of lines, from two bytes (a CR or LF every other byte) to 200,
+// so that the output is handed on in many blocks: the rule applied to what
 // kKeep gives, on each kind of path.
 TEST_P(LineEndingConvertTest, ShortAndLongLinesOverManyBlocks) {
   const struct {
@@ -369,20 +379,13 @@ TEST_P(LineEndingConvertTest, ShortAndLongLinesOverManyBlocks) {
         text.push_back(kLf);
       }
       for (const auto& pair : pairs) {
-        VectorSink keep;
-        ASSERT_TRUE(ConvertBuffer(text, pair.s, pair.t, keep).ok || pair.s == pair.t);
-        if (pair.s == pair.t) keep.bytes() = text;
+        const Bytes kept = Kept(text, pair.s, pair.t, {});
+        ASSERT_FALSE(HasFailure());
         for (LineEndings le : {LineEndings::kLf, LineEndings::kCrLf}) {
           SCOPED_TRACE(::testing::Message() << "lines of " << line << (dos ? " dos, " : ", ")
                                             << pair.s << " -> " << pair.t << " "
                                             << LineEndingsName(le));
-          ConversionOptions options;
-          options.line_endings = le;
-          VectorSink sink;
-          const ConvertResult result = ConvertBuffer(text, pair.s, pair.t, sink, options);
-          const Applied want = Reference(keep.bytes(), le);
-          ASSERT_TRUE(SameBytes(sink.bytes(), want.bytes));
-          EXPECT_EQ(result.line_endings, want.report);
+          ASSERT_NO_FATAL_FAILURE(ExpectTheRuleOnKept(text, pair.s, pair.t, {}, le, kept));
         }
       }
     }
