@@ -262,15 +262,9 @@ void RunDetectChunks(benchmark::State& state, const Bytes& input, const std::str
   state.SetLabel("found " + Tag(found));
 }
 
-// Careful detection has one loop of its own (SSE2 where the CPU has it),
-// whatever kernel set is chosen.
-#if defined(__SSE2__) || defined(_M_X64)
-constexpr const char* kCarefulLoop = "sse2";
-#else
-constexpr const char* kCarefulLoop = "portable";
-#endif
-
-void RunCareful(benchmark::State& state, const Bytes& input, std::size_t chunk_size) {
+void RunCareful(benchmark::State& state, const Bytes& input, std::size_t chunk_size,
+                const std::string& kernel) {
+  if (!Select(state, kernel)) return;
   CarefulDetector detector;
   CharsetIndex found = kAutodetect;
   for (auto _ : state) {
@@ -497,19 +491,6 @@ void RegisterAll(Corpus& corpus) {
       {kWindows1257, Text::kDense}, {kUtf8, Text::kDense},       {kAscii, Text::kAscii},
       {kAscii, Text::kRandom},      {kWindows1257, Text::kSample}};
 
-  for (const auto& [charset, text] : detect_inputs) {
-    const Bytes& input = corpus.Get(charset, text);
-    const std::string what =
-        (text == Text::kRandom ? std::string("any") : Tag(charset)) + "/" + TextName(text);
-    Add("careful/" + what + "/" + kCarefulLoop,
-        [&input](benchmark::State& s) { RunCareful(s, input, input.size() + 1); });
-  }
-  for (CharsetIndex charset : {kWindows1257, kUtf8}) {
-    const Bytes& input = corpus.Get(charset, Text::kProse);
-    Add("careful-chunks/" + Tag(charset) + "/prose/" + kCarefulLoop,
-        [&input](benchmark::State& s) { RunCareful(s, input, kChunkSize); });
-  }
-
   for (std::string_view kernel_name : AvailableKernelNames()) {
     const std::string kernel(kernel_name);
     for (const auto& [charset, text] : detect_inputs) {
@@ -523,6 +504,19 @@ void RegisterAll(Corpus& corpus) {
       const Bytes& input = corpus.Get(charset, Text::kProse);
       Add("detect-chunks/" + Tag(charset) + "/prose/" + kernel,
           [&input, kernel](benchmark::State& s) { RunDetectChunks(s, input, kernel); });
+    }
+    for (const auto& [charset, text] : detect_inputs) {
+      const Bytes& input = corpus.Get(charset, text);
+      const std::string what =
+          (text == Text::kRandom ? std::string("any") : Tag(charset)) + "/" + TextName(text);
+      Add("careful/" + what + "/" + kernel, [&input, kernel](benchmark::State& s) {
+        RunCareful(s, input, input.size() + 1, kernel);
+      });
+    }
+    for (CharsetIndex charset : {kWindows1257, kUtf8}) {
+      const Bytes& input = corpus.Get(charset, Text::kProse);
+      Add("careful-chunks/" + Tag(charset) + "/prose/" + kernel,
+          [&input, kernel](benchmark::State& s) { RunCareful(s, input, kChunkSize, kernel); });
     }
 
     for (const Case& c : ConversionCases()) {

@@ -1,5 +1,6 @@
 // Detection: every kernel, on the whole buffer and fed in random chunks,
-// gives the plain reference's charset and scores.
+// gives the plain reference's charset and scores; careful detection gives
+// what the portable kernel gives on the whole buffer.
 //
 // Input: chunking seed (2 bytes), then the text.
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "fuzz_support.h"
 #include "support/reference.h"
+#include "trelvane/careful_detect.h"
 #include "trelvane/detect.h"
 #include "trelvane/kernels.h"
 
@@ -31,6 +33,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Rng rng(input.Word());
   const std::span<const std::uint8_t> text = input.Rest();
   const reference::Detection want = reference::Detect(text);
+  FUZZ_CHECK(UseKernel("portable"), "portable");
+  const CarefulDetection careful_want = DetectCharsetCarefully(text);
+  auto same_careful = [&](const CarefulDetection& got) {
+    return got.charset == careful_want.charset && got.reason == careful_want.reason &&
+           got.scores == careful_want.scores;
+  };
 
   for (const std::string_view kernel : AvailableKernelNames()) {
     FUZZ_CHECK(UseKernel(kernel), std::string(kernel));
@@ -71,6 +79,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(detector.scores() == expected_scores,
                what + ": in chunks scores " + ScoresText(detector.scores()) + ", want " +
                    ScoresText(expected_scores));
+
+    FUZZ_CHECK(same_careful(DetectCharsetCarefully(text)),
+               what + ": careful detection differs from the portable kernel's");
+    CarefulDetector careful;
+    careful.Feed(text.subspan(0, std::min<std::size_t>(text.size(), 5)));
+    careful.Reset();
+    for (std::size_t at = 0; at < text.size();) {
+      const std::size_t length = fuzz::ChunkLength(rng, text.size() - at);
+      careful.Feed(text.subspan(at, length));
+      at += length;
+    }
+    FUZZ_CHECK(same_careful(careful.Finish()),
+               what + ": careful detection in chunks differs from the portable kernel's");
   }
   return 0;
 }

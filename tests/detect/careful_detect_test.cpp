@@ -135,6 +135,9 @@ CharsetIndex Vote(const Bytes& in) {
 
 // ---------------------------------------------------------------------------
 
+class CarefulDetect : public test::KernelTest {};
+TRELVANE_ON_EVERY_KERNEL(CarefulDetect);
+
 struct ChoiceCase {
   const char* text;
   std::string hex;
@@ -161,7 +164,7 @@ const ChoiceCase kVoteGoesWrong[] = {
      kWindows1257},
 };
 
-TEST(CarefulDetect, ChoosesRightWhereTheVoteGoesWrong) {
+TEST_P(CarefulDetect, ChoosesRightWhereTheVoteGoesWrong) {
   for (const ChoiceCase& k : kVoteGoesWrong) {
     SCOPED_TRACE(k.text);
     const Bytes in = Hex(k.hex);
@@ -192,7 +195,7 @@ const ReasonCase kReasons[] = {
     {"no letter in any charset", "61 81 62 83", CarefulReason::kNoLetter, kAscii},
 };
 
-TEST(CarefulDetect, WhatDecides) {
+TEST_P(CarefulDetect, WhatDecides) {
   for (const ReasonCase& k : kReasons) {
     SCOPED_TRACE(k.what);
     const Bytes in = Hex(k.hex);
@@ -205,7 +208,7 @@ TEST(CarefulDetect, WhatDecides) {
   }
 }
 
-TEST(CarefulDetect, ModelReadsEveryLetterCodeAsItsLetter) {
+TEST(CarefulModel, ReadsEveryLetterCodeAsItsLetter) {
   for (CharsetIndex charset = kCp775; charset <= kIso8859_4; ++charset)
     for (int column = 0; column < kLetterCount; ++column)
       EXPECT_EQ(detail::ByteSymbol(charset, LetterCode(charset, column)),
@@ -213,7 +216,7 @@ TEST(CarefulDetect, ModelReadsEveryLetterCodeAsItsLetter) {
           << "charset " << charset << ", column " << column;
 }
 
-TEST(CarefulDetect, RandomBytesMatchTheReference) {
+TEST_P(CarefulDetect, RandomBytesMatchTheReference) {
   test::Rng rng(test::Seed(14));
   CarefulDetector reused;
   for (int round = 0; round < 400; ++round) {
@@ -222,21 +225,24 @@ TEST(CarefulDetect, RandomBytesMatchTheReference) {
   }
 }
 
-TEST(CarefulDetect, RealTextInEveryCharsetMatchesTheReference) {
+// The sample text (UTF-8) in `charset`.
+Bytes Sample(CharsetIndex charset) {
   std::ifstream file(TRELVANE_SAMPLE_TEXT, std::ios::binary);
-  ASSERT_TRUE(file) << TRELVANE_SAMPLE_TEXT;
+  EXPECT_TRUE(file) << TRELVANE_SAMPLE_TEXT;
   const Bytes sample{std::istreambuf_iterator<char>(file), {}};
+  if (charset == kUtf8) return sample;
+  VectorSink sink;
+  (void)ConvertBuffer(sample, kUtf8, charset, sink);
+  return sink.bytes();
+}
+
+TEST_P(CarefulDetect, RealTextInEveryCharsetMatchesTheReference) {
   test::Rng rng(test::Seed(15));
   CarefulDetector reused;
   for (CharsetIndex charset = kAscii; charset <= kUtf8; ++charset) {
     SCOPED_TRACE(charset);
-    VectorSink sink;
-    if (charset == kUtf8) {
-      sink.bytes() = sample;
-    } else {
-      (void)ConvertBuffer(sample, kUtf8, charset, sink);
-    }
-    const Bytes& text = sink.bytes();
+    const Bytes text = Sample(charset);
+    ASSERT_FALSE(text.empty());
     // The whole sample is detected right, and so is each piece with a letter.
     EXPECT_EQ(DetectCharsetCarefully(text).charset, charset);
     for (int round = 0; round < 60; ++round) {
@@ -246,6 +252,33 @@ TEST(CarefulDetect, RealTextInEveryCharsetMatchesTheReference) {
                         text.begin() + static_cast<std::ptrdiff_t>(start + size));
       ASSERT_NO_FATAL_FAILURE(CheckAgainstReference(piece, rng, reused));
     }
+  }
+}
+
+// Inputs longer than the pieces the scan gathers pairs in (16 KiB), so that
+// pairs across their edges count: prose in a single-byte charset, random
+// bytes, and UTF-8 cut off inside its last character or not.
+TEST_P(CarefulDetect, LongInputsMatchTheReference) {
+  test::Rng rng(test::Seed(16));
+  CarefulDetector reused;
+  auto repeated = [](const Bytes& text, std::size_t size) {
+    Bytes out;
+    while (out.size() < size) out.insert(out.end(), text.begin(), text.end());
+    out.resize(size);
+    return out;
+  };
+  const Bytes prose = Sample(kWindows1257);
+  const Bytes utf8 = Sample(kUtf8);
+  ASSERT_FALSE(prose.empty());
+  ASSERT_FALSE(utf8.empty());
+  for (int round = 0; round < 6; ++round) {
+    const std::size_t size = 40000 + rng.Below(20000);
+    ASSERT_NO_FATAL_FAILURE(CheckAgainstReference(repeated(prose, size), rng, reused));
+    ASSERT_NO_FATAL_FAILURE(CheckAgainstReference(test::RandomText(rng, size), rng, reused));
+    Bytes cut = repeated(utf8, size);
+    ASSERT_NO_FATAL_FAILURE(CheckAgainstReference(cut, rng, reused));
+    while (cut.back() < 0xC0) cut.pop_back();  // ends with the lead of a character
+    ASSERT_NO_FATAL_FAILURE(CheckAgainstReference(cut, rng, reused));
   }
 }
 

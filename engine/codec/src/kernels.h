@@ -123,6 +123,9 @@ struct Kernels {
   /// the bytes it takes, and kLineSlack past them. Null as above.
   std::size_t (*add_cr)(const std::uint8_t* in, std::size_t at, std::size_t end,
                         std::uint8_t before, std::uint8_t*& out, std::int64_t& changed);
+  /// Careful detection's pairs: see HighPairs in trelvane/detect_tally.h.
+  std::size_t (*high_pairs)(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
+                            std::uint16_t* keys);
 };
 
 const Kernels& PortableKernels();

@@ -1,25 +1,23 @@
 #include "trelvane/careful_detect.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdlib>
-#include <cstring>
 #include <new>
 #include <vector>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#define TRELVANE_CAREFUL_SSE2 1
-#endif
-
 #include "lithuanian_model.h"
 #include "trelvane/byte_order_mark.h"
-#include "trelvane/utf8_sequence.h"
+#include "trelvane/detect_tally.h"
+#include "trelvane/utf8_check.h"
 
 namespace trelvane {
 namespace {
 
 constexpr std::uint8_t kLineBreak = '\n';  // what the first byte follows
+
+// Input bytes whose pair keys are gathered at a time: the keys stay in the
+// first-level cache until they are counted.
+constexpr std::size_t kSlice = 16 * 1024;
 
 // What a byte that is one of the 18 letters in a charset adds to its score,
 // on the scale of the pair model: 10 bits. The letters are frequent in
@@ -41,85 +39,51 @@ struct CarefulDetector::State {
   std::unique_ptr<std::uint64_t[], Free> pairs{
       static_cast<std::uint64_t*>(std::calloc(65536, sizeof(std::uint64_t)))};
   std::vector<std::uint16_t> touched;
+  // The keys of one slice of a chunk, gathered before they are counted.
+  std::unique_ptr<std::uint16_t[]> keys =
+      std::make_unique_for_overwrite<std::uint16_t[]>(kSlice + detail::kHighPairSlack);
 
   std::uint64_t size = 0;
   std::uint8_t head[3] = {};
+  std::uint8_t tail[3] = {};  // the last bytes fed, tail[2] the latest
   std::uint8_t last = kLineBreak;  // the byte before the next chunk
+  Utf8Check utf8;
 
-  // UTF-8 check, visiting only the high bytes: a continuation must come
-  // right after the byte before it (no ASCII in between) and within range.
-  bool utf8_valid = true;
-  std::uint8_t need = 0;  // continuation bytes still due
-  std::uint8_t low = 0x80, high = 0xBF;
-  std::uint64_t last_high = 0;  // position of the latest high byte
-  std::uint64_t characters = 0;  // complete characters beyond ASCII
-
-  void Count(std::uint8_t previous, std::uint8_t byte) {
-    const std::uint16_t key = static_cast<std::uint16_t>(previous << 8 | byte);
-    if (pairs[key]++ == 0) touched.push_back(key);
+  void Count(std::span<const std::uint8_t> chunk) {
+    std::uint64_t* const table = pairs.get();
+    std::uint16_t* const gathered = keys.get();
+    for (std::size_t at = 0; at < chunk.size(); at += kSlice) {
+      const auto slice = chunk.subspan(at, std::min(kSlice, chunk.size() - at));
+      const std::size_t count = detail::HighPairs(slice, at > 0 ? chunk[at - 1] : last, gathered);
+      // Four keys a step, so that the loop's own upkeep is a small part.
+      std::size_t k = 0;
+      for (; k + 4 <= count; k += 4)
+        for (std::size_t j = k; j < k + 4; ++j) Add(table, gathered[j]);
+      for (; k < count; ++k) Add(table, gathered[k]);
+    }
   }
 
-  void CheckUtf8(std::uint8_t byte, std::uint64_t position) {
-    if (need > 0) {
-      if (position != last_high + 1 || byte < low || byte > high) {
-        utf8_valid = false;
-        return;
-      }
-      low = 0x80;
-      high = 0xBF;
-      if (--need == 0) ++characters;
-    } else {
-      // Only high bytes come here: a length of 1 cannot occur.
-      const Utf8Lead lead = kUtf8Leads[byte];
-      if (lead.length == 0) {
-        utf8_valid = false;
-        return;
-      }
-      need = static_cast<std::uint8_t>(lead.length - 1);
-      low = lead.low;
-      high = lead.high;
-    }
-    last_high = position;
+  void Add(std::uint64_t* table, std::uint16_t key) {
+    if (table[key]++ == 0) [[unlikely]] Touch(key);
   }
+  // Apart from the loop, which then keeps its registers.
+  [[gnu::noinline]] void Touch(std::uint16_t key) { touched.push_back(key); }
 
-  // The high byte at in[i] of a chunk of n bytes that begins at `offset`.
-  void Visit(const std::uint8_t* in, std::size_t i, std::size_t n, std::uint64_t offset) {
-    const std::uint8_t byte = in[i];
-    Count(i > 0 ? in[i - 1] : last, byte);
-    // A following high byte counts this pair itself; the pair with the
-    // first byte of the next chunk is counted when that chunk comes.
-    if (i + 1 < n && in[i + 1] < 0x80) Count(byte, in[i + 1]);
-    if (utf8_valid) CheckUtf8(byte, offset + i);
-  }
-
-  void Scan(const std::uint8_t* in, std::size_t n) {
-    const std::uint64_t offset = size;
-    if (last >= 0x80 && in[0] < 0x80) Count(last, in[0]);
-    std::size_t i = 0;
-#ifdef TRELVANE_CAREFUL_SSE2
-    for (; i + 64 <= n; i += 64) {
-      std::uint64_t mask = 0;
-      for (int part = 0; part < 4; ++part) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i + 16 * part));
-        mask |= static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm_movemask_epi8(v)))
-                << (16 * part);
-      }
-      while (mask != 0) {
-        Visit(in, i + static_cast<std::size_t>(std::countr_zero(mask)), n, offset);
-        mask &= mask - 1;
-      }
+  // Whether the input holds a whole character beyond ASCII, once it is
+  // known to be well-formed UTF-8 but for a character cut off by its end.
+  bool HasUtf8Character() const {
+    // Each high byte is the second of exactly one pair counted.
+    std::uint64_t high = 0;
+    for (std::uint16_t key : touched)
+      if ((key & 0xFF) >= 0x80) high += pairs[key];
+    // The bytes of a cut character: its lead and what follows it.
+    std::uint64_t cut = 0;
+    if (!utf8.valid()) {
+      const int held = static_cast<int>(std::min<std::uint64_t>(size, sizeof tail));
+      for (int k = 2; k >= 3 - held && cut == 0; --k)
+        if (tail[k] >= 0xC0) cut = static_cast<std::uint64_t>(3 - k);
     }
-#else
-    for (; i + 8 <= n; i += 8) {
-      std::uint64_t word;
-      std::memcpy(&word, in + i, 8);
-      if ((word & 0x8080808080808080ULL) == 0) continue;
-      for (std::size_t j = i; j < i + 8; ++j)
-        if (in[j] >= 0x80) Visit(in, j, n, offset);
-    }
-#endif
-    for (; i < n; ++i)
-      if (in[i] >= 0x80) Visit(in, i, n, offset);
+    return high > cut;
   }
 };
 
@@ -137,20 +101,22 @@ void CarefulDetector::Reset() {
   s.touched.clear();
   s.size = 0;
   std::fill(std::begin(s.head), std::end(s.head), 0);
+  std::fill(std::begin(s.tail), std::end(s.tail), 0);
   s.last = kLineBreak;
-  s.utf8_valid = true;
-  s.need = 0;
-  s.low = 0x80;
-  s.high = 0xBF;
-  s.last_high = 0;
-  s.characters = 0;
+  s.utf8 = Utf8Check();
 }
 
 void CarefulDetector::Feed(std::span<const std::uint8_t> chunk) {
   if (chunk.empty()) return;
   State& s = *state_;
   for (std::size_t i = 0; s.size + i < 3 && i < chunk.size(); ++i) s.head[s.size + i] = chunk[i];
-  s.Scan(chunk.data(), chunk.size());
+  s.Count(chunk);
+  s.utf8.Feed(chunk);
+  for (std::uint8_t byte : chunk.last(std::min(chunk.size(), sizeof s.tail))) {
+    s.tail[0] = s.tail[1];
+    s.tail[1] = s.tail[2];
+    s.tail[2] = byte;
+  }
   s.last = chunk.back();
   s.size += chunk.size();
 }
@@ -171,8 +137,7 @@ CarefulDetection CarefulDetector::Finish() const {
   }
   // A character cut off by the end of the input still counts as UTF-8
   // when whole ones came before it; one cut off by ASCII does not.
-  const bool cut_at_end = s.need > 0 && s.last_high + 1 == s.size;
-  if (s.utf8_valid && (s.need == 0 || cut_at_end) && s.characters > 0) {
+  if (!s.utf8.ill_formed() && s.HasUtf8Character()) {
     result.charset = kUtf8;
     result.reason = CarefulReason::kUtf8;
     return result;

@@ -76,6 +76,8 @@ TRELVANE_AVX2 void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_
                               DetectTally& tally);
 TRELVANE_AVX2 bool CheckUtf8(const std::uint8_t* in, std::size_t n, bool* non_ascii);
 
+TRELVANE_AVX2 std::size_t HighPairs(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
+                                    std::uint16_t* keys);
 TRELVANE_AVX2 std::size_t DropCr(const std::uint8_t* in, std::size_t at, std::size_t end,
                                  std::uint8_t*& out, std::int64_t& changed);
 TRELVANE_AVX2 std::size_t AddCr(const std::uint8_t* in, std::size_t at, std::size_t end,

@@ -86,6 +86,8 @@ TRELVANE_AVX512 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, st
                                        const WholeByteEntry* table, WholeCounts& counts,
                                        std::size_t* consumed);
 
+TRELVANE_AVX512 std::size_t HighPairs(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
+                                      std::uint16_t* keys);
 TRELVANE_AVX512 std::size_t DropCr(const std::uint8_t* in, std::size_t at, std::size_t end,
                                    std::uint8_t*& out, std::int64_t& changed);
 

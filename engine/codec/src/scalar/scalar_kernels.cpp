@@ -3,6 +3,7 @@
 #include "scalar/decode.h"
 #include "scalar/drop_nul.h"
 #include "scalar/encode.h"
+#include "scalar/high_pairs.h"
 #include "scalar/recode.h"
 #include "scalar/scan_detect.h"
 
@@ -12,7 +13,8 @@ const Kernels& PortableKernels() {
   static constexpr Kernels kPortable = {"portable", scalar::Recode, scalar::Encode, scalar::Decode,
                                         scalar::DropNul, scalar::ScanDetect,
                                         scalar::CheckUtf8, nullptr, nullptr,
-                                        nullptr,           nullptr};
+                                        nullptr,           nullptr,
+                                        scalar::HighPairs};
   return kPortable;
 }
 

@@ -37,7 +37,8 @@ struct CarefulDetection {
 
 /// Careful detection over input that arrives in chunks of any size; every
 /// chunking of the same bytes gives the same result. One linear pass that
-/// only stops at bytes of 0x80 and above, then a score per distinct byte pair.
+/// counts the byte pairs around bytes of 0x80 and above, then a score per
+/// distinct pair.
 class CarefulDetector {
  public:
   CarefulDetector();
