@@ -481,8 +481,7 @@ Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input
         if (converting && !refused && !converting->Feed(block)) refused = true;
         return true;
       },
-      progress, error, /*again=*/true,
-      std::is_same_v<Detector, CarefulDetector> ? kCarefulBlockSize : kBlockSize);
+      progress, error, /*again=*/true);
   if (!read) {
     Fail(result, FileError::kInputUnreadable, error);
     return Speculation::kFailed;
