@@ -36,19 +36,25 @@ TRELVANE_AVX2 inline std::uint16_t* StoreKeys(std::uint16_t* out, unsigned mask,
 
 }  // namespace
 
-// Branch-free per block: a loop over the high bytes would mispredict its
-// exit on nearly every block of prose.
+// No branch per high byte: a loop over them would mispredict its exit on
+// nearly every block of prose.
 TRELVANE_AVX2 std::size_t HighPairs(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
                                     std::uint16_t* keys) {
-  if (n < 17) return scalar::HighPairs(in, n, previous, keys);
+  if (n < 65) return scalar::HighPairs(in, n, previous, keys);
   std::uint16_t* out = keys + scalar::HighPairs(in, 1, previous, keys);
   std::size_t i = 1;
-  for (; i + 16 <= n; i += 16) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i));
-    const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + i - 1));
-    const auto pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(bytes, before)));
-    out = StoreKeys(out, pairs & 0xFF, _mm_unpacklo_epi8(bytes, before));
-    out = StoreKeys(out, pairs >> 8, _mm_unpackhi_epi8(bytes, before));
+  for (; i + 64 <= n; i += 64) {
+    // Runs of ASCII, as most of many files are, go by 64 bytes at a time.
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(Load(in + i), Load(in + i - 1)),
+                                        _mm256_or_si256(Load(in + i + 32), Load(in + i + 31)));
+    if (_mm256_movemask_epi8(any) == 0) continue;
+    for (std::size_t at = i; at < i + 64; at += 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));
+      const __m128i before = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at - 1));
+      const auto pairs = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(bytes, before)));
+      out = StoreKeys(out, pairs & 0xFF, _mm_unpacklo_epi8(bytes, before));
+      out = StoreKeys(out, pairs >> 8, _mm_unpackhi_epi8(bytes, before));
+    }
   }
   out += scalar::HighPairs(in + i, n - i, in[i - 1], out);
   return static_cast<std::size_t>(out - keys);

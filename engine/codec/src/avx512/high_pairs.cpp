@@ -33,8 +33,8 @@ TRELVANE_AVX512 inline std::uint16_t* StoreKeys(std::uint16_t* out, __mmask32 ke
 
 }  // namespace
 
-// Branch-free per block: a loop over the high bytes would mispredict its
-// exit on nearly every block of prose.
+// No branch per high byte: a loop over them would mispredict its exit on
+// nearly every block of prose.
 TRELVANE_AVX512 std::size_t HighPairs(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
                                       std::uint16_t* keys) {
   if (n < 65) return scalar::HighPairs(in, n, previous, keys);
@@ -46,6 +46,7 @@ TRELVANE_AVX512 std::size_t HighPairs(const std::uint8_t* in, std::size_t n, std
     const __m512i bytes = _mm512_loadu_si512(in + i);
     const __m512i before = _mm512_loadu_si512(in + i - 1);
     const std::uint64_t pairs = _mm512_movepi8_mask(_mm512_or_si512(bytes, before));
+    if (pairs == 0) continue;  // runs of ASCII, as most of many files are
     out = StoreKeys(out, static_cast<__mmask32>(pairs),
                     _mm512_permutex2var_epi8(bytes, first_keys, before));
     out = StoreKeys(out, static_cast<__mmask32>(pairs >> 32),
