@@ -44,8 +44,7 @@ TRELVANE_AVX2 std::size_t HighPairs(const std::uint8_t* in, std::size_t n, std::
   std::uint16_t* out = keys + scalar::HighPairs(in, 1, previous, keys);
   std::size_t i = 1;
   for (; i + 64 <= n; i += 64) {
-    // Runs of ASCII, as most of many files are, go by 64 bytes at a time:
-    // no high byte from the one before the block to its end.
+    // ASCII from the byte before the block to its end: no pair to gather.
     const __m256i any =
         _mm256_or_si256(_mm256_or_si256(Load(in + i - 1), Load(in + i)), Load(in + i + 32));
     if (_mm256_movemask_epi8(any) == 0) continue;

@@ -12,7 +12,7 @@ namespace {
 static_assert(kHighPairSlack >= 32, "each half of a block stores 32 keys");
 
 // Permute indices that pair byte k of the block (table 0) with byte k of
-// the block one byte back (table 1), for keys `first` .. `first` + 31.
+// the block one byte back (table 1), for keys kFirst .. kFirst + 31.
 template <int kFirst>
 TRELVANE_AVX512 inline __m512i KeyIndex() {
   alignas(64) static constexpr std::array<std::uint8_t, 64> kIndex = [] {
@@ -46,7 +46,7 @@ TRELVANE_AVX512 std::size_t HighPairs(const std::uint8_t* in, std::size_t n, std
     const __m512i bytes = _mm512_loadu_si512(in + i);
     const __m512i before = _mm512_loadu_si512(in + i - 1);
     const std::uint64_t pairs = _mm512_movepi8_mask(_mm512_or_si512(bytes, before));
-    if (pairs == 0) continue;  // runs of ASCII, as most of many files are
+    if (pairs == 0) continue;  // ASCII throughout: no pair to gather
     out = StoreKeys(out, static_cast<__mmask32>(pairs),
                     _mm512_permutex2var_epi8(bytes, first_keys, before));
     out = StoreKeys(out, static_cast<__mmask32>(pairs >> 32),
