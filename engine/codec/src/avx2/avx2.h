@@ -18,28 +18,33 @@
 namespace trelvane::detail::avx2 {
 
 // A 128-entry table over the high byte values, as eight 16-entry shuffle
-// tables (one per high nibble 8..F), each repeated in both lanes.
+// tables, each repeated in both lanes. Row h holds entries 16h..16h+15
+// XORed with those of row h - 1, so that a lookup XORs the rows its byte
+// reaches: row h answers every byte from 0x80 + 16h on.
 struct NibbleTable {
   __m256i rows[8];
 };
 
 TRELVANE_AVX2 inline NibbleTable MakeNibbleTable(const std::uint8_t* high_values) {
   NibbleTable table;
+  __m128i before = _mm_setzero_si128();
   for (int h = 0; h < 8; ++h) {
     const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high_values + 16 * h));
-    table.rows[h] = _mm256_broadcastsi128_si256(row);
+    table.rows[h] = _mm256_broadcastsi128_si256(_mm_xor_si128(row, before));
+    before = row;
   }
   return table;
 }
 
-// The table entry of every byte with bit 7 set; 0 for the others.
+// The table entry of every byte with bit 7 set; 0 for the others. The index
+// starts at byte - 0x80 (negative for the others) and drops by 16 a row; a
+// shuffle gives 0 wherever it has gone negative.
 TRELVANE_AVX2 inline __m256i LookupHigh(const NibbleTable& table, __m256i v) {
-  const __m256i low_nibble = _mm256_and_si256(v, _mm256_set1_epi8(0x0F));
-  const __m256i high_nibble = _mm256_and_si256(_mm256_srli_epi16(v, 4), _mm256_set1_epi8(0x0F));
-  __m256i result = _mm256_setzero_si256();
-  for (int h = 0; h < 8; ++h) {
-    const __m256i here = _mm256_cmpeq_epi8(high_nibble, _mm256_set1_epi8(static_cast<char>(8 + h)));
-    result = _mm256_or_si256(result, _mm256_and_si256(here, _mm256_shuffle_epi8(table.rows[h], low_nibble)));
+  __m256i index = _mm256_xor_si256(v, _mm256_set1_epi8(static_cast<char>(0x80)));
+  __m256i result = _mm256_shuffle_epi8(table.rows[0], index);
+  for (int h = 1; h < 8; ++h) {
+    index = _mm256_subs_epi8(index, _mm256_set1_epi8(16));
+    result = _mm256_xor_si256(result, _mm256_shuffle_epi8(table.rows[h], index));
   }
   return result;
 }
