@@ -19,33 +19,6 @@ TRELVANE_AVX2 inline __m256i Repeated(const std::array<std::uint8_t, 16>& table)
   return _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(table.data())));
 }
 
-// Shuffle masks that gather the kept bytes of an 8-byte group at its front.
-constexpr auto kGatherKept = [] {
-  std::array<std::array<std::uint8_t, 8>, 256> masks{};
-  for (int keep = 0; keep < 256; ++keep) {
-    int next = 0;
-    for (int k = 0; k < 8; ++k)
-      if (keep & (1 << k)) masks[keep][next++] = static_cast<std::uint8_t>(k);
-  }
-  return masks;
-}();
-
-// Stores the bytes of `values` whose bit is set in `keep`, in order; may
-// write up to 8 bytes past the ones it keeps.
-TRELVANE_AVX2 inline std::uint8_t* StoreKept(std::uint8_t* out, __m256i values, std::uint32_t keep) {
-  for (int half = 0; half < 2; ++half) {
-    const __m128i bytes = half == 0 ? _mm256_castsi256_si128(values) : _mm256_extracti128_si256(values, 1);
-    for (int g = 0; g < 2; ++g) {
-      const std::uint32_t kept = (keep >> (16 * half + 8 * g)) & 0xFF;
-      __m128i gather = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGatherKept[kept].data()));
-      if (g == 1) gather = _mm_add_epi8(gather, _mm_set1_epi8(8));  // the upper eight bytes
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, gather));
-      out += _mm_popcnt_u32(kept);
-    }
-  }
-  return out;
-}
-
 // The covered continuation bytes of a block (see scalar::CoveredCounter).
 // b1, b2: the bytes one and two places after b0's.
 TRELVANE_AVX2 int CountCovered(__m256i b0, __m256i b1, __m256i b2,

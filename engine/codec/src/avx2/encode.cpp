@@ -48,16 +48,25 @@ TRELVANE_AVX2 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uin
     }
     const __m256i lead = LookupHigh(lead_table, v);
     const std::uint32_t letters = ~Mask(_mm256_cmpeq_epi8(lead, _mm256_setzero_si256()));
-    if ((plain | letters) != ~0U) {  // a NUL or a high byte that vanishes: rare in text
-      out += scalar::Encode(in + i, 32, out, table, counts);
-      continue;
-    }
     const __m256i trail_flagged = LookupHigh(trail_table, v);
     pairs += _mm_popcnt_u32(letters);
     counted += _mm_popcnt_u32(letters) +
                _mm_popcnt_u32(Mask(_mm256_cmpeq_epi8(_mm256_and_si256(trail_flagged, Splat(0x40)), Splat(0x40))));
     const __m256i first = _mm256_blendv_epi8(v, lead, v);
     const __m256i trail = _mm256_andnot_si256(Splat(0x40), trail_flagged);
+    const std::uint32_t kept_first = plain | letters;
+    if (kept_first != ~0U) {
+      // A NUL or a high byte written as nothing (a quote, a dash): each
+      // byte's lead and trail go side by side, [f0 t0 f1 t1 ...], and the
+      // kept ones are moved together.
+      const __m256i low = _mm256_unpacklo_epi8(first, trail);   // bytes 0-7 | 16-23
+      const __m256i high = _mm256_unpackhi_epi8(first, trail);  // bytes 8-15 | 24-31
+      out = StoreKept(out, _mm256_permute2x128_si256(low, high, 0x20),
+                      _pdep_u32(kept_first & 0xFFFF, 0x55555555) | _pdep_u32(letters & 0xFFFF, 0xAAAAAAAA));
+      out = StoreKept(out, _mm256_permute2x128_si256(low, high, 0x31),
+                      _pdep_u32(kept_first >> 16, 0x55555555) | _pdep_u32(letters >> 16, 0xAAAAAAAA));
+      continue;
+    }
     for (int half = 0; half < 2; ++half) {
       const __m128i first_half = half == 0 ? _mm256_castsi256_si128(first) : _mm256_extracti128_si256(first, 1);
       const __m128i trail_half = half == 0 ? _mm256_castsi256_si128(trail) : _mm256_extracti128_si256(trail, 1);
