@@ -23,13 +23,12 @@ void Utf8Check::Feed(std::span<const std::uint8_t> chunk) {
 void Utf8Check::Step(std::uint8_t b) {
   if (need_ > 0) {
     if (b < lower_ || b > upper_) valid_ = false;
-    --need_;
+    if (--need_ == 0) non_ascii_ = true;  // a whole character beyond ASCII
     lower_ = 0x80;
     upper_ = 0xBF;
     return;
   }
   if (b < 0x80) return;
-  non_ascii_ = true;
   const Utf8Lead lead = kUtf8Leads[b];
   if (lead.length == 0) {
     valid_ = false;

@@ -45,7 +45,6 @@ struct CarefulDetector::State {
 
   std::uint64_t size = 0;
   std::uint8_t head[3] = {};
-  std::uint8_t tail[3] = {};  // the last bytes fed, tail[2] the latest
   std::uint8_t last = kLineBreak;  // the byte before the next chunk
   Utf8Check utf8;
 
@@ -68,23 +67,6 @@ struct CarefulDetector::State {
   }
   // Apart from the loop, which then keeps its registers.
   [[gnu::noinline]] void Touch(std::uint16_t key) { touched.push_back(key); }
-
-  // Whether the input holds a whole character beyond ASCII, once it is
-  // known to be well-formed UTF-8 but for a character cut off by its end.
-  bool HasUtf8Character() const {
-    // Each high byte is the second of exactly one pair counted.
-    std::uint64_t high = 0;
-    for (std::uint16_t key : touched)
-      if ((key & 0xFF) >= 0x80) high += pairs[key];
-    // The bytes of a cut character: its lead and what follows it.
-    std::uint64_t cut = 0;
-    if (!utf8.valid()) {
-      const int held = static_cast<int>(std::min<std::uint64_t>(size, sizeof tail));
-      for (int k = 2; k >= 3 - held && cut == 0; --k)
-        if (tail[k] >= 0xC0) cut = static_cast<std::uint64_t>(3 - k);
-    }
-    return high > cut;
-  }
 };
 
 CarefulDetector::CarefulDetector() : state_(std::make_unique<State>()) {
@@ -101,7 +83,6 @@ void CarefulDetector::Reset() {
   s.touched.clear();
   s.size = 0;
   std::fill(std::begin(s.head), std::end(s.head), 0);
-  std::fill(std::begin(s.tail), std::end(s.tail), 0);
   s.last = kLineBreak;
   s.utf8 = Utf8Check();
 }
@@ -112,11 +93,6 @@ void CarefulDetector::Feed(std::span<const std::uint8_t> chunk) {
   for (std::size_t i = 0; s.size + i < 3 && i < chunk.size(); ++i) s.head[s.size + i] = chunk[i];
   s.Count(chunk);
   s.utf8.Feed(chunk);
-  for (std::uint8_t byte : chunk.last(std::min(chunk.size(), sizeof s.tail))) {
-    s.tail[0] = s.tail[1];
-    s.tail[1] = s.tail[2];
-    s.tail[2] = byte;
-  }
   s.last = chunk.back();
   s.size += chunk.size();
 }
@@ -137,7 +113,7 @@ CarefulDetection CarefulDetector::Finish() const {
   }
   // A character cut off by the end of the input still counts as UTF-8
   // when whole ones came before it; one cut off by ASCII does not.
-  if (!s.utf8.ill_formed() && s.HasUtf8Character()) {
+  if (!s.utf8.ill_formed() && s.utf8.non_ascii()) {
     result.charset = kUtf8;
     result.reason = CarefulReason::kUtf8;
     return result;

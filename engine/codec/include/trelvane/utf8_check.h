@@ -17,7 +17,8 @@ class Utf8Check {
   /// A byte fed so far belongs to no well-formed sequence (unlike !valid(),
   /// false while the input so far only ends inside a sequence).
   bool ill_formed() const { return !valid_; }
-  /// Holds a character other than ASCII.
+  /// Holds a whole character other than ASCII (one cut short by the end
+  /// does not count).
   bool non_ascii() const { return non_ascii_; }
 
  private:
