@@ -102,10 +102,17 @@ MessageArgument& MessageArgument::operator+=(std::error_code reason) {
   return *this;
 }
 
+MessageArgument& MessageArgument::operator+=(const MessageArgument& more) {
+  pieces.insert(pieces.end(), more.pieces.begin(), more.pieces.end());
+  return *this;
+}
+
 std::string_view EnglishText(MessageId id) {
   const auto index = static_cast<std::size_t>(id);
   return index < kEntries.size() ? kEntries[index].english : std::string_view{};
 }
+
+bool IsError(MessageId id) { return EnglishText(id).substr(0, 7) == "Error: "; }
 
 std::string FillArguments(std::string_view text, const std::vector<std::string>& values) {
   std::string filled;

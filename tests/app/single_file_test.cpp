@@ -181,7 +181,9 @@ class SingleFileTest : public WindowTest {
   QStringList MessageTexts() const {
     QStringList texts;
     for (const ScriptedPlatform::Message& m : platform_.messages) {
-      EXPECT_EQ(m.type, MessageType::kInformation) << m.text.toStdString();
+      // Titled "Error" exactly when the text reports one.
+      const bool error = m.text.startsWith(QStringLiteral("Error: "));
+      EXPECT_EQ(m.type, error ? MessageType::kError : MessageType::kInformation) << m.text.toStdString();
       EXPECT_EQ(m.buttons, QMessageBox::StandardButtons(QMessageBox::Ok)) << m.text.toStdString();
       EXPECT_EQ(m.form, window_.get()) << m.text.toStdString();
       texts << m.text;
