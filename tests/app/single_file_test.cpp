@@ -396,7 +396,7 @@ TEST_F(SingleFileTest, LineEndingsListRewritesLineEndings) {
   EXPECT_EQ(Results(), QStringList{QStringLiteral("Line endings changed: 2")});
   EXPECT_EQ(platform_.opened_documents, std::vector<QString>{PathOf("back.txt")});
 
-  // Kept, equal charsets are copied as before.
+  // Kept, equal charsets are copied unchanged.
   list.setCurrentIndex(0);
   Convert(PathOf("dos.txt"), PathOf("copy.txt"), In(kCp775), kCp775);
   EXPECT_EQ(ReadFile(PathOf("copy.txt")), QByteArray("\xBEiauliai\r\nlaukai\r\n\x1A"));

@@ -62,7 +62,7 @@ class InputSource {
     }
     handle_ = detail::OpenForReading(input.path, facts_, error);
     if (handle_.is_open()) return FileError::kNone;
-    // A directory is no file, as in the window's existence test.
+    // A directory, or a path through a file, names no input file: missing.
     if (error == std::errc::no_such_file_or_directory || error == std::errc::is_a_directory ||
         error == std::errc::not_a_directory)
       return FileError::kInputMissing;
