@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 
+#include "support/conversions.h"
 #include "support/files.h"
 #include "support/processes.h"
 
@@ -19,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::DirectoryEntries;
 using testing::PermissionBits;
+using testing::InMemory;
 using testing::ReadBytes;
 #ifndef _WIN32
 using testing::RunInChild;
@@ -34,13 +36,6 @@ std::string Convert(const std::string& bytes, CharsetIndex from, CharsetIndex to
   EXPECT_TRUE(result.ok()) << result.system_error.message();
   if (result_out) *result_out = result;
   return ReadBytes(dir / "out");
-}
-
-std::string InMemory(const std::string& bytes, CharsetIndex from, CharsetIndex to) {
-  VectorSink sink;
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  EXPECT_TRUE(ConvertBuffer({data, bytes.size()}, from, to, sink).ok);
-  return {sink.bytes().begin(), sink.bytes().end()};
 }
 
 struct PathCase {
