@@ -42,12 +42,6 @@ class ConvertFormatter : public HelpFormatter {
   }
 };
 
-bool SameNamedFile(const FileEndpoint& a, const FileEndpoint& b) {
-  if (a.standard_stream || b.standard_stream) return false;
-  std::error_code ignored;
-  return fs::equivalent(a.path, b.path, ignored);
-}
-
 void Line(const std::string& text) {
   const std::string line = "trelvane-cli: " + text + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
@@ -250,9 +244,7 @@ int RunConvert(const ConvertOptions& options) {
   const int exit_code = ReportConversion(result, input, output, options.quiet, stderr);
   // The window's "Conversion skipped." does not say what became of OUTPUT.
   if (exit_code == kExitDone && result.path == ConversionPath::kNone && !options.quiet)
-    std::fputs(SameNamedFile(input, output) ? "The file was left unchanged.\n"
-                                            : "The input was copied unchanged.\n",
-               stderr);
+    std::fputs(result.left_alone ? "The file was left unchanged.\n" : "The input was copied unchanged.\n", stderr);
   return exit_code;
 }
 

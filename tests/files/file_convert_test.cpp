@@ -141,6 +141,7 @@ TEST(ConvertFile, SameCharsetOntoItselfLeavesTheFileAlone) {
   for (const char* name : {"in", "link"}) {
     const ConvertFileResult result = ConvertFile(dir / "in", dir / name, kUtf8, kUtf8);
     EXPECT_TRUE(result.ok()) << name;
+    EXPECT_TRUE(result.left_alone) << name;
   }
   EXPECT_EQ(ReadBytes(dir / "in"), "abc");
   struct stat info {};
@@ -149,6 +150,7 @@ TEST(ConvertFile, SameCharsetOntoItselfLeavesTheFileAlone) {
   EXPECT_EQ(info.st_mtim.tv_sec, 1'000'000'000);
   EXPECT_TRUE(fs::is_symlink(dir / "link"));
   EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"in", "link"}));
+  EXPECT_FALSE(ConvertFile(dir / "in", dir / "copy", kUtf8, kUtf8).left_alone);
 #endif
 }
 

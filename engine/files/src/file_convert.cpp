@@ -296,7 +296,10 @@ void Fail(ConvertFileResult& result, FileError error, std::error_code system_err
 void CopyUnchanged(InputSource& source, const FileEndpoint& input, const FileEndpoint& output,
                    OutputWriter& writer, Backup* backup, Progress& progress,
                    ConvertFileResult& result) {
-  if (SameFile(input, output)) return;  // left as it is, and that is no failure
+  if (SameFile(input, output)) {  // left as it is, and that is no failure
+    result.left_alone = true;
+    return;
+  }
   std::error_code error;
   const bool named = !input.standard_stream;
   if (!writer.Open(output, /*create_directory=*/true, NewFileMode(input, source.facts()), error))
