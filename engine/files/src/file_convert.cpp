@@ -4,7 +4,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "file_system.h"
@@ -399,9 +398,42 @@ class DiscardingSink final : public ByteSink {
   bool Write(std::span<const std::uint8_t>) override { return true; }
 };
 
+// The detection a conversion asks for, the vote or careful detection, fed
+// and finished alike.
+class InputDetection {
+ public:
+  explicit InputDetection(bool careful) {
+    if (careful) careful_.emplace();
+  }
+
+  void Feed(std::span<const std::uint8_t> block) {
+    if (careful_)
+      careful_->Feed(block);
+    else
+      vote_.Feed(block);
+  }
+
+  /// The charset found and the scores it was found by, into `result`.
+  void Finish(ConvertFileResult& result) {
+    result.detected = true;
+    result.careful = careful_.has_value();
+    if (careful_) {
+      const CarefulDetection careful = careful_->Finish();
+      result.input_charset = careful.charset;
+      result.scores = careful.scores;
+    } else {
+      result.input_charset = vote_.Finish();
+      result.scores = vote_.scores();
+    }
+  }
+
+ private:
+  CharsetDetector vote_;
+  std::optional<CarefulDetector> careful_;  // set for careful detection
+};
+
 // Feeds the whole input to `detector`; the input is read again afterwards.
-template <typename Detector>
-bool Detect(InputSource& source, Detector& detector, Progress& progress, ConvertFileResult& result) {
+bool Detect(InputSource& source, InputDetection& detector, Progress& progress, ConvertFileResult& result) {
   std::error_code error;
   const bool read = source.ForEachBlock(
       [&](std::span<const std::uint8_t> block) {
@@ -413,22 +445,8 @@ bool Detect(InputSource& source, Detector& detector, Progress& progress, Convert
     Fail(result, FileError::kInputUnreadable, error);
     return false;
   }
-  result.detected = true;
+  detector.Finish(result);
   return true;
-}
-
-CharsetIndex Answer(CharsetDetector& detector) { return detector.Finish(); }
-CharsetIndex Answer(const CarefulDetector& detector) { return detector.Finish().charset; }
-
-void TakeDetection(CharsetDetector& detector, ConvertFileResult& result) {
-  result.input_charset = detector.Finish();
-  result.scores = detector.scores();
-}
-void TakeDetection(const CarefulDetector& detector, ConvertFileResult& result) {
-  const CarefulDetection careful = detector.Finish();
-  result.input_charset = careful.charset;
-  result.scores = careful.scores;
-  result.careful = true;
 }
 
 enum class Speculation {
@@ -444,15 +462,12 @@ enum class Speculation {
 // dropped and the pass has served as the detection. The detection is the
 // whole input's either way. `write`: into the output, which must be one
 // that is replaced on completion; otherwise only counted.
-template <typename Detector>
 Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input,
                                   const FileEndpoint& output, OutputWriter& writer,
-                                  const ConvertFileOptions& options, bool write,
+                                  const ConvertFileOptions& options, bool careful, bool write,
                                   Progress& progress, ConvertFileResult& result) {
-  Detector detector;
+  InputDetection detector(careful);
   ConvertFileResult guessed = result;
-  guessed.detected = true;
-  guessed.careful = std::is_same_v<Detector, CarefulDetector>;
   DiscardingSink nothing;
   std::optional<HandleSink> written;
   std::optional<Converting> converting;
@@ -464,9 +479,9 @@ Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input
         detector.Feed(block);
         if (first) {
           first = false;
-          Detector head;
+          InputDetection head(careful);
           head.Feed(block);
-          guessed.input_charset = Answer(head);
+          head.Finish(guessed);
           if (SelectConversionPath(guessed.input_charset, guessed.output_charset,
                                    options.conversion) == ConversionPath::kNone)
             return true;  // a copy is left to the plain way
@@ -489,8 +504,7 @@ Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input
     Fail(result, FileError::kInputUnreadable, error);
     return Speculation::kFailed;
   }
-  result.detected = true;
-  TakeDetection(detector, result);
+  detector.Finish(result);
   if (!converting || result.input_charset != guessed.input_charset) {
     converting.reset();
     written.reset();
@@ -592,6 +606,7 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
   }
 
   const bool detect = IsAutodetect(input_charset);
+  const bool careful = input_charset == kCarefulAutodetect;
   const bool count_first = options.dry_run || options.refuse_losses;
   const int passes = (detect ? 1 : 0) + (count_first ? 1 : 0) + (options.dry_run ? 0 : 1);
   const std::uint64_t total = source.regular() ? source.facts().size * passes : 0;
@@ -602,24 +617,15 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
   bool counted = false;
   if (speculate) {
     const bool write = !count_first;
-    const Speculation speculation =
-        input_charset == kAutodetect
-            ? DetectWhileConverting<CharsetDetector>(source, input, output, writer, options,
-                                                     write, progress, result)
-            : DetectWhileConverting<CarefulDetector>(source, input, output, writer, options,
-                                                     write, progress, result);
+    const Speculation speculation = DetectWhileConverting(source, input, output, writer, options, careful,
+                                                          write, progress, result);
     if (speculation == Speculation::kFailed || speculation == Speculation::kConverted)
       return result;
     counted = speculation == Speculation::kCounted;
     if (!counted) progress.SetTotal(total);
-  } else if (input_charset == kAutodetect) {
-    CharsetDetector detector;
+  } else if (detect) {
+    InputDetection detector(careful);
     if (!Detect(source, detector, progress, result)) return result;
-    TakeDetection(detector, result);
-  } else if (input_charset == kCarefulAutodetect) {
-    CarefulDetector detector;
-    if (!Detect(source, detector, progress, result)) return result;
-    TakeDetection(detector, result);
   }
 
   result.path = SelectConversionPath(result.input_charset, output_charset, options.conversion);
