@@ -1,7 +1,6 @@
 // The "Batch convert" tab as the observer of the run it starts.
 #include "batch_tab.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -60,8 +59,7 @@ void BatchTab::CheckFailed(BatchCheck check, const fs::path& text, const std::er
       ShowMessage({MessageId::kPleaseSelectOutputCharset, {}});
       break;
     case BatchCheck::kNoInputDirectory:
-      ShowMessage(QCoreApplication::translate("WindowText", "Please select input directory."),
-                  MessageType::kInformation);
+      ShowMessage({MessageId::kPleaseSelectInputDirectory, {}});
       break;
     case BatchCheck::kInputDirectoryMissing:
       // The one failed check that still ends with a report, of no files.
@@ -69,8 +67,7 @@ void BatchTab::CheckFailed(BatchCheck check, const fs::path& text, const std::er
       Finished({});
       return;
     case BatchCheck::kNoOutputDirectory:
-      ShowMessage(QCoreApplication::translate("WindowText", "Please select output directory."),
-                  MessageType::kInformation);
+      ShowMessage({MessageId::kPleaseSelectOutputDirectory, {}});
       break;
     case BatchCheck::kOutputDirectoryFailed:
       ShowMessage(OutputDirectoryFailedMessage(text));
@@ -89,9 +86,7 @@ void BatchTab::WalkStarting() {
 }
 
 void BatchTab::InvalidItem(const std::string& /*item*/, const std::string& mask) {
-  ShowMessage(QCoreApplication::translate("WindowText", "Error: invalid file mask\r\n%1\r\nA '[' has no closing ']'.")
-                  .arg(QString::fromStdString(mask)),
-              MessageType::kError);
+  ShowMessage({MessageId::kInvalidFileMask, {mask}});
   EnterState(BatchState::kIdle);
 }
 

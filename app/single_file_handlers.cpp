@@ -2,7 +2,6 @@
 // the Qt-free core.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -196,9 +195,7 @@ void SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::f
     replaced_letter_count_ = 0;
     settings_.InputCharset = input_charset;
     settings_.OutputCharset = output_charset;
-    ShowMessage(QCoreApplication::translate("SingleFileTab", "Error: The output is not a regular file:\r\n%1")
-                    .arg(TextFromPath(output)),
-                MessageType::kError);
+    ShowMessage({MessageId::kOutputNotRegularFile, {TextFromPath(output).toStdString()}});
     return;
   } else {
     // Read at every call as the lists are; the window's code pages are the defaults.

@@ -301,15 +301,6 @@
     </message>
 </context>
 <context>
-    <name>SingleFileTab</name>
-    <message>
-        <source>Error: The output is not a regular file:<byte value="xd"/>
-%1</source>
-        <translation>Klaida: išvestis nėra paprastas failas:<byte value="xd"/>
-%1</translation>
-    </message>
-</context>
-<context>
     <name>TTrelvaneForm</name>
     <message>
         <source>Pages</source>
@@ -766,6 +757,12 @@ Praleista failų: %2<byte value="xd"/>
     <message>
         <source>(unprintable path)</source>
         <translation>(kelio negalima parodyti)</translation>
+    </message>
+    <message>
+        <source>Error: The output is not a regular file:<byte value="xd"/>
+%1</source>
+        <translation>Klaida: išvestis nėra paprastas failas:<byte value="xd"/>
+%1</translation>
     </message>
 </context>
 </TS>

@@ -81,6 +81,13 @@ constexpr std::array<Entry, kMessageIdCount> kEntries = {{
     {MessageId::kLineEndingsChanged, TRELVANE_TRANSLATABLE("WindowText", "Line endings changed: %1")},
     {MessageId::kEndOfFileMarkRemoved,
      TRELVANE_TRANSLATABLE("WindowText", "End-of-file mark (Ctrl+Z) removed.")},
+    {MessageId::kPleaseSelectInputDirectory, TRELVANE_TRANSLATABLE("WindowText", "Please select input directory.")},
+    {MessageId::kPleaseSelectOutputDirectory,
+     TRELVANE_TRANSLATABLE("WindowText", "Please select output directory.")},
+    {MessageId::kInvalidFileMask,
+     TRELVANE_TRANSLATABLE("WindowText", "Error: invalid file mask\r\n%1\r\nA '[' has no closing ']'.")},
+    {MessageId::kOutputNotRegularFile,
+     TRELVANE_TRANSLATABLE("WindowText", "Error: The output is not a regular file:\r\n%1")},
 }};
 
 constexpr bool InIdOrder() {

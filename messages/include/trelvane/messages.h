@@ -55,10 +55,15 @@ enum class MessageId {
   // The line-ending choice, after a conversion or a batch run.
   kLineEndingsChanged,  // %1 their number
   kEndOfFileMarkRemoved,
+  // The window's own checks.
+  kPleaseSelectInputDirectory,
+  kPleaseSelectOutputDirectory,
+  kInvalidFileMask,       // %1 the mask
+  kOutputNotRegularFile,  // %1 the output
 };
 
 /// The number of ids: one past the last.
-inline constexpr int kMessageIdCount = static_cast<int>(MessageId::kEndOfFileMarkRemoved) + 1;
+inline constexpr int kMessageIdCount = static_cast<int>(MessageId::kOutputNotRegularFile) + 1;
 
 /// Part of an argument: text shown as it is (a path, a number, a charset
 /// name), a fixed English phrase that the window translates, or the
