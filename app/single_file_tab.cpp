@@ -1,10 +1,13 @@
 // The "Single file" tab: its buttons and the window's file conversion around
 // the Qt-free core.
+#include "single_file_tab.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,7 +20,6 @@
 #include "file_names.h"
 #include "platform.h"
 #include "qt_platform.h"
-#include "single_file_tab.h"
 #include "trelvane/output_naming.h"
 #include "trelvane/single_command.h"
 #include "ui_Trelvane_unit.h"
