@@ -96,8 +96,10 @@ TEST(AboutPage, ThisBuildsFacts) {
   EXPECT_LE(facts.build_hour, 23);
   EXPECT_GE(facts.build_minute, 0);
   EXPECT_LE(facts.build_minute, 59);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\S+ \\d+-bit$")).match(facts.build_target).hasMatch())
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\S+ \\d+-bit, Qt \\d+\\.\\d+\\.\\d+$")).match(facts.build_target).hasMatch())
       << facts.build_target.toStdString();
+  // The Qt the program was compiled against, which is the one shipped with it.
+  EXPECT_TRUE(facts.build_target.endsWith(QStringLiteral(", Qt " QT_VERSION_STR))) << facts.build_target.toStdString();
   for (const QString& address : {facts.maker_url, facts.online_url}) {
     const QUrl url(address, QUrl::StrictMode);
     EXPECT_TRUE(url.isValid() && url.scheme().startsWith(QStringLiteral("http")) && !url.host().isEmpty())
