@@ -41,13 +41,10 @@ function(trelvane_install_qt_runtime)
 
   get_filename_component(qt_prefix "${Qt6_DIR}/../../.." ABSOLUTE)
   set(TRELVANE_QT_LICENSE_DIR "${qt_prefix}/licenses" CACHE PATH
-      "Folder with Qt's licence texts and its source's whereabouts, shipped as Qt-*.txt")
+      "Folder with Qt's licence texts and its source's whereabouts, shipped in licenses/Qt")
   if(EXISTS "${TRELVANE_QT_LICENSE_DIR}/SOURCE.txt")
-    file(GLOB texts "${TRELVANE_QT_LICENSE_DIR}/*")
-    foreach(text IN LISTS texts)
-      get_filename_component(name "${text}" NAME_WE)
-      install(FILES "${text}" DESTINATION licenses/Qt RENAME "${name}.txt")
-    endforeach()
+    file(GLOB texts "${TRELVANE_QT_LICENSE_DIR}/*.txt")
+    install(FILES ${texts} DESTINATION licenses/Qt)
   else()
     message(WARNING "No Qt licence folder (${TRELVANE_QT_LICENSE_DIR}/SOURCE.txt): "
                     "the package would ship Qt without its licence")
