@@ -11,10 +11,12 @@
 # offscreen and minimal platform plugins; the Windows styles. Debian's own
 # moc, rcc and uic (/usr) serve as host tools.
 #
-# TRELVANE_QT_CACHE overrides the cache folder. apt fetches the source
-# through a sources list and list folder of this script's own, so the
-# machine's apt configuration stays as it is; apt checks the archive's
-# signature and every file's checksum.
+# TRELVANE_QT_CACHE overrides the cache folder. apt fetches the source from
+# the Debian archives that the machine's apt already uses, through a sources
+# list and list folder of this script's own, so the machine's apt
+# configuration stays as it is; apt checks the archive's signature and every
+# file's checksum. The licences and a note of the exact source go into
+# <cache>/licenses for the packages to ship.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 project_dir=$PWD
@@ -62,40 +64,74 @@ key=$(printf '%s\n' "$source_package $version" "$compiler_version" "${options[@]
 cache_root=${TRELVANE_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/trelvane}
 prefix=$cache_root/qt-$upstream-mingw-w64-$key
 
+work=$cache_root/work-$key
+
+# Fetches the source into $work/src/qtbase.
+fetch_source() {
+  rm -rf "$work"
+  mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/parts" "$work/src"
+  # The Debian archives the machine's own apt entries name, as deb-src.
+  local keyring=/usr/share/keyrings/debian-archive-keyring.gpg
+  apt-cache policy | awk -v keyring="$keyring" '
+    /^ *[0-9]+ [a-z]+:\/\/.* Packages$/ { split($3, part, "/"); uri = $2; suite = part[1]; getline
+                                          if ($0 ~ /o=Debian,/) print "deb-src [signed-by=" keyring "] " uri " " suite " main" }' |
+    sort -u > "$work/apt/sources.list"
+  [[ -s "$work/apt/sources.list" ]] || { echo "build-qt-windows: apt names no Debian archive" >&2; exit 1; }
+  local apt_options=(
+    -o "Dir::Etc::SourceList=$work/apt/sources.list"
+    -o "Dir::Etc::SourceParts=$work/apt/parts"
+    -o "Dir::State::Lists=$work/apt/lists"
+    -o "Dir::Cache=$work/apt/cache"
+    -o "Dir::Cache::pkgcache="
+    -o "Dir::Cache::srcpkgcache="
+    -o "APT::Sandbox::User=root"
+  )
+  [[ $(id -u) -eq 0 ]] || apt_options+=(-o "Debug::NoLocking=1")
+  apt-get "${apt_options[@]}" update -qq >&2
+  (cd "$work/src" && apt-get "${apt_options[@]}" source -qq --download-only "$source_package=$version" >&2)
+  # dpkg-source checks the files against the .dsc and applies Debian's
+  # patches: the result is exactly the source the Debian package is built from.
+  (cd "$work/src" && dpkg-source -x ./*.dsc qtbase >&2)
+}
+
+# Qt's licence, Debian's list of every part of the source with its licence,
+# and which source this is, for whoever ships these DLLs (LGPL-3.0).
+install_licences() {
+  local source=$work/src/qtbase target=$prefix/licenses
+  mkdir -p "$target"
+  cp "$source/LICENSES/LGPL-3.0-only.txt" "$source/LICENSES/GPL-3.0-only.txt" "$target/"
+  cp "$source/debian/copyright" "$target/copyright.txt"
+  {
+    echo "Qt $upstream for Windows: Qt6Core.dll, Qt6Gui.dll, Qt6Widgets.dll and the plugins"
+    echo "(platforms, styles) were built without change from Debian's source package"
+    echo "$source_package, version $version, as Debian publishes it (Debian's patches"
+    echo "applied). Get that exact source on Debian with:"
+    echo
+    echo "    apt-get source $source_package=$version"
+    echo
+    echo "Compiler: $compiler_version"
+    echo "Configured with CMake options:"
+    printf '    %s\n' "${options[@]}"
+    echo
+    echo "The licence: GNU Lesser General Public License version 3 (LGPL-3.0-only.txt,"
+    echo "which adds to GPL-3.0-only.txt); copyright.txt lists each part and its licence."
+  } > "$target/SOURCE.txt"
+}
+
 if [[ -f "$prefix/.complete" ]]; then
+  # A cache made before the licences were kept beside it gets them now.
+  if [[ ! -f "$prefix/licenses/SOURCE.txt" ]]; then
+    fetch_source
+    install_licences
+    rm -rf "$work"
+  fi
   echo "Qt for Windows: $prefix (cached)" >&2
   echo "$prefix"
   exit 0
 fi
 
-work=$cache_root/work-$key
-rm -rf "$work"
-mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/apt/parts" "$work/src"
-
-# The archive that the machine's own Debian entries name, as deb-src.
-codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-keyring=/usr/share/keyrings/debian-archive-keyring.gpg
-cat > "$work/apt/sources.list" <<EOF
-deb-src [signed-by=$keyring] http://deb.debian.org/debian $codename main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian $codename-updates main
-deb-src [signed-by=$keyring] http://deb.debian.org/debian-security $codename-security main
-EOF
-apt_options=(
-  -o "Dir::Etc::SourceList=$work/apt/sources.list"
-  -o "Dir::Etc::SourceParts=$work/apt/parts"
-  -o "Dir::State::Lists=$work/apt/lists"
-  -o "Dir::Cache=$work/apt/cache"
-  -o "Dir::Cache::pkgcache="
-  -o "Dir::Cache::srcpkgcache="
-  -o "APT::Sandbox::User=root"
-)
-[[ $(id -u) -eq 0 ]] || apt_options+=(-o "Debug::NoLocking=1")
 start=$SECONDS
-apt-get "${apt_options[@]}" update -qq >&2
-(cd "$work/src" && apt-get "${apt_options[@]}" source -qq --download-only "$source_package=$version" >&2)
-# dpkg-source checks the files against the .dsc and applies Debian's
-# patches: the result is exactly the source the Debian package is built from.
-(cd "$work/src" && dpkg-source -x ./*.dsc qtbase >&2)
+fetch_source
 
 cat > "$work/toolchain.cmake" <<EOF
 set(CMAKE_SYSTEM_NAME Windows)
@@ -119,6 +155,7 @@ cmake -G Ninja -S "$work/src/qtbase" -B "$work/build" \
 configured=$SECONDS
 cmake --build "$work/build" -j "$(nproc)" >&2
 cmake --install "$work/build" >&2
+install_licences
 echo "$source_package $version; configure $((configured - start)) s, total $((SECONDS - start)) s" \
   > "$prefix/.complete"
 rm -rf "$work"
