@@ -3,10 +3,32 @@
 # Windows styles, the MinGW C++ runtime that Qt and the program share, Qt's
 # Lithuanian texts, a qt.conf that points Qt at this folder, and Qt's licence.
 #
-# The C++ runtime DLLs: the compiler's own (libstdc++, libgcc, winpthreads).
 # Qt's licence: ${TRELVANE_QT_LICENSE_DIR}, which scripts/build-qt-windows.sh
 # fills with the LGPL-3.0 and GPL-3.0 texts, Debian's copyright file of the
 # source package and a note of which source it is.
+
+# The compiler's own C++ runtime DLLs (libstdc++, libgcc, winpthreads).
+function(trelvane_cxx_runtime_dlls out)
+  set(dlls "")
+  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+      message(FATAL_ERROR "The compiler does not know where ${dll} is (got \"${path}\")")
+    endif()
+    file(REAL_PATH "${path}" path)
+    list(APPEND dlls "${path}")
+  endforeach()
+  set(${out} "${dlls}" PARENT_SCOPE)
+endfunction()
+
+function(trelvane_imported_file target out)
+  get_target_property(path ${target} IMPORTED_LOCATION_RELEASE)
+  if(NOT path)
+    get_target_property(path ${target} IMPORTED_LOCATION)
+  endif()
+  set(${out} "${path}" PARENT_SCOPE)
+endfunction()
 
 function(trelvane_install_qt_runtime)
   foreach(module Core Gui Widgets)
@@ -16,16 +38,8 @@ function(trelvane_install_qt_runtime)
   if(TARGET Qt6::QWindowsVistaStylePlugin)
     install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION styles)
   endif()
-
-  foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
-    execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
-                    OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
-    if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
-      message(FATAL_ERROR "The compiler does not know where ${dll} is (got \"${path}\")")
-    endif()
-    file(REAL_PATH "${path}" path)
-    install(FILES "${path}" DESTINATION .)
-  endforeach()
+  trelvane_cxx_runtime_dlls(runtime)
+  install(FILES ${runtime} DESTINATION .)
 
   # Qt's own texts are data, the same on every system: the host's catalogue
   # of the same Qt version serves (Debian: qt6-translations-l10n).
@@ -48,5 +62,31 @@ function(trelvane_install_qt_runtime)
   else()
     message(WARNING "No Qt licence folder (${TRELVANE_QT_LICENSE_DIR}/SOURCE.txt): "
                     "the package would ship Qt without its licence")
+  endif()
+endfunction()
+
+# Programs run in the build tree (the window's tests, under Wine) find what
+# they need beside them, as the installed window does: copied at configure
+# time into `folder`, with the offscreen platform plugin besides.
+function(trelvane_copy_qt_runtime folder)
+  set(dlls "")
+  foreach(target Qt6::Core Qt6::Gui Qt6::Widgets Qt6::Test)
+    if(TARGET ${target})
+      trelvane_imported_file(${target} path)
+      list(APPEND dlls "${path}")
+    endif()
+  endforeach()
+  trelvane_cxx_runtime_dlls(runtime)
+  file(COPY ${dlls} ${runtime} ${PROJECT_SOURCE_DIR}/data/windows/qt.conf DESTINATION "${folder}")
+  foreach(plugin QWindowsIntegrationPlugin QOffscreenIntegrationPlugin QMinimalIntegrationPlugin)
+    trelvane_imported_file(Qt6::${plugin} path)
+    file(COPY "${path}" DESTINATION "${folder}/platforms")
+  endforeach()
+  if(TARGET Qt6::QWindowsVistaStylePlugin)
+    trelvane_imported_file(Qt6::QWindowsVistaStylePlugin path)
+    file(COPY "${path}" DESTINATION "${folder}/styles")
+  endif()
+  if(EXISTS "${TRELVANE_QT_TRANSLATIONS_DIR}/qt_lt.qm")
+    file(COPY "${TRELVANE_QT_TRANSLATIONS_DIR}/qt_lt.qm" DESTINATION "${folder}/translations")
   endif()
 endfunction()
