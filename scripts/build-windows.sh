@@ -14,7 +14,7 @@ build=${1:-build-windows}
 
 # Wine from Debian: the wine64 loader and the `wine` package's support files.
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine64 wine libcli11-dev googletest ninja-build \
-  wixl msitools locales
+  wixl msitools locales fonts-wine
 
 # Wine takes its file-name encoding and its user's language from the locale
 # variables: a locale missing on the machine turns every non-ASCII name into

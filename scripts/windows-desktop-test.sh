@@ -7,14 +7,15 @@
 # pasted from the clipboard), first in English, then in Lithuanian; compares
 # the bytes with what the installed trelvane-cli.exe makes of the same file;
 # closes the window with Alt+F4 and finds the settings file in
-# %LOCALAPPDATA%\Mirolta\Trelvane; then uninstalls silently and finds none of
-# the package's files, shortcuts or registry entries left. With a
+# %LOCALAPPDATA%\Mirolta\Trelvane; installs a newer version over it, which
+# keeps a Trelvane.ini beside trelvane.exe; then uninstalls silently and finds
+# none of the package's files, shortcuts or registry entries left. With a
 # SCREENSHOT_FOLDER it leaves a picture of the window in each language there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 msi=$(realpath "$1")
 screenshots=${2:+$(realpath -m "$2")}
-scripts/install-deps.sh wine64 wine xvfb xauth xdotool xclip imagemagick
+scripts/install-deps.sh wine64 wine fonts-wine msitools wixl xvfb xauth xdotool xclip imagemagick
 
 work=$(mktemp -d)
 xvfb_pid=
@@ -114,6 +115,25 @@ convert_through_window() {
 }
 convert_through_window en en_US.UTF-8 i u r
 convert_through_window lt lt_LT.UTF-8 f v u
+
+# A newer version over this one: the same files made into a package with a
+# higher version. It replaces the installed one in place (one entry under
+# Apps) and leaves a Trelvane.ini the user put beside trelvane.exe alone.
+mkdir -p "$work/newer"
+(cd "$work/newer" && msiextract "$msi" >/dev/null)
+version=$(msiinfo export "$msi" Property | tr -d '\r' | awk -F'\t' '$1 == "ProductVersion" { print $2 }')
+newer_version=${version%.*}.$((${version##*.} + 1))
+scripts/make-msi.sh "$work/newer/Programs/Trelvane" "$newer_version" "$work/newer.msi"
+printf '[Trelvane]\r\nfile_extensions=txt\r\n' > "$programs/Trelvane.ini"
+wine msiexec /i "$(winepath -w "$work/newer.msi")" /qn
+wineserver -w
+[[ -f "$programs/trelvane.exe" ]] || fail "the newer version is not installed"
+grep -q '^file_extensions=txt' "$programs/Trelvane.ini" || fail "the upgrade lost the Trelvane.ini beside trelvane.exe"
+products=$(wine uninstaller --list 2>/dev/null | grep -c 'Trelvane' || true)
+[[ "$products" == 1 ]] || fail "$products Trelvane entries under Apps after the upgrade, not 1"
+echo "windows-desktop-test: $version replaced in place by $newer_version, Trelvane.ini kept"
+rm "$programs/Trelvane.ini"  # the user's own file, which no uninstall removes
+msi=$work/newer.msi
 
 # Uninstall silently: nothing of the package is left.
 wine msiexec /x "$(winepath -w "$msi")" /qn
