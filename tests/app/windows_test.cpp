@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -71,8 +72,18 @@ TEST_F(WindowsTest, WithoutOneTheSettingsGoToLocalAppData) {
   EXPECT_EQ(LoadSettings(expected).OutputCharset, kUtf8);
 }
 
+// qt.conf beside the program points Qt at the program's own folder, where
+// the installer and the zip put Qt's plugins and qt_lt.qm (the tests' folder
+// is laid out the same way).
+TEST_F(WindowsTest, QtLooksBesideTheProgramForItsPluginsAndTexts) {
+  const QDir program(QCoreApplication::applicationDirPath());
+  EXPECT_EQ(QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath)), program);
+  EXPECT_TRUE(QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qt_lt.qm")));
+  EXPECT_TRUE(QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/qwindows.dll")));
+}
+
 TEST_F(WindowsTest, PathsAreShownWithBackslashes) {
-  const QString folder = root_.path() + QStringLiteral("/in folder");
+  const QString folder = root_.path() + QStringLiteral("/\u0160iauli\u0173 aplankas");  // "Šiaulių aplankas"
   WriteFile(folder + QStringLiteral("/letter.txt"), "x");
   auto window = OpenWindow();
   auto& input = Find<QLineEdit>(*window, "InputFileNameEdit");
