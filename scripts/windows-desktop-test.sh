@@ -39,6 +39,13 @@ for _ in $(seq 50); do xdotool getmouselocation >/dev/null 2>&1 && break; sleep 
 
 wineboot -i >/dev/null 2>&1
 wineserver -w
+# Windows associates .txt files with Notepad; a fresh Wine prefix has
+# Notepad's command (txtfile) but not the extension's key. Wine looks for a
+# file type's program only in the user's key once that exists (the package's
+# "Open with" entry makes it), so the user's key names it too.
+for root in HKLM HKCU; do
+  wine reg add "$root\Software\Classes\.txt" /ve /d txtfile /f >/dev/null 2>&1
+done
 user=$(wine cmd /c 'echo %USERNAME%' 2>/dev/null | tr -d '\r')
 profile=$WINEPREFIX/drive_c/users/$user
 programs=$profile/AppData/Local/Programs/Trelvane
@@ -74,10 +81,12 @@ paste_into() {  # field mnemonic, text
   sleep 0.5
 }
 
-# One conversion through the window. Arguments: language tag, locale, and the
-# Alt keys of "Input filename", "Output filename", "Output file charset".
+# One conversion through the window. Arguments: language tag, locale, the
+# Alt keys of "Input filename", "Output filename", "Output file charset", and
+# optionally that of "Open output file after conversion": then the output
+# must open in the program Windows associates with .txt files (Notepad).
 convert_through_window() {
-  local tag=$1 locale=$2 input_key=$3 output_key=$4 charset_key=$5
+  local tag=$1 locale=$2 input_key=$3 output_key=$4 charset_key=$5 open_key=${6:-}
   local output="$folder/išvestis-$tag.txt"
   rm -f "$output"
   LC_ALL=$locale LANG=$locale wine "$programs/trelvane.exe" &
@@ -91,10 +100,28 @@ convert_through_window() {
   # Output charset: from UTF-8 with BOM (the default) one down to UTF-8.
   xdotool key --clearmodifiers "alt+$charset_key" Down
   sleep 0.5
+  if [[ -n "$open_key" ]]; then
+    xdotool key --clearmodifiers "alt+$open_key"
+    sleep 1
+  fi
   # Enter in a file name converts.
   xdotool key --clearmodifiers "alt+$output_key" Return
   for _ in $(seq 60); do [[ -s "$output" ]] && break; sleep 0.5; done
   [[ -s "$output" ]] || fail "the window wrote no output ($tag)"
+  if [[ -n "$open_key" ]]; then
+    local viewer
+    viewer=$(timeout 30 xdotool search --sync --name "išvestis-$tag" | head -1) || {
+      for id in $(xdotool search --name . 2>/dev/null); do xdotool getwindowname "$id"; done >&2
+      fail "the output did not open in the program for .txt files ($tag)"
+    }
+    # Closed as Windows closes a window (WM_CLOSE); the focus goes back.
+    wine taskkill /im notepad.exe >/dev/null 2>&1 || true
+    for _ in $(seq 20); do xdotool search --name "išvestis-$tag" >/dev/null 2>&1 || break; sleep 0.5; done
+    ! xdotool search --name "išvestis-$tag" >/dev/null 2>&1 || fail "Notepad did not close"
+    xdotool windowfocus --sync "$window"
+    sleep 1
+    echo "windows-desktop-test: the output opened in the program for .txt files ($tag)"
+  fi
   if [[ -n "$screenshots" ]]; then
     sleep 1
     mkdir -p "$screenshots"
@@ -110,10 +137,12 @@ convert_through_window() {
   cmp "$output" "$folder/cli-$tag.txt" || fail "the window's bytes differ from trelvane-cli's ($tag)"
   [[ -f "$settings" ]] || fail "no settings file at %LOCALAPPDATA%\\Mirolta\\Trelvane\\Trelvane.ini ($tag)"
   grep -q '^output_charset_select=7' "$settings" || fail "the settings file lacks the chosen charset ($tag)"
+  [[ -z "$open_key" ]] || grep -q '^open_file_after_conversion_select=1' "$settings" ||
+    fail "the settings file lacks \"Open output file after conversion\" ($tag)"
   rm -f "$settings"
   echo "windows-desktop-test: converted through the window in $tag, same bytes as trelvane-cli"
 }
-convert_through_window en en_US.UTF-8 i u r
+convert_through_window en en_US.UTF-8 i u r a
 convert_through_window lt lt_LT.UTF-8 f v u
 
 # A newer version over this one: the same files made into a package with a
