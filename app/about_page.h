@@ -8,13 +8,17 @@ namespace trelvane {
 
 struct AboutFacts {
   QString version;      // empty when unknown
-  QString build_target; // "Linux 64-bit", "Windows 64-bit"
-  QString build_date;   // "YYYY/MM/DD", shown as given
+  QString build_system;  // "Linux", "Windows"
+  int build_bits = 64;
+  int build_year = 0;
+  int build_month = 0;
+  int build_day = 0;
   int build_hour = 0;
   int build_minute = 0;
   QString maker_url;
   QString online_url;
   QString ini_file_name;  // shown as given
+  QString qt_version;     // the Qt compiled against, which ships with it on Windows; empty: not shown
 };
 
 /// What this build knows about itself, with `ini_file_name` in native

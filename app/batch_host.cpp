@@ -1,7 +1,6 @@
 // The "Batch convert" tab as the observer of the run it starts.
 #include "batch_tab.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -43,7 +42,7 @@ void BatchTab::Run() {
   } catch (...) {
     failure = std::current_exception();
   }
-  ShowMessage(BatchStoppedText(failure));
+  ShowMessage(BatchStoppedText(failure), MessageType::kError);
   EnterState(BatchState::kIdle);
 }
 
@@ -54,31 +53,31 @@ bool BatchTab::IncludeSubdirectories() { return settings_.IncludeSubdirectories;
 void BatchTab::CheckFailed(BatchCheck check, const fs::path& text, const std::error_code& /*reason*/) {
   switch (check) {
     case BatchCheck::kNoInputCharset:
-      ShowMessage(WindowText(MessageId::kPleaseSelectInputCharset));
+      ShowMessage({MessageId::kPleaseSelectInputCharset, {}});
       break;
     case BatchCheck::kNoOutputCharset:
-      ShowMessage(WindowText(MessageId::kPleaseSelectOutputCharset));
+      ShowMessage({MessageId::kPleaseSelectOutputCharset, {}});
       break;
     case BatchCheck::kNoInputDirectory:
-      ShowMessage(QCoreApplication::translate("WindowText", "Please select input directory."));
+      ShowMessage({MessageId::kPleaseSelectInputDirectory, {}});
       break;
     case BatchCheck::kInputDirectoryMissing:
       // The one failed check that still ends with a report, of no files.
-      ShowMessage(WindowText(InputDirectoryMissingMessage(text)));
+      ShowMessage(InputDirectoryMissingMessage(text));
       Finished({});
       return;
     case BatchCheck::kNoOutputDirectory:
-      ShowMessage(QCoreApplication::translate("WindowText", "Please select output directory."));
+      ShowMessage({MessageId::kPleaseSelectOutputDirectory, {}});
       break;
     case BatchCheck::kOutputDirectoryFailed:
-      ShowMessage(WindowText(OutputDirectoryFailedMessage(text)));
+      ShowMessage(OutputDirectoryFailedMessage(text));
       break;
   }
   EnterState(BatchState::kIdle);
 }
 
 void BatchTab::CreatingOutputDirectory(const fs::path& text) {
-  ShowMessage(WindowText(OutputDirectoryAnnouncement(text)));
+  ShowMessage(OutputDirectoryAnnouncement(text));
 }
 
 void BatchTab::WalkStarting() {
@@ -87,17 +86,16 @@ void BatchTab::WalkStarting() {
 }
 
 void BatchTab::InvalidItem(const std::string& /*item*/, const std::string& mask) {
-  ShowMessage(QCoreApplication::translate("WindowText", "Error: invalid file mask\r\n%1\r\nA '[' has no closing ']'.")
-                  .arg(QString::fromStdString(mask)));
+  ShowMessage({MessageId::kInvalidFileMask, {mask}});
   EnterState(BatchState::kIdle);
 }
 
 void BatchTab::UnreadableDirectories(const std::vector<UnreadableDirectory>& list) {
-  ShowMessage(WindowText(UnreadableDirectoriesMessage(list)));
+  ShowMessage(UnreadableDirectoriesMessage(list));
 }
 
 void BatchTab::FileSkipped(const BatchJob& job) {
-  if (job.notice) ShowMessage(WindowText(*job.notice));
+  if (job.notice) ShowMessage(*job.notice);
 }
 
 void BatchTab::FileDone(const BatchJob& job, const ConvertFileResult& result) {
@@ -129,8 +127,12 @@ void BatchTab::EnterState(BatchState state) {
   stop_button_.setEnabled(!idle);
 }
 
-void BatchTab::ShowMessage(const QString& text) {
-  platform_.ShowMessage(text, MessageType::kInformation, QMessageBox::Ok, &form_);
+void BatchTab::ShowMessage(const QString& text, MessageType type) {
+  platform_.ShowMessage(text, type, QMessageBox::Ok, &form_);
+}
+
+void BatchTab::ShowMessage(const Message& message) {
+  ShowMessage(WindowText(message), IsError(message.id) ? MessageType::kError : MessageType::kInformation);
 }
 
 void BatchTab::SetProgress(int position, const QString& label) {

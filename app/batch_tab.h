@@ -12,7 +12,9 @@
 #include <string>
 #include <vector>
 
+#include "platform.h"
 #include "trelvane/batch_run.h"
+#include "trelvane/messages.h"
 #include "trelvane/settings_model.h"
 
 class QCheckBox;
@@ -29,7 +31,6 @@ class TTrelvaneForm;
 namespace trelvane {
 
 class ConversionPanel;
-class Platform;
 
 /// What the tab's controls show. Idle: normal cursor, Start enabled, Stop
 /// disabled. Checking and running: busy cursor, Start disabled, Stop enabled.
@@ -92,7 +93,8 @@ class BatchTab final : private BatchObserver {
 
   void Run();
   void EnterState(BatchState state);
-  void ShowMessage(const QString& text);
+  void ShowMessage(const QString& text, MessageType type);
+  void ShowMessage(const Message& message);
   void SetProgress(int position, const QString& label);
 
   QWidget& form_;

@@ -10,7 +10,9 @@ if(DEFINED ENV{SOURCE_DATE_EPOCH})
 else()
   set(utc "")
 endif()
-string(TIMESTAMP date "%Y/%m/%d" ${utc})
+string(TIMESTAMP year "%Y" ${utc})
+string(TIMESTAMP month "%m" ${utc})
+string(TIMESTAMP day "%d" ${utc})
 string(TIMESTAMP hour "%H" ${utc})
 string(TIMESTAMP minute "%M" ${utc})
 file(CONFIGURE OUTPUT "${OUTPUT}" @ONLY CONTENT [[// Generated at every build by app/build_time.cmake; do not edit.
@@ -18,8 +20,10 @@ file(CONFIGURE OUTPUT "${OUTPUT}" @ONLY CONTENT [[// Generated at every build by
 
 namespace trelvane::build {
 
-inline constexpr char kDate[] = "@date@";
+inline constexpr int kYear = @year@;
 // Written with a leading 1 so that "09" stays a decimal number.
+inline constexpr int kMonth = 1@month@ - 100;
+inline constexpr int kDay = 1@day@ - 100;
 inline constexpr int kHour = 1@hour@ - 100;
 inline constexpr int kMinute = 1@minute@ - 100;
 

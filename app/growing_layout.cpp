@@ -23,7 +23,7 @@ int OverlapOf(int a_start, int a_length, int b_start, int b_length) {
 
 // `a` comes before `b` along one axis when it starts earlier and the two
 // share at most half of the smaller one: a label above its field, which
-// the design lets reach a few pixels into it.
+// may reach a few pixels into it.
 bool Before(int a_start, int a_length, int b_start, int b_length) {
   return a_start < b_start && OverlapOf(a_start, a_length, b_start, b_length) <= std::min(a_length, b_length) / 2;
 }
@@ -33,27 +33,27 @@ bool SameRow(const QRect& a, const QRect& b) {
 }
 
 // Where `later` starts along an axis, after `earlier` placed at
-// `earlier_start` with `earlier_length`: the designed distance between them
+// `earlier_start` with `earlier_length`: the nominal distance between them
 // is kept, and a control that grew no longer reaches into the next one.
-int FollowingStart(int earlier_start, int earlier_length, int designed_length, int designed_gap) {
-  if (earlier_length <= designed_length) return earlier_start + designed_length + designed_gap;
-  return earlier_start + earlier_length + std::max(designed_gap, 0);
+int FollowingStart(int earlier_start, int earlier_length, int nominal_length, int nominal_gap) {
+  if (earlier_length <= nominal_length) return earlier_start + nominal_length + nominal_gap;
+  return earlier_start + earlier_length + std::max(nominal_gap, 0);
 }
 
 }  // namespace
 
-QSize NeededSize(const QWidget& control, QSize designed) {
+QSize NeededSize(const QWidget& control, QSize nominal) {
   const QSize hint = control.sizeHint();
   if (qobject_cast<const QLabel*>(&control) != nullptr || qobject_cast<const QAbstractButton*>(&control) != nullptr)
-    return designed.expandedTo(hint);
+    return nominal.expandedTo(hint);
   if (qobject_cast<const QLineEdit*>(&control) != nullptr || qobject_cast<const QComboBox*>(&control) != nullptr)
-    return {designed.width(), std::max(designed.height(), hint.height())};
-  return designed;
+    return {nominal.width(), std::max(nominal.height(), hint.height())};
+  return nominal;
 }
 
-GrowingLayout::GrowingLayout(QWidget* parent, QSize designed_size)
-    : QObject(parent), parent_(parent), designed_size_(designed_size), base_size_(designed_size),
-      minimum_(designed_size) {
+GrowingLayout::GrowingLayout(QWidget* parent, QSize nominal_size)
+    : QObject(parent), parent_(parent), nominal_size_(nominal_size), base_size_(nominal_size),
+      minimum_(nominal_size) {
   parent_->installEventFilter(this);
 }
 
@@ -62,47 +62,47 @@ void GrowingLayout::Add(QWidget* child, Stretch stretch, std::function<QSize()> 
 }
 
 void GrowingLayout::Update() {
-  // Sizes first. Buttons of one designed row and width stay alike.
+  // Sizes first. Buttons of one nominal row and width stay alike.
   std::map<std::pair<int, int>, int> row_widths;
   for (Item& item : items_) {
-    const QSize need = item.need ? item.need() : NeededSize(*item.child, item.designed.size());
-    item.base.setSize(need.expandedTo(item.designed.size()));
+    const QSize need = item.need ? item.need() : NeededSize(*item.child, item.nominal.size());
+    item.base.setSize(need.expandedTo(item.nominal.size()));
     if (qobject_cast<QAbstractButton*>(item.child) != nullptr && item.child->inherits("QPushButton")) {
-      int& width = row_widths[{item.designed.top(), item.designed.width()}];
+      int& width = row_widths[{item.nominal.top(), item.nominal.width()}];
       width = std::max(width, item.base.width());
     }
   }
   for (Item& item : items_) {
     if (item.child->inherits("QPushButton"))
-      item.base.setWidth(row_widths[{item.designed.top(), item.designed.width()}]);
+      item.base.setWidth(row_widths[{item.nominal.top(), item.nominal.width()}]);
   }
 
   // Then places: each control after those before it in its column or row.
   std::vector<Item*> order;
   for (Item& item : items_) order.push_back(&item);
   std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) {
-    return a->designed.top() != b->designed.top() ? a->designed.top() < b->designed.top()
-                                                   : a->designed.left() < b->designed.left();
+    return a->nominal.top() != b->nominal.top() ? a->nominal.top() < b->nominal.top()
+                                                   : a->nominal.left() < b->nominal.left();
   });
   for (Item* item : order) {
-    const QRect& d = item->designed;
+    const QRect& d = item->nominal;
     int top = d.top();
     for (const Item* earlier : order) {
       if (earlier == item) break;
-      const QRect& e = earlier->designed;
+      const QRect& e = earlier->nominal;
       if (Before(e.top(), e.height(), d.top(), d.height()))
         top = std::max(top, FollowingStart(earlier->base.top(), earlier->base.height(), e.height(), d.top() - e.bottom() - 1));
     }
     item->base.moveTop(top);
   }
   std::sort(order.begin(), order.end(),
-            [](const Item* a, const Item* b) { return a->designed.left() < b->designed.left(); });
+            [](const Item* a, const Item* b) { return a->nominal.left() < b->nominal.left(); });
   for (Item* item : order) {
-    const QRect& d = item->designed;
+    const QRect& d = item->nominal;
     int left = d.left();
     for (const Item* earlier : order) {
       if (earlier == item) break;
-      const QRect& e = earlier->designed;
+      const QRect& e = earlier->nominal;
       if (SameRow(e, d) && Before(e.left(), e.width(), d.left(), d.width()))
         left = std::max(left, FollowingStart(earlier->base.left(), earlier->base.width(), e.width(), d.left() - e.right() - 1));
     }
@@ -110,24 +110,24 @@ void GrowingLayout::Update() {
   }
 
   // The parent's least size shows every control whole, and never less than
-  // the design.
-  minimum_ = designed_size_;
+  // their nominal places.
+  minimum_ = nominal_size_;
   for (const Item& item : items_) {
-    const int right_gap = designed_size_.width() - item.designed.right() - 1;
-    const int bottom_gap = designed_size_.height() - item.designed.bottom() - 1;
+    const int right_gap = nominal_size_.width() - item.nominal.right() - 1;
+    const int bottom_gap = nominal_size_.height() - item.nominal.bottom() - 1;
     const int right_room = item.stretch == kFixed ? std::clamp(right_gap, 0, kEdgeRoom) : right_gap;
     const int bottom_room = item.stretch == kRightBottom ? bottom_gap : std::clamp(bottom_gap, 0, kEdgeRoom);
     minimum_.setWidth(std::max(minimum_.width(), item.base.right() + 1 + right_room));
     minimum_.setHeight(std::max(minimum_.height(), item.base.bottom() + 1 + bottom_room));
   }
-  // At that size the stretched controls keep their designed distances to
+  // At that size the stretched controls keep their nominal distances to
   // the far edges.
   base_size_ = minimum_;
   for (Item& item : items_) {
     if (item.stretch == kFixed) continue;
-    const QRect& d = item.designed;
-    item.base.setRight(d.right() + base_size_.width() - designed_size_.width());
-    if (item.stretch == kRightBottom) item.base.setBottom(d.bottom() + base_size_.height() - designed_size_.height());
+    const QRect& d = item.nominal;
+    item.base.setRight(d.right() + base_size_.width() - nominal_size_.width());
+    if (item.stretch == kRightBottom) item.base.setBottom(d.bottom() + base_size_.height() - nominal_size_.height());
   }
   for (const Item& item : items_) item.child->setGeometry(item.base);
   Apply();

@@ -1,7 +1,7 @@
-// Children placed where the layout was designed (at 96 dpi and the default
-// font), moved and grown when their texts need more room: a larger font, a
-// higher scale or a longer translation. Controls keep their designed
-// distances to the right or bottom edge of their parent while the window is
+// Children placed at their nominal geometry (where the layout puts them at
+// 96 dpi and the default font), moved and grown when their texts need more
+// room: a larger font, a higher scale or a longer translation. Controls keep
+// their nominal distances to the right or bottom edge of their parent while the window is
 // resized, and the parent's minimum size grows with its children.
 #pragma once
 
@@ -16,20 +16,20 @@ class QWidget;
 
 namespace trelvane {
 
-/// The room a control needs for its text, at least its designed size along
+/// The room a control needs for its text, at least its nominal size along
 /// the edges it does not stretch to: labels, check boxes and buttons their
 /// size hint; single-line edits and lists the height of their hint.
-QSize NeededSize(const QWidget& control, QSize designed);
+QSize NeededSize(const QWidget& control, QSize nominal);
 
 class GrowingLayout final : public QObject {
  public:
-  /// `designed_size` is the parent's size the children's geometry was
-  /// designed for; the children's current geometry is taken as designed.
-  GrowingLayout(QWidget* parent, QSize designed_size);
+  /// `nominal_size` is the parent's size at 96 dpi and the default font;
+  /// the children's current geometry is taken as their nominal one.
+  GrowingLayout(QWidget* parent, QSize nominal_size);
 
   enum Stretch { kFixed, kRight, kRightBottom };
 
-  /// Places `child` by the design. kRight keeps its distance to the right
+  /// Places `child` at its nominal geometry. kRight keeps its distance to the right
   /// edge (its width follows the parent), kRightBottom also to the bottom.
   /// `need` replaces NeededSize for it.
   void Add(QWidget* child, Stretch stretch = kFixed, std::function<QSize()> need = {});
@@ -47,7 +47,7 @@ class GrowingLayout final : public QObject {
  private:
   struct Item {
     QWidget* child;
-    QRect designed;
+    QRect nominal;
     Stretch stretch;
     std::function<QSize()> need;
     QRect base;  // its place when the parent has the size base_size_
@@ -56,7 +56,7 @@ class GrowingLayout final : public QObject {
   void Apply();
 
   QWidget* parent_;
-  QSize designed_size_;
+  QSize nominal_size_;
   QSize base_size_;
   QSize minimum_;
   std::vector<Item> items_;

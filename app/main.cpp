@@ -12,8 +12,8 @@
 #include "translations.h"
 
 int main(int argc, char* argv[]) {
-  // Scale by the screen's exact pixel density, as the window was designed
-  // at 96 dpi; Qt 6 always scales, this keeps fractional factors.
+  // Scale by the screen's exact pixel density from the layout's sizes at
+  // 96 dpi; Qt 6 always scales, this keeps fractional factors.
   QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::PassThrough);
   QApplication application(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Trelvane"));

@@ -2,7 +2,6 @@
 // the Qt-free core.
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QWidget>
@@ -167,8 +166,12 @@ void SingleFileTab::EnableButtons(bool enabled) {
   open_output_button_.setEnabled(enabled);
 }
 
-void SingleFileTab::Message(const QString& text) {
-  platform_.ShowMessage(text, MessageType::kInformation, QMessageBox::Ok, &form_);
+void SingleFileTab::ShowMessage(const QString& text, MessageType type) {
+  platform_.ShowMessage(text, type, QMessageBox::Ok, &form_);
+}
+
+void SingleFileTab::ShowMessage(const trelvane::Message& message) {
+  ShowMessage(WindowText(message), IsError(message.id) ? MessageType::kError : MessageType::kInformation);
 }
 
 void SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) {
@@ -192,8 +195,7 @@ void SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::f
     replaced_letter_count_ = 0;
     settings_.InputCharset = input_charset;
     settings_.OutputCharset = output_charset;
-    Message(QCoreApplication::translate("SingleFileTab", "Error: The output is not a regular file:\r\n%1")
-                .arg(TextFromPath(output)));
+    ShowMessage({MessageId::kOutputNotRegularFile, {TextFromPath(output).toStdString()}});
     return;
   } else {
     // Read at every call as the lists are; the window's code pages are the defaults.
@@ -210,19 +212,18 @@ void SingleFileTab::ShowFileConversion(const std::filesystem::path& input, const
   replaced_letter_count_ = 0;
   const bool single_tab = showing_();
   if (single_tab) panel_.ClearMemos();
-  const auto message = [this](const QString& text) { Message(text); };
 
   // Missing, unreadable, or gone since it was found: nothing was written,
   // and the charsets stay as the previous call left them.
   if (result.error == FileError::kInputMissing || result.error == FileError::kInputUnreadable) {
-    message(WindowText(MessageId::kUnableToOpenInputFile, {TextFromPath(input)}));
+    ShowMessage({MessageId::kUnableToOpenInputFile, {TextFromPath(input).toStdString()}});
     return;
   }
 
   settings_.InputCharset = result.input_charset;
   settings_.OutputCharset = result.output_charset;
   if (result.error == FileError::kInvalidCharset) {
-    message(WindowText(*MissingCharsetMessage(result.input_charset, result.output_charset)));
+    ShowMessage({*MissingCharsetMessage(result.input_charset, result.output_charset), {}});
     return;
   }
   replaced_letter_count_ = result.replaced_letter_count;
@@ -230,7 +231,7 @@ void SingleFileTab::ShowFileConversion(const std::filesystem::path& input, const
   // Equal charsets are a copy, unless their line endings were rewritten.
   if (result.input_charset == result.output_charset && result.path != ConversionPath::kLineEndings) {
     // A copy that could not be made is said, not passed over in silence.
-    if (!result.ok()) message(WindowText(MessageId::kUnableToWriteOutputFile));
+    if (!result.ok()) ShowMessage({MessageId::kUnableToWriteOutputFile, {}});
     return;
   }
 
@@ -240,7 +241,7 @@ void SingleFileTab::ShowFileConversion(const std::filesystem::path& input, const
   if (!result.ok()) {
     // The old output, if any, is intact and is no result of this call, so
     // it is not shown as one.
-    message(WindowText(MessageId::kUnableToWriteOutputFile));
+    ShowMessage({MessageId::kUnableToWriteOutputFile, {}});
     return;
   }
   if (single_tab && IsUtf8(result.output_charset)) {
@@ -249,7 +250,7 @@ void SingleFileTab::ShowFileConversion(const std::filesystem::path& input, const
 }
 
 void SingleFileTab::ConvertSingleFileButtonClick() {
-  const auto message = [this](MessageId id) { Message(WindowText(id)); };
+  const auto message = [this](MessageId id) { ShowMessage({id, {}}); };
   const QString input_name = input_name_.text();
   if (input_name.isEmpty()) {
     message(MessageId::kPleaseSelectInputFile);

@@ -8,7 +8,9 @@
 #include <filesystem>
 #include <functional>
 
+#include "platform.h"
 #include "trelvane/file_convert.h"
+#include "trelvane/messages.h"
 #include "trelvane/settings_model.h"
 
 class QCheckBox;
@@ -24,7 +26,6 @@ class TTrelvaneForm;
 namespace trelvane {
 
 class ConversionPanel;
-class Platform;
 
 class SingleFileTab {
  public:
@@ -58,7 +59,8 @@ class SingleFileTab {
 
  private:
   void EnableButtons(bool enabled);
-  void Message(const QString& text);
+  void ShowMessage(const QString& text, MessageType type);
+  void ShowMessage(const trelvane::Message& message);
 
   QWidget& form_;
   Platform& platform_;

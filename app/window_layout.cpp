@@ -18,9 +18,9 @@
 namespace trelvane {
 namespace {
 
-// Sizes the layout was designed for, at 96 dpi.
-constexpr QSize kDesignedClientSize(948, 608);
-constexpr QSize kDesignedPageSize(940, 255);
+// The window's and a page's sizes at 96 dpi and the default font.
+constexpr QSize kNominalClientSize(948, 608);
+constexpr QSize kNominalPageSize(940, 255);
 
 // The results box shows a conversion's whole report without scrolling: the
 // detected charset, the two lines of the completion report, the line that
@@ -42,15 +42,15 @@ QSize PageControlFrame(const QTabWidget& pages) {
 
 // The memo's frame and document margins around the lines, and the pixel
 // its scrolling keeps below the last line.
-QSize ResultsMemoNeed(const QPlainTextEdit& memo, QSize designed) {
+QSize ResultsMemoNeed(const QPlainTextEdit& memo, QSize nominal) {
   const int margin = static_cast<int>(std::ceil(memo.document()->documentMargin()));
   const int line = static_cast<int>(std::ceil(QFontMetricsF(memo.font()).lineSpacing()));
   const int height = 2 * memo.frameWidth() + 2 * margin + kResultsLines * line + 1;
-  return {designed.width(), std::max(designed.height(), height)};
+  return {nominal.width(), std::max(nominal.height(), height)};
 }
 
 GrowingLayout* LayOutPage(QWidget& page, std::initializer_list<QWidget*> stretched) {
-  auto* layout = new GrowingLayout(&page, kDesignedPageSize);
+  auto* layout = new GrowingLayout(&page, kNominalPageSize);
   for (QWidget* child : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
     const bool stretches = std::find(stretched.begin(), stretched.end(), child) != stretched.end();
     layout->Add(child, stretches ? GrowingLayout::kRight : GrowingLayout::kFixed);
@@ -67,13 +67,13 @@ void TTrelvaneForm::LayOutControls() {
   GrowingLayout* batch = LayOutPage(*ui.TabSheetBatchConvert,
                                     {ui.InputDirectoryNameEdit, ui.OutputDirectoryNameEdit, ui.ConvertProgressBar});
 
-  auto* window = new GrowingLayout(this, kDesignedClientSize);
+  auto* window = new GrowingLayout(this, kNominalClientSize);
   QTabWidget& pages = *ui.TrelvanePageControl;
-  const QSize designed_pages = pages.size();
-  window->Add(&pages, GrowingLayout::kRight, [&pages, single, batch, designed_pages] {
+  const QSize nominal_pages = pages.size();
+  window->Add(&pages, GrowingLayout::kRight, [&pages, single, batch, nominal_pages] {
     const QSize frame = PageControlFrame(pages);
     const QSize page = single->MinimumSize().expandedTo(batch->MinimumSize());
-    return designed_pages.expandedTo(page + frame)
+    return nominal_pages.expandedTo(page + frame)
         .expandedTo(QSize(pages.tabBar()->sizeHint().width() + frame.width(), 0));
   });
   window->Add(ui.InputFileFormatLabel);
@@ -81,9 +81,9 @@ void TTrelvaneForm::LayOutControls() {
   window->Add(ui.OutputFileFormatLabel);
   window->Add(ui.OutputFileFormatComboBox, GrowingLayout::kRight);
   QPlainTextEdit& results = *ui.ResultsMemo;
-  const QSize designed_results = results.size();
+  const QSize nominal_results = results.size();
   window->Add(&results, GrowingLayout::kRight,
-              [&results, designed_results] { return ResultsMemoNeed(results, designed_results); });
+              [&results, nominal_results] { return ResultsMemoNeed(results, nominal_results); });
   window->Add(ui.OutputMemo, GrowingLayout::kRightBottom);
   window->Update();
 

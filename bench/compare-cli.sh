@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
-# How close the whole trelvane-cli process comes to copying the same file,
-# and what detection, --all-characters and replacing an output cost on top.
+# How close the whole trelvane-cli process comes to copying the same file
+# through user space (dd bs=256K: a read and a write per block, the least a
+# converter does; cat copies inside the kernel and is shown for
+# information), on the best kernel and with AVX2 forced, and what detection,
+# --all-characters and replacing an output cost on top.
 # Each row times trelvane-cli (A) and a yardstick (B) in turn, A B A B ...,
 # from a shell, warm cache, and gives the median of the pair ratios A/B with
 # both medians in milliseconds: pairing keeps a ratio sound while a shared
@@ -92,12 +95,18 @@ rm -f out.txt
 # preparation before each command: "fresh" removes out.txt and c.txt, "keep"
 # makes sure both exist (replacing an output syncs it before the rename).
 rows=$(cat <<'ROWS'
-named new output | CLI convert -q --from 1257 --to utf-8 input.txt out.txt | cat input.txt > c.txt | fresh
-standard output into a new file | CLI convert -q --from 1257 --to utf-8 input.txt - > out.txt | cat input.txt > c.txt | fresh
-standard output to /dev/null | CLI convert -q --from 1257 --to utf-8 input.txt - > /dev/null | cat input.txt > /dev/null | fresh
+named new output | CLI convert -q --from 1257 --to utf-8 input.txt out.txt | dd if=input.txt of=c.txt bs=256K status=none | fresh
+standard output into a new file | CLI convert -q --from 1257 --to utf-8 input.txt - > out.txt | dd if=input.txt bs=256K status=none > c.txt | fresh
+standard output to /dev/null | CLI convert -q --from 1257 --to utf-8 input.txt - > /dev/null | dd if=input.txt bs=256K status=none > /dev/null | fresh
+AVX2: named new output | TRELVANE_KERNEL=avx2 CLI convert -q --from 1257 --to utf-8 input.txt out.txt | dd if=input.txt of=c.txt bs=256K status=none | fresh
+AVX2: standard output into a new file | TRELVANE_KERNEL=avx2 CLI convert -q --from 1257 --to utf-8 input.txt - > out.txt | dd if=input.txt bs=256K status=none > c.txt | fresh
+AVX2: standard output to /dev/null | TRELVANE_KERNEL=avx2 CLI convert -q --from 1257 --to utf-8 input.txt - > /dev/null | dd if=input.txt bs=256K status=none > /dev/null | fresh
+named new output, against cat (a copy inside the kernel) | CLI convert -q --from 1257 --to utf-8 input.txt out.txt | cat input.txt > c.txt | fresh
 autodetect (vote), named new output | CLI convert -q --to utf-8 input.txt out.txt | CLI convert -q --from 1257 --to utf-8 input.txt c.txt | fresh
 careful autodetect, named new output | CLI convert -q --careful --to utf-8 input.txt out.txt | CLI convert -q --from 1257 --to utf-8 input.txt c.txt | fresh
 --all-characters, named new output | CLI convert -q -a --from 1257 --to utf-8 whole-1257.txt out.txt | CLI convert -q --from 1257 --to utf-8 whole-1257.txt c.txt 2>/dev/null | fresh
+--all-characters, AVX2 against the best kernel | TRELVANE_KERNEL=avx2 CLI convert -q -a --from 1257 --to utf-8 whole-1257.txt out.txt | CLI convert -q -a --from 1257 --to utf-8 whole-1257.txt c.txt | fresh
+--all-characters back, AVX2 against the best kernel | TRELVANE_KERNEL=avx2 CLI convert -q -a --from utf-8 --to 1257 whole-utf8.txt out.txt | CLI convert -q -a --from utf-8 --to 1257 whole-utf8.txt c.txt | fresh
 replacing an output (fsync, rename) | CLI convert -q --from 1257 --to utf-8 input.txt out.txt | dd if=expected.txt of=c.txt bs=1M conv=fsync status=none | keep
 --line-endings lf, 775 DOS to UTF-8 | CLI convert -q --from 775 --to utf-8 --line-endings lf dos-775.txt out.txt | CLI convert -q --from 775 --to utf-8 dos-775.txt c.txt | fresh
 --line-endings crlf, UTF-8 Unix to 775 | CLI convert -q --from utf-8 --to 775 --line-endings crlf unix-utf8.txt out.txt | CLI convert -q --from utf-8 --to 775 unix-utf8.txt c.txt | fresh

@@ -306,11 +306,11 @@ void RunConvertChunks(benchmark::State& state, const Bytes& input, CharsetIndex 
   SetBytes(state, input.size());
 }
 
-// Whole-code-page conversion (every character through Unicode). Its loops
-// are the same for every kernel but for the UTF-8 check, so it is measured
-// once, on the kernel a conversion chooses by default.
-void RunWhole(benchmark::State& state, const Bytes& input, CharsetIndex from, CharsetIndex to) {
-  if (!Select(state, std::string(AvailableKernelNames().front()))) return;
+// Whole-code-page conversion (every character through Unicode), on each
+// kernel: the vector kernels take whole blocks, the plain loop the rest.
+void RunWhole(benchmark::State& state, const Bytes& input, CharsetIndex from, CharsetIndex to,
+              const std::string& kernel) {
+  if (!Select(state, kernel)) return;
   ConversionOptions options;
   options.all_characters = true;
   CountingSink sink;
@@ -543,9 +543,12 @@ void RegisterAll(Corpus& corpus) {
       {kWindows1257, kCp775, Text::kProse}, {kUtf8, kUtf8Bom, Text::kProse}};
   for (const Case& c : whole_cases) {
     const Bytes& input = corpus.Get(c.from, c.text);
-    Add("whole-" + PathName(c.from, c.to) + "/" + Tag(c.from) + "->" + Tag(c.to) + "/" +
-            TextName(c.text) + "/default",
-        [&input, c](benchmark::State& s) { RunWhole(s, input, c.from, c.to); });
+    for (std::string_view kernel_name : AvailableKernelNames()) {
+      const std::string kernel(kernel_name);
+      Add("whole-" + PathName(c.from, c.to) + "/" + Tag(c.from) + "->" + Tag(c.to) + "/" +
+              TextName(c.text) + "/" + kernel,
+          [&input, c, kernel](benchmark::State& s) { RunWhole(s, input, c.from, c.to, kernel); });
+    }
   }
 
   // Line endings: a DOS file in 775 to UTF-8, the Unix prose in UTF-8 to

@@ -225,11 +225,13 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
 }
 
 int RunBatch(const BatchOptions& options) {
-  std::optional<CharsetIndex> from = CharsetArgument(options.from, "--from", true, kBatchHint);
-  if (from) from = CarefulInput(*from, options.careful, kBatchHint);
+  const std::optional<CharsetName> from_name = CharsetArgument(options.from, "--from", true, kBatchHint);
+  if (!from_name) return kExitUsage;
+  const std::optional<CharsetIndex> from = CarefulInput(from_name->charset, options.careful, kBatchHint);
   if (!from) return kExitUsage;
-  const std::optional<CharsetIndex> to = CharsetArgument(options.to, "--to", false, kBatchHint);
-  if (!to) return kExitUsage;
+  const std::optional<CharsetName> to_name = CharsetArgument(options.to, "--to", false, kBatchHint);
+  if (!to_name) return kExitUsage;
+  const CharsetIndex to = to_name->charset;
   if (options.jobs < 1 || options.jobs > kMostJobs)
     return UsageError("--jobs takes 1 to " + std::to_string(kMostJobs), kBatchHint);
 
@@ -249,9 +251,9 @@ int RunBatch(const BatchOptions& options) {
 
   BatchConversion conversion;
   conversion.from = *from;
-  conversion.to = *to;
+  conversion.to = to;
   conversion.options.conversion =
-      ConversionOf(options.all_characters, options.from, options.to, *line_endings);
+      ConversionOf(options.all_characters, *from_name, *to_name, *line_endings);
   conversion.options.refuse_losses = options.strict;
   TerminalObserver observer(options, std::move(conversion));
   BatchRunner().Run(request, observer);

@@ -65,31 +65,35 @@ std::string Folded(std::string_view text) {
 
 }  // namespace
 
-std::optional<CharsetIndex> ParseCharset(std::string_view text) {
-  if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + kCharsetCount) return text[0] - '0';
+std::optional<CharsetName> ParseCharsetName(std::string_view text) {
+  if (text.size() == 1 && text[0] >= '0' && text[0] < '0' + kCharsetCount)
+    return CharsetName{text[0] - '0', std::nullopt};
   const std::string folded = Folded(text);
   if (folded.empty()) return std::nullopt;
   for (const NamedCharset& named : kNames)
-    if (folded == Folded(named.name)) return named.charset;
+    if (folded == Folded(named.name)) return CharsetName{named.charset, named.code_page};
   for (CharsetIndex charset = kAutodetect; charset < kCharsetCount; ++charset)
-    if (folded == Folded(CharsetShortName(charset))) return charset;
+    if (folded == Folded(CharsetShortName(charset))) return CharsetName{charset, std::nullopt};
   return std::nullopt;
+}
+
+std::optional<CharsetIndex> ParseCharset(std::string_view text) {
+  const std::optional<CharsetName> name = ParseCharsetName(text);
+  return name ? std::optional(name->charset) : std::nullopt;
 }
 
 std::optional<CodePage> CodePageOfName(std::string_view text) {
-  const std::string folded = Folded(text);
-  for (const NamedCharset& named : kNames)
-    if (folded == Folded(named.name)) return named.code_page;
-  return std::nullopt;
+  const std::optional<CharsetName> name = ParseCharsetName(text);
+  return name ? name->code_page : std::nullopt;
 }
 
-ConversionOptions ConversionOf(bool all_characters, std::string_view from, std::string_view to,
+ConversionOptions ConversionOf(bool all_characters, const CharsetName& from, const CharsetName& to,
                                LineEndings line_endings) {
   ConversionOptions conversion;
   conversion.line_endings = line_endings;
   conversion.all_characters = all_characters;
-  conversion.input_code_page = CodePageOfName(from);
-  conversion.output_code_page = CodePageOfName(to);
+  conversion.input_code_page = from.code_page;
+  conversion.output_code_page = to.code_page;
   return conversion;
 }
 
@@ -113,12 +117,12 @@ std::string CharsetNamesHelp() {
   return help;
 }
 
-std::optional<CharsetIndex> CharsetArgument(const std::string& text, const char* option,
-                                            bool input_side, std::string_view hint) {
-  const std::optional<CharsetIndex> charset = ParseCharset(text);
-  if (charset && (input_side || *charset != kAutodetect)) return charset;
+std::optional<CharsetName> CharsetArgument(const std::string& text, const char* option, bool input_side,
+                                           std::string_view hint) {
+  const std::optional<CharsetName> name = ParseCharsetName(text);
+  if (name && (input_side || name->charset != kAutodetect)) return name;
   std::string message;
-  if (charset)
+  if (name)
     message = "\"auto\" is for the input only (" + std::string(option) + ")";
   else if (const std::string_view reason = RefusedCharsetReason(text); !reason.empty())
     message = "charset \"" + text + "\" is not accepted (" + option + "): " + std::string(reason);

@@ -11,19 +11,28 @@
 
 namespace trelvane::cli {
 
+/// What a --from or --to argument names.
+struct CharsetName {
+  CharsetIndex charset = kAutodetect;
+  /// For whole-code-page conversion: "772", "cp774", "iso-8859-13"... name
+  /// one; an index, a short name ("772/774/775"), "auto" and the UTF-8
+  /// names name none (the charset's default then).
+  std::optional<CodePage> code_page;
+};
+
 /// "auto" (kAutodetect), an index 0..7, or a name; case, '-' and '_' do
-/// not matter.
-/// Nothing for an unknown name.
+/// not matter. Nothing for an unknown name.
+std::optional<CharsetName> ParseCharsetName(std::string_view text);
+
+/// Its charset alone.
 std::optional<CharsetIndex> ParseCharset(std::string_view text);
 
-/// The code page a name means, for whole-code-page conversion: "772",
-/// "cp774", "iso-8859-13"... name one; an index, a short name ("772/774/775"),
-/// "auto" and the UTF-8 names name none (the charset's default then).
+/// Its code page alone.
 std::optional<CodePage> CodePageOfName(std::string_view text);
 
 /// The conversion that --all-characters, the --from/--to names and
 /// --line-endings ask for.
-ConversionOptions ConversionOf(bool all_characters, std::string_view from, std::string_view to,
+ConversionOptions ConversionOf(bool all_characters, const CharsetName& from, const CharsetName& to,
                                LineEndings line_endings);
 
 /// The choice --line-endings names; after a usage error on standard error,
@@ -45,11 +54,11 @@ inline constexpr std::string_view kCodePageHelp =
 /// Why a name that looks plausible is still refused; empty for the others.
 std::string_view RefusedCharsetReason(std::string_view text);
 
-/// The charset of a --from/--to argument, or nothing after printing the
-/// usage error (naming `option`, followed by `hint`). "auto" is accepted
-/// only on the input side.
-std::optional<CharsetIndex> CharsetArgument(const std::string& text, const char* option,
-                                            bool input_side, std::string_view hint);
+/// What a --from/--to argument names, or nothing after printing the usage
+/// error (naming `option`, followed by `hint`). "auto" is accepted only on
+/// the input side.
+std::optional<CharsetName> CharsetArgument(const std::string& text, const char* option, bool input_side,
+                                           std::string_view hint);
 
 /// The input charset of --from with --careful: careful autodetect when the
 /// charset is to be detected; nothing after printing the usage error when

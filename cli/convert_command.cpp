@@ -42,12 +42,6 @@ class ConvertFormatter : public HelpFormatter {
   }
 };
 
-bool SameNamedFile(const FileEndpoint& a, const FileEndpoint& b) {
-  if (a.standard_stream || b.standard_stream) return false;
-  std::error_code ignored;
-  return fs::equivalent(a.path, b.path, ignored);
-}
-
 void Line(const std::string& text) {
   const std::string line = "trelvane-cli: " + text + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
@@ -203,11 +197,13 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
 }
 
 int RunConvert(const ConvertOptions& options) {
-  std::optional<CharsetIndex> from = CharsetArgument(options.from, "--from", true, kConvertHint);
-  if (from) from = CarefulInput(*from, options.careful, kConvertHint);
+  const std::optional<CharsetName> from_name = CharsetArgument(options.from, "--from", true, kConvertHint);
+  if (!from_name) return kExitUsage;
+  const std::optional<CharsetIndex> from = CarefulInput(from_name->charset, options.careful, kConvertHint);
   if (!from) return kExitUsage;
-  const std::optional<CharsetIndex> to = CharsetArgument(options.to, "--to", false, kConvertHint);
-  if (!to) return kExitUsage;
+  const std::optional<CharsetName> to_name = CharsetArgument(options.to, "--to", false, kConvertHint);
+  if (!to_name) return kExitUsage;
+  const CharsetIndex to = to_name->charset;
 
   std::vector<std::string> files = {options.input};
   files.insert(files.end(), options.output.begin(), options.output.end());
@@ -227,12 +223,12 @@ int RunConvert(const ConvertOptions& options) {
 
   ConvertFileOptions convert_options;
   convert_options.conversion =
-      ConversionOf(options.all_characters, options.from, options.to, *line_endings);
+      ConversionOf(options.all_characters, *from_name, *to_name, *line_endings);
   convert_options.refuse_losses = options.strict;
   if (options.in_place) {
     bool all_done = true;
     for (const std::string& file : files)
-      all_done &= ConvertInPlace(PathFromUtf8(file), *from, *to, convert_options, options.backup_suffix,
+      all_done &= ConvertInPlace(PathFromUtf8(file), *from, to, convert_options, options.backup_suffix,
                                  options.quiet, options.json);
     return all_done ? kExitDone : kExitFailure;
   }
@@ -241,7 +237,7 @@ int RunConvert(const ConvertOptions& options) {
   const FileEndpoint output = Endpoint(files.size() > 1 ? files[1] : "-");
   ProgressLine progress(!options.quiet && IsTerminal(StandardStream::kError));
   convert_options.progress = progress.Callback();
-  const ConvertFileResult result = ConvertFile(input, output, *from, *to, convert_options);
+  const ConvertFileResult result = ConvertFile(input, output, *from, to, convert_options);
   progress.Clear();
   if (options.json) {
     Print(JsonReport(result, input, output, *line_endings != LineEndings::kKeep));
@@ -250,9 +246,7 @@ int RunConvert(const ConvertOptions& options) {
   const int exit_code = ReportConversion(result, input, output, options.quiet, stderr);
   // The window's "Conversion skipped." does not say what became of OUTPUT.
   if (exit_code == kExitDone && result.path == ConversionPath::kNone && !options.quiet)
-    std::fputs(SameNamedFile(input, output) ? "The file was left unchanged.\n"
-                                            : "The input was copied unchanged.\n",
-               stderr);
+    std::fputs(result.left_alone ? "The file was left unchanged.\n" : "The input was copied unchanged.\n", stderr);
   return exit_code;
 }
 

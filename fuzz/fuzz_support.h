@@ -11,6 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "support/hex.h"
+#include "support/random.h"
+
 namespace trelvane::fuzz {
 
 /// Reads parameters from the front of the fuzz input; past its end every
@@ -34,22 +37,8 @@ class FuzzInput {
   std::size_t position_ = 0;
 };
 
-/// SplitMix64: deterministic per input, so a saved crash replays.
-class Rng {
- public:
-  explicit Rng(std::uint64_t seed) : state_(seed) {}
-  std::uint64_t Next() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  /// 0..bound-1; bound > 0.
-  std::size_t Below(std::size_t bound) { return static_cast<std::size_t>(Next() % bound); }
-
- private:
-  std::uint64_t state_;
-};
+/// Deterministic per input, so a saved crash replays.
+using Rng = testing::SplitMix64;
 
 /// The next chunk length: mostly tiny (the look-ahead and byte order mark
 /// edges), sometimes mid-sized, now and then larger than a kernel block.
@@ -73,22 +62,9 @@ inline std::size_t ChunkLength(Rng& rng, std::size_t left, bool few = false) {
 }
 
 inline std::string Hex(std::span<const std::uint8_t> bytes, std::size_t limit = 64) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  for (std::size_t i = 0; i < bytes.size() && i < limit; ++i) {
-    if (i > 0) text += ' ';
-    text += kDigits[bytes[i] >> 4];
-    text += kDigits[bytes[i] & 15];
-  }
-  if (bytes.size() > limit) text += " ...";
-  return text;
+  return testing::HexText(bytes, limit);
 }
-
-inline std::string Hex(std::string_view text, std::size_t limit = 64) {
-  return Hex(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()),
-                                           text.size()),
-             limit);
-}
+inline std::string Hex(std::string_view text, std::size_t limit = 64) { return testing::HexText(text, limit); }
 
 /// A broken invariant: say which, then abort so that the input is kept.
 [[noreturn]] inline void Fail(const std::string& what) {

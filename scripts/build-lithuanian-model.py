@@ -161,6 +161,8 @@ def write_model(path, version, characters, table, maps):
     out.append("")
     out.append("namespace trelvane::detail {")
     out.append("")
+    out.append("// One table row a line.")
+    out.append("// clang-format off")
     out.append(f"// Symbols: {names}.")
     out.append(f"static_assert(kModelSymbolCount == {len(SYMBOLS)});")
     out.append("")
@@ -180,6 +182,7 @@ def write_model(path, version, characters, table, maps):
             out.append(f"        {cells},  // {0x80 + start:02X}")
         out.append("    },")
     out.append("};")
+    out.append("// clang-format on")
     out.append("")
     out.append("}  // namespace trelvane::detail")
     with open(path, "w", encoding="utf-8") as f:

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev qt6-qpa-plugins libgl-dev
+  qt6-base-dev qt6-qpa-plugins libgl-dev xvfb xauth
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libcli11-dev
   clang libclang-rt-14-dev

@@ -32,6 +32,9 @@ depends=$(dpkg-deb --field "$deb" Depends)
 for library in libc6 libstdc++6 libqt6widgets6 qt6-qpa-plugins; do
   [[ $depends == *"$library"* ]] || { echo "Depends names no $library: $depends"; failures=$((failures + 1)); }
 done
+recommends=$(dpkg-deb --field "$deb" Recommends)
+[[ $recommends == *qt6-translations-l10n* ]] ||
+  { echo "Recommends names no qt6-translations-l10n: $recommends"; failures=$((failures + 1)); }
 
 dpkg -x "$deb" "$root/root"
 # The changelog's latest entry is this version: a new version needs its entry.

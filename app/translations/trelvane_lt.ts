@@ -28,12 +28,17 @@
         <translation>Internetinė „Trelvane“ versija (HTML5 + JavaScript) pasiekiama adresu:</translation>
     </message>
     <message>
-        <source>Trelvane compiled for %1, compilation date: %2, time: %3:%4</source>
-        <translation>Trelvane sukompiliuota sistemai %1, kompiliavimo data: %2, laikas: %3:%4</translation>
+        <source>INI file location:</source>
+        <translation>Nustatymų failo vieta:</translation>
     </message>
     <message>
-        <source>INI file location:</source>
-        <translation>INI failo vieta:</translation>
+        <source>%1/%2/%3</source>
+        <comment>year/month/day</comment>
+        <translation>%1-%2-%3</translation>
+    </message>
+    <message>
+        <source>Trelvane compiled for %1 %2-bit, compilation date: %3, time: %4:%5</source>
+        <translation>„Trelvane“ sukompiliuota %1 (%2 bitų) sistemai, kompiliavimo data: %3, laikas: %4:%5</translation>
     </message>
 </context>
 <context>
@@ -67,6 +72,90 @@
     </message>
 </context>
 <context>
+    <name>QAbstractFileIconProvider</name>
+    <message>
+        <source>Folder</source>
+        <comment>All other platforms</comment>
+        <translation>Aplankas</translation>
+    </message>
+    <message>
+        <source>File Folder</source>
+        <comment>Match Windows Explorer</comment>
+        <translation>Failų aplankas</translation>
+    </message>
+    <message>
+        <source>Shortcut</source>
+        <comment>All other platforms</comment>
+        <translation>Nuoroda</translation>
+    </message>
+    <message>
+        <source>Drive</source>
+        <translation>Diskas</translation>
+    </message>
+    <message>
+        <source>File</source>
+        <translation>Failas</translation>
+    </message>
+    <message>
+        <source>Unknown</source>
+        <translation>Nežinomas</translation>
+    </message>
+</context>
+<context>
+    <name>QGnomeTheme</name>
+    <message>
+        <source>&amp;OK</source>
+        <translation>&amp;Gerai</translation>
+    </message>
+    <message>
+        <source>&amp;Save</source>
+        <translation>Į&amp;rašyti</translation>
+    </message>
+    <message>
+        <source>&amp;Cancel</source>
+        <translation>&amp;Atsisakyti</translation>
+    </message>
+    <message>
+        <source>&amp;Close</source>
+        <translation>&amp;Užverti</translation>
+    </message>
+    <message>
+        <source>Close without Saving</source>
+        <translation>Užverti neįrašius</translation>
+    </message>
+</context>
+<context>
+    <name>QLineEdit</name>
+    <message>
+        <source>&amp;Undo</source>
+        <translation>&amp;Atšaukti</translation>
+    </message>
+    <message>
+        <source>&amp;Redo</source>
+        <translation>&amp;Grąžinti</translation>
+    </message>
+    <message>
+        <source>Cu&amp;t</source>
+        <translation>Iški&amp;rpti</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Kopijuoti</translation>
+    </message>
+    <message>
+        <source>&amp;Paste</source>
+        <translation>Į&amp;dėti</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Pašalinti</translation>
+    </message>
+    <message>
+        <source>Select All</source>
+        <translation>Pažymėti viską</translation>
+    </message>
+</context>
+<context>
     <name>QPlatformTheme</name>
     <message>
         <source>OK</source>
@@ -84,6 +173,97 @@
         <source>Save</source>
         <translation>Įrašyti</translation>
     </message>
+    <message>
+        <source>Save All</source>
+        <translation>Įrašyti visus</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Taip</translation>
+    </message>
+    <message>
+        <source>Yes to &amp;All</source>
+        <translation>Taip &amp;viskam</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Ne</translation>
+    </message>
+    <message>
+        <source>N&amp;o to All</source>
+        <translation>N&amp;e viskam</translation>
+    </message>
+    <message>
+        <source>Abort</source>
+        <translation>Nutraukti</translation>
+    </message>
+    <message>
+        <source>Retry</source>
+        <translation>Kartoti</translation>
+    </message>
+    <message>
+        <source>Ignore</source>
+        <translation>Nepaisyti</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Užverti</translation>
+    </message>
+    <message>
+        <source>Discard</source>
+        <translation>Atmesti</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Žinynas</translation>
+    </message>
+    <message>
+        <source>Apply</source>
+        <translation>Pritaikyti</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Atkurti</translation>
+    </message>
+    <message>
+        <source>Restore Defaults</source>
+        <translation>Atkurti numatytąsias reikšmes</translation>
+    </message>
+</context>
+<context>
+    <name>QShortcut</name>
+    <message>
+        <source>Ctrl</source>
+        <translation>Ctrl</translation>
+    </message>
+    <message>
+        <source>Shift</source>
+        <translation>Shift</translation>
+    </message>
+    <message>
+        <source>Alt</source>
+        <translation>Alt</translation>
+    </message>
+    <message>
+        <source>Del</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Ins</source>
+        <translation>Insert</translation>
+    </message>
+    <message>
+        <source>Esc</source>
+        <translation>Esc</translation>
+    </message>
+    <message>
+        <source>Backspace</source>
+        <translation>Backspace</translation>
+    </message>
 </context>
 <context>
     <name>QWidgetTextControl</name>
@@ -93,7 +273,7 @@
     </message>
     <message>
         <source>&amp;Redo</source>
-        <translation>A&amp;tstatyti</translation>
+        <translation>&amp;Grąžinti</translation>
     </message>
     <message>
         <source>Cu&amp;t</source>
@@ -118,15 +298,6 @@
     <message>
         <source>Select All</source>
         <translation>Pažymėti viską</translation>
-    </message>
-</context>
-<context>
-    <name>SingleFileTab</name>
-    <message>
-        <source>Error: The output is not a regular file:<byte value="xd"/>
-%1</source>
-        <translation>Klaida: išvestis nėra paprastas failas:<byte value="xd"/>
-%1</translation>
     </message>
 </context>
 <context>
@@ -201,7 +372,7 @@
     </message>
     <message>
         <source>File &amp;extensions for conversion (as for example: txt;c;h;  * means any extension)</source>
-        <translation>Konvertuojamų failų p&amp;lėtiniai (pavyzdžiui: txt;c;h;  * reiškia bet kurį plėtinį)</translation>
+        <translation>Konvertuojamų failų p&amp;lėtiniai (pavyzdžiui: txt;c;h; * – bet kuris plėtinys)</translation>
     </message>
     <message>
         <source>S&amp;top</source>
@@ -268,7 +439,7 @@
     </message>
     <message>
         <source>772 / Lithuanian Standard LST 1284:1993 (Lithuanian and Russian characters) ; 774 / Lithuanian Standard LST 1283:1993 (Lithuanian and English characters) ; 775 (Microsoft)</source>
-        <translation>772 / Lietuvos standartas LST 1284:1993 (lietuviški ir rusiški simboliai) ; 774 / Lietuvos standartas LST 1283:1993 (lietuviški ir angliški simboliai) ; 775 (Microsoft)</translation>
+        <translation>772 / Lietuvos standartas LST 1284:1993 (lietuviški ir rusiški simboliai); 774 / Lietuvos standartas LST 1283:1993 (lietuviški ir angliški simboliai); 775 (Microsoft)</translation>
     </message>
     <message>
         <source>770 / IBM Baltic / Lithuanian Standard RST 1095-89</source>
@@ -276,15 +447,15 @@
     </message>
     <message>
         <source>771 / KBL / Baltic Amadeus (Lithuanian and Russian characters) ; 773 Lithuanian (mix of 771 and 775)</source>
-        <translation>771 / KBL / Baltic Amadeus (lietuviški ir rusiški simboliai) ; 773 – lietuviška (771 ir 775 mišinys)</translation>
+        <translation>771 / KBL / Baltic Amadeus (lietuviški ir rusiški simboliai); 773 – lietuviška (771 ir 775 mišinys)</translation>
     </message>
     <message>
         <source>Windows-1257 / IBM Baltic RIM ; Latin-7 / ISO-8859-13</source>
-        <translation>Windows-1257 / IBM Baltic RIM ; Latin-7 / ISO-8859-13</translation>
+        <translation>Windows-1257 / IBM Baltic RIM; Latin-7 / ISO-8859-13</translation>
     </message>
     <message>
         <source>Latin-4 / ISO-8859-4 ; Latin-6 / ISO-8859-10</source>
-        <translation>Latin-4 / ISO-8859-4 ; Latin-6 / ISO-8859-10</translation>
+        <translation>Latin-4 / ISO-8859-4; Latin-6 / ISO-8859-10</translation>
     </message>
     <message>
         <source>UTF-8 BOM (byte order mark)</source>
@@ -308,7 +479,7 @@
     </message>
     <message>
         <source>Keep</source>
-        <translation>Palikti</translation>
+        <translation>Nekeisti</translation>
     </message>
     <message>
         <source>filename + .ffdata (ABBYY eFormFiller format)</source>
@@ -392,9 +563,8 @@ Pakeista raidžių: %1</translation>
         <source>Error: input directory<byte value="xd"/>
 %1<byte value="xd"/>
 does not exist</source>
-        <translation>Klaida: įvesties aplanko<byte value="xd"/>
-%1<byte value="xd"/>
-nėra.</translation>
+        <translation>Klaida: nėra įvesties aplanko:<byte value="xd"/>
+%1</translation>
     </message>
     <message>
         <source>Please select output directory.</source>
@@ -405,16 +575,14 @@ nėra.</translation>
 %1<byte value="xd"/>
 does not exist.<byte value="xd"/>
 The directory will be created.</source>
-        <translation>Išvesties aplanko<byte value="xd"/>
-%1<byte value="xd"/>
-nėra.<byte value="xd"/>
-Aplankas bus sukurtas.</translation>
+        <translation>Išvesties aplanko nėra, jis bus sukurtas:<byte value="xd"/>
+%1</translation>
     </message>
     <message>
         <source>Error: failed to create<byte value="xd"/>
 %1<byte value="xd"/>
 directory.</source>
-        <translation>Klaida: nepavyko sukurti aplanko<byte value="xd"/>
+        <translation>Klaida: nepavyko sukurti aplanko:<byte value="xd"/>
 %1</translation>
     </message>
     <message>
@@ -450,14 +618,14 @@ Konvertuota failų: %1</translation>
     <message>
         <source>Error: the batch conversion stopped<byte value="xd"/>
 %1</source>
-        <translation>Klaida: paketinis konvertavimas nutrūko<byte value="xd"/>
+        <translation>Klaida: paketinis konvertavimas nutrūko:<byte value="xd"/>
 %1</translation>
     </message>
     <message>
         <source>Error: cannot read directory<byte value="xd"/>
 %1<byte value="xd"/>
 Its files are skipped.</source>
-        <translation>Klaida: nepavyko perskaityti aplanko<byte value="xd"/>
+        <translation>Klaida: nepavyko perskaityti aplanko:<byte value="xd"/>
 %1<byte value="xd"/>
 Jo failai praleidžiami.</translation>
     </message>
@@ -466,7 +634,7 @@ Jo failai praleidžiami.</translation>
 %1<byte value="xd"/>
 and %2 more<byte value="xd"/>
 Their files are skipped.</source>
-        <translation>Klaida: nepavyko perskaityti aplankų<byte value="xd"/>
+        <translation>Klaida: nepavyko perskaityti aplankų:<byte value="xd"/>
 %1<byte value="xd"/>
 ir dar %2<byte value="xd"/>
 Jų failai praleidžiami.</translation>
@@ -475,7 +643,7 @@ Jų failai praleidžiami.</translation>
         <source>Error: cannot read directories<byte value="xd"/>
 %1<byte value="xd"/>
 Their files are skipped.</source>
-        <translation>Klaida: nepavyko perskaityti aplankų<byte value="xd"/>
+        <translation>Klaida: nepavyko perskaityti aplankų:<byte value="xd"/>
 %1<byte value="xd"/>
 Jų failai praleidžiami.</translation>
     </message>
@@ -483,7 +651,7 @@ Jų failai praleidžiami.</translation>
         <source>Error: invalid file mask<byte value="xd"/>
 %1<byte value="xd"/>
 A &apos;[&apos; has no closing &apos;]&apos;.</source>
-        <translation>Klaida: netinkama failų kaukė<byte value="xd"/>
+        <translation>Klaida: netinkama failų kaukė:<byte value="xd"/>
 %1<byte value="xd"/>
 Trūksta uždarančiojo skliausto „]“.</translation>
     </message>
@@ -493,9 +661,9 @@ Trūksta uždarančiojo skliausto „]“.</translation>
 leads outside the output directory<byte value="xd"/>
 %2<byte value="xd"/>
 Its files are skipped.</source>
-        <translation>Klaida: aplankas<byte value="xd"/>
+        <translation>Klaida: šis aplankas veda už išvesties aplanko ribų:<byte value="xd"/>
 %1<byte value="xd"/>
-veda už išvesties aplanko ribų:<byte value="xd"/>
+Išvesties aplankas:<byte value="xd"/>
 %2<byte value="xd"/>
 Jo failai praleidžiami.</translation>
     </message>
@@ -503,9 +671,8 @@ Jo failai praleidžiami.</translation>
         <source>Error: the output path of<byte value="xd"/>
 %1<byte value="xd"/>
 lies outside the output directory; the file is skipped.</source>
-        <translation>Klaida: failo<byte value="xd"/>
-%1<byte value="xd"/>
-išvesties kelias yra už išvesties aplanko ribų; failas praleidžiamas.</translation>
+        <translation>Klaida: šio failo išvesties kelias yra už išvesties aplanko ribų, todėl failas praleidžiamas:<byte value="xd"/>
+%1</translation>
     </message>
     <message>
         <source>Conversion completed.<byte value="xd"/>
@@ -586,6 +753,16 @@ Praleista failų: %2<byte value="xd"/>
     <message>
         <source>Number of refused files: %1</source>
         <translation>Atsisakyta konvertuoti failų: %1</translation>
+    </message>
+    <message>
+        <source>(unprintable path)</source>
+        <translation>(kelio negalima parodyti)</translation>
+    </message>
+    <message>
+        <source>Error: The output is not a regular file:<byte value="xd"/>
+%1</source>
+        <translation>Klaida: išvestis nėra paprastas failas:<byte value="xd"/>
+%1</translation>
     </message>
 </context>
 </TS>

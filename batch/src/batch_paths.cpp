@@ -4,6 +4,8 @@
 #include <utility>
 #include <vector>
 
+#include "trelvane/translatable.h"
+
 namespace trelvane {
 
 namespace fs = std::filesystem;
@@ -137,11 +139,11 @@ Message ProgressLabel(int percent, std::string_view item) {
 namespace {
 
 // The names, one a line.
-std::string NameLines(const std::vector<fs::path>& files) {
-  std::string lines;
+MessageArgument NameLines(const std::vector<fs::path>& files) {
+  MessageArgument lines;
   for (const fs::path& file : files) {
-    if (!lines.empty()) lines += "\r\n";
-    lines += PathText(file);
+    if (!lines.pieces.empty()) lines += "\r\n";
+    lines += PathArgument(file);
   }
   return lines;
 }
@@ -162,14 +164,18 @@ Message SkippedFilesReport(const std::vector<fs::path>& skipped_files) {
           {std::to_string(skipped_files.size()), NameLines(skipped_files)}};
 }
 
-std::string PathText(const fs::path& path) {
+MessageArgument PathArgument(const fs::path& path) {
   try {
     const std::u8string text = path.u8string();
     return std::string(text.begin(), text.end());
   } catch (const std::exception&) {
     // Only on Windows: a name with an unpaired UTF-16 surrogate.
-    return "(unprintable path)";
+    MessageArgument unprintable;
+    unprintable.pieces.push_back({TRELVANE_TRANSLATABLE("WindowText", "(unprintable path)"), {}, true});
+    return unprintable;
   }
 }
+
+std::string PathText(const fs::path& path) { return EnglishArgument(PathArgument(path)); }
 
 }  // namespace trelvane

@@ -41,7 +41,7 @@ BatchJob BatchPlan::Job(fs::path input) {
       MirrorOutputPath(input_directory_, output_directory_, job.input);
   if (!output) {
     job.skipped = SkipReason::kNoOutputPath;
-    job.notice = Message{MessageId::kOutputPathOutside, {PathText(job.input)}};
+    job.notice = Message{MessageId::kOutputPathOutside, {PathArgument(job.input)}};
     return job;
   }
   job.output = *output;
@@ -54,7 +54,7 @@ BatchJob BatchPlan::Job(fs::path input) {
     job.skipped = SkipReason::kLeavesOutputTree;
     if (fresh) {
       job.notice = Message{MessageId::kDirectoryLeavesOutputTree,
-                           {PathText(parent), PathText(output_directory_)}};
+                           {PathArgument(parent), PathArgument(output_directory_)}};
     }
   }
   return job;
@@ -66,15 +66,15 @@ bool BatchPlan::TreesOverlap() const {
 }
 
 Message InputDirectoryMissingMessage(const fs::path& text) {
-  return {MessageId::kInputDirectoryMissing, {PathText(text)}};
+  return {MessageId::kInputDirectoryMissing, {PathArgument(text)}};
 }
 
 Message OutputDirectoryAnnouncement(const fs::path& text) {
-  return {MessageId::kOutputDirectoryAnnouncement, {PathText(text)}};
+  return {MessageId::kOutputDirectoryAnnouncement, {PathArgument(text)}};
 }
 
 Message OutputDirectoryFailedMessage(const fs::path& text) {
-  return {MessageId::kOutputDirectoryFailed, {PathText(text)}};
+  return {MessageId::kOutputDirectoryFailed, {PathArgument(text)}};
 }
 
 Message UnreadableDirectoriesMessage(const std::vector<UnreadableDirectory>& list) {
@@ -82,7 +82,8 @@ Message UnreadableDirectoriesMessage(const std::vector<UnreadableDirectory>& lis
   MessageArgument lines;
   for (std::size_t i = 0; i < list.size() && i < kMaxListedDirectories; ++i) {
     if (i > 0) lines += "\r\n";
-    lines += PathText(list[i].directory) + " (";
+    lines += PathArgument(list[i].directory);
+    lines += " (";
     lines += list[i].error;
     lines += ")";
   }

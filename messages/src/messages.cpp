@@ -81,6 +81,13 @@ constexpr std::array<Entry, kMessageIdCount> kEntries = {{
     {MessageId::kLineEndingsChanged, TRELVANE_TRANSLATABLE("WindowText", "Line endings changed: %1")},
     {MessageId::kEndOfFileMarkRemoved,
      TRELVANE_TRANSLATABLE("WindowText", "End-of-file mark (Ctrl+Z) removed.")},
+    {MessageId::kPleaseSelectInputDirectory, TRELVANE_TRANSLATABLE("WindowText", "Please select input directory.")},
+    {MessageId::kPleaseSelectOutputDirectory,
+     TRELVANE_TRANSLATABLE("WindowText", "Please select output directory.")},
+    {MessageId::kInvalidFileMask,
+     TRELVANE_TRANSLATABLE("WindowText", "Error: invalid file mask\r\n%1\r\nA '[' has no closing ']'.")},
+    {MessageId::kOutputNotRegularFile,
+     TRELVANE_TRANSLATABLE("WindowText", "Error: The output is not a regular file:\r\n%1")},
 }};
 
 constexpr bool InIdOrder() {
@@ -102,10 +109,17 @@ MessageArgument& MessageArgument::operator+=(std::error_code reason) {
   return *this;
 }
 
+MessageArgument& MessageArgument::operator+=(const MessageArgument& more) {
+  pieces.insert(pieces.end(), more.pieces.begin(), more.pieces.end());
+  return *this;
+}
+
 std::string_view EnglishText(MessageId id) {
   const auto index = static_cast<std::size_t>(id);
   return index < kEntries.size() ? kEntries[index].english : std::string_view{};
 }
+
+bool IsError(MessageId id) { return EnglishText(id).substr(0, 7) == "Error: "; }
 
 std::string FillArguments(std::string_view text, const std::vector<std::string>& values) {
   std::string filled;

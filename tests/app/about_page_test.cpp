@@ -17,8 +17,11 @@ namespace {
 AboutFacts Facts() {
   AboutFacts facts;
   facts.version = QStringLiteral("2.0.1");
-  facts.build_target = QStringLiteral("Windows 64-bit");
-  facts.build_date = QStringLiteral("2025/11/15");
+  facts.build_system = QStringLiteral("Windows");
+  facts.build_bits = 64;
+  facts.build_year = 2025;
+  facts.build_month = 11;
+  facts.build_day = 5;
   facts.build_hour = 9;
   facts.build_minute = 5;
   facts.maker_url = QStringLiteral("https://maker.example.com/");
@@ -37,11 +40,18 @@ TEST(AboutPage, EachFactOnItsLine) {
       {0, QStringLiteral("Trelvane v. 2.0.1")},
       {3, QStringLiteral("https://maker.example.com/")},
       {19, QStringLiteral("https://maker.example.com/online.html")},
-      {21, QStringLiteral("Trelvane compiled for Windows 64-bit, compilation date: 2025/11/15, time: 09:05")},
+      {21, QStringLiteral("Trelvane compiled for Windows 64-bit, compilation date: 2025/11/05, time: 09:05")},
       {24, QStringLiteral("C:\\Users\\a\\AppData\\Local\\Mirolta\\Trelvane\\Trelvane.ini")},
   };
   for (const auto& c : cases) EXPECT_EQ(lines[c.line], c.text) << "line " << c.line;
   for (const QString& line : lines) EXPECT_FALSE(line.contains(QLatin1Char('%'))) << line.toStdString();
+}
+
+TEST(AboutPage, TheQtVersionFollowsTheBuildLineUntranslated) {
+  AboutFacts facts = Facts();
+  facts.qt_version = QStringLiteral("6.4.2");
+  EXPECT_EQ(AboutLines(facts)[21],
+            QStringLiteral("Trelvane compiled for Windows 64-bit, compilation date: 2025/11/05, time: 09:05, Qt 6.4.2"));
 }
 
 TEST(AboutPage, VersionAndTimeEdges) {
@@ -90,16 +100,19 @@ TEST(AboutPage, TheListNamesEveryCharsetOnce) {
 TEST(AboutPage, ThisBuildsFacts) {
   const AboutFacts facts = ThisBuildAboutFacts(QStringLiteral("Trelvane.ini"));
   EXPECT_EQ(facts.version, QStringLiteral(TRELVANE_VERSION));
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\d{4}/\\d\\d/\\d\\d$")).match(facts.build_date).hasMatch())
-      << facts.build_date.toStdString();
+  EXPECT_GE(facts.build_year, 2000);
+  EXPECT_GE(facts.build_month, 1);
+  EXPECT_LE(facts.build_month, 12);
+  EXPECT_GE(facts.build_day, 1);
+  EXPECT_LE(facts.build_day, 31);
   EXPECT_GE(facts.build_hour, 0);
   EXPECT_LE(facts.build_hour, 23);
   EXPECT_GE(facts.build_minute, 0);
   EXPECT_LE(facts.build_minute, 59);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^\\S+ \\d+-bit, Qt \\d+\\.\\d+\\.\\d+$")).match(facts.build_target).hasMatch())
-      << facts.build_target.toStdString();
-  // The Qt the program was compiled against, which is the one shipped with it.
-  EXPECT_TRUE(facts.build_target.endsWith(QStringLiteral(", Qt " QT_VERSION_STR))) << facts.build_target.toStdString();
+  EXPECT_FALSE(facts.build_system.isEmpty());
+  EXPECT_EQ(facts.build_bits, static_cast<int>(sizeof(void*) * 8));
+  // The Qt compiled against: on Windows the one shipped beside the program.
+  EXPECT_EQ(facts.qt_version, QStringLiteral(QT_VERSION_STR));
   for (const QString& address : {facts.maker_url, facts.online_url}) {
     const QUrl url(address, QUrl::StrictMode);
     EXPECT_TRUE(url.isValid() && url.scheme().startsWith(QStringLiteral("http")) && !url.host().isEmpty())

@@ -43,9 +43,15 @@ class BatchTabTest : public WindowTest {
   QPushButton& Start() { return Button("StartBatchConversionButton"); }
   QPushButton& Stop() { return Button("StopBatchConversionButton"); }
   QStringList Results() { return MemoLines(Find<QPlainTextEdit>(*window_, "ResultsMemo")); }
+  // The texts of the message boxes shown; a box is titled "Error" exactly
+  // when its text reports one.
   QStringList Messages() const {
     QStringList texts;
-    for (const ScriptedPlatform::Message& m : platform_.messages) texts << m.text;
+    for (const ScriptedPlatform::Message& m : platform_.messages) {
+      const bool error = m.text.startsWith(QStringLiteral("Error: "));
+      EXPECT_EQ(m.type, error ? MessageType::kError : MessageType::kInformation) << m.text.toStdString();
+      texts << m.text;
+    }
     return texts;
   }
 

@@ -7,8 +7,8 @@ set(header "${WORK_DIR}/trelvane_build_time.h")
 file(REMOVE "${header}")
 # SOURCE_DATE_EPOCH, then the texts the header must hold.
 foreach(row
-    "1700000000|kDate[] = \"2023/11/14\"|kHour = 122 - 100|kMinute = 113 - 100"
-    "1000000000|kDate[] = \"2001/09/09\"|kHour = 101 - 100|kMinute = 146 - 100")
+    "1700000000|kYear = 2023|kMonth = 111 - 100|kDay = 114 - 100|kHour = 122 - 100|kMinute = 113 - 100"
+    "1000000000|kYear = 2001|kMonth = 109 - 100|kDay = 109 - 100|kHour = 101 - 100|kMinute = 146 - 100")
   string(REPLACE "|" ";" row "${row}")
   list(POP_FRONT row epoch)
   execute_process(COMMAND "${CMAKE_COMMAND}" -E env SOURCE_DATE_EPOCH=${epoch}

@@ -1,4 +1,4 @@
-// The window as designed: every control where the layout puts it, with its
+// The window at 96 dpi and the default font: every control where the layout puts it, with its
 // text, its tab order, its accessible name, and the edges it keeps when the
 // window is resized.
 #include <QAbstractButton>
@@ -19,7 +19,7 @@ namespace {
 
 enum Grow { kFixed, kRight, kRightBottom };
 
-struct DesignedControl {
+struct NominalControl {
   const char* name;
   const char* kind;
   const char* parent;  // "" for the window itself
@@ -28,7 +28,7 @@ struct DesignedControl {
   Grow grow;
 };
 
-const DesignedControl kControls[] = {
+const NominalControl kControls[] = {
     {"TrelvanePageControl", "QTabWidget", "", "", {0, 0, 944, 288}, kRight},
     {"InputFileNameLabel", "QLabel", "TabSheetSingle", "Input filename", {9, 8, 91, 19}, kFixed},
     {"InputFileNameEdit", "QLineEdit", "TabSheetSingle", "Input filename", {7, 29, 926, 27}, kRight},
@@ -67,8 +67,8 @@ const DesignedControl kControls[] = {
     {"OutputMemo", "QPlainTextEdit", "", "", {9, 486, 931, 115}, kRightBottom},
 };
 
-constexpr QSize kDesignedWindow(948, 608);
-constexpr QSize kDesignedPage(940, 255);
+constexpr QSize kNominalWindow(948, 608);
+constexpr QSize kNominalPage(940, 255);
 
 using LayoutTest = WindowTest;
 
@@ -79,30 +79,30 @@ QString AccessibleName(QWidget& widget) {
 
 // Positions relative to the parent, sizes and distances to the right and
 // bottom edges, for a window grown by `grown`.
-void ExpectDesignedPlaces(TTrelvaneForm& window, QSize grown) {
-  for (const DesignedControl& designed : kControls) {
-    SCOPED_TRACE(designed.name);
-    QWidget& control = WindowTest::Find<QWidget>(window, designed.name);
-    const bool on_page = designed.parent[0] != '\0';
-    const QSize parent_designed = on_page ? kDesignedPage : kDesignedWindow;
+void ExpectNominalPlaces(TTrelvaneForm& window, QSize grown) {
+  for (const NominalControl& nominal : kControls) {
+    SCOPED_TRACE(nominal.name);
+    QWidget& control = WindowTest::Find<QWidget>(window, nominal.name);
+    const bool on_page = nominal.parent[0] != '\0';
+    const QSize parent_nominal = on_page ? kNominalPage : kNominalWindow;
     const QWidget* parent = control.parentWidget();
     const QRect g = control.geometry();
-    const QRect d = designed.geometry;
+    const QRect d = nominal.geometry;
     EXPECT_EQ(g.topLeft(), d.topLeft());
-    if (designed.grow == kFixed) {
+    if (nominal.grow == kFixed) {
       if (control.inherits("QLabel") || control.inherits("QCheckBox")) {
         EXPECT_GE(g.width(), d.width()) << "captions may grow to fit their text";
       } else {
         EXPECT_EQ(g.width(), d.width());
       }
     } else {
-      EXPECT_EQ(parent->width() - g.right(), parent_designed.width() - d.right());
+      EXPECT_EQ(parent->width() - g.right(), parent_nominal.width() - d.right());
       if (!on_page) {
         EXPECT_EQ(g.width(), d.width() + grown.width());
       }
     }
-    if (designed.grow == kRightBottom) {
-      EXPECT_EQ(parent->height() - g.bottom(), parent_designed.height() - d.bottom());
+    if (nominal.grow == kRightBottom) {
+      EXPECT_EQ(parent->height() - g.bottom(), parent_nominal.height() - d.bottom());
       EXPECT_EQ(g.height(), d.height() + grown.height());
     } else {
       EXPECT_EQ(g.height(), d.height());
@@ -114,7 +114,7 @@ TEST_F(LayoutTest, EveryControlIsWhereTheLayoutPutsIt) {
   if (FontsAreStandIns()) GTEST_SKIP() << kStandInFontsReason;
   auto window = OpenWindow();
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Trelvane"));
-  EXPECT_EQ(window->size(), kDesignedWindow);
+  EXPECT_EQ(window->size(), kNominalWindow);
   auto& pages = Find<QTabWidget>(*window, "TrelvanePageControl");
   ASSERT_EQ(pages.count(), 3);
   EXPECT_EQ(pages.tabText(0), QStringLiteral("Single file"));
@@ -126,48 +126,48 @@ TEST_F(LayoutTest, EveryControlIsWhereTheLayoutPutsIt) {
   // Hidden pages are laid out when they are shown.
   for (int page : {1, 2, 0}) pages.setCurrentIndex(page);
 
-  for (const DesignedControl& designed : kControls) {
-    SCOPED_TRACE(designed.name);
-    QWidget& control = Find<QWidget>(*window, designed.name);
-    EXPECT_TRUE(control.inherits(designed.kind));
+  for (const NominalControl& nominal : kControls) {
+    SCOPED_TRACE(nominal.name);
+    QWidget& control = Find<QWidget>(*window, nominal.name);
+    EXPECT_TRUE(control.inherits(nominal.kind));
     const QWidget* expected_parent =
-        designed.parent[0] == '\0' ? window.get() : &Find<QWidget>(*window, designed.parent);
+        nominal.parent[0] == '\0' ? window.get() : &Find<QWidget>(*window, nominal.parent);
     EXPECT_EQ(control.parentWidget(), expected_parent);
     if (auto* label = qobject_cast<QLabel*>(&control)) {
-      EXPECT_EQ(WithoutMnemonic(label->text()), QString::fromUtf8(designed.text));
+      EXPECT_EQ(WithoutMnemonic(label->text()), QString::fromUtf8(nominal.text));
     }
     if (auto* button = qobject_cast<QAbstractButton*>(&control)) {
-      EXPECT_EQ(WithoutMnemonic(button->text()), QString::fromUtf8(designed.text));
+      EXPECT_EQ(WithoutMnemonic(button->text()), QString::fromUtf8(nominal.text));
     }
     if (auto* list = qobject_cast<QComboBox*>(&control)) {
       EXPECT_FALSE(list->isEditable());
     }
   }
-  ExpectDesignedPlaces(*window, {0, 0});
+  ExpectNominalPlaces(*window, {0, 0});
 
-  window->resize(kDesignedWindow + QSize(200, 100));
+  window->resize(kNominalWindow + QSize(200, 100));
   for (int page : {1, 2, 0}) pages.setCurrentIndex(page);
-  ExpectDesignedPlaces(*window, {200, 100});
+  ExpectNominalPlaces(*window, {200, 100});
 }
 
 TEST_F(LayoutTest, EveryControlHasAnAccessibleName) {
   auto window = OpenWindow();
-  for (const DesignedControl& designed : kControls) {
-    QWidget& control = Find<QWidget>(*window, designed.name);
+  for (const NominalControl& nominal : kControls) {
+    QWidget& control = Find<QWidget>(*window, nominal.name);
     // What a screen reader gets; for a list on Linux that is its current
     // entry, the name reaching it through the label's relation.
-    EXPECT_FALSE(AccessibleName(control).isEmpty()) << designed.name;
-    EXPECT_FALSE(control.accessibleName().isEmpty()) << designed.name;
-    if (designed.text[0] != '\0') {
-      EXPECT_EQ(control.accessibleName(), QString::fromUtf8(designed.text)) << designed.name;
+    EXPECT_FALSE(AccessibleName(control).isEmpty()) << nominal.name;
+    EXPECT_FALSE(control.accessibleName().isEmpty()) << nominal.name;
+    if (nominal.text[0] != '\0') {
+      EXPECT_EQ(control.accessibleName(), QString::fromUtf8(nominal.text)) << nominal.name;
     }
   }
   for (const char* other : {"TabSheetSingle", "TabSheetBatchConvert", "TabSheetAbout", "AboutMemo"})
     EXPECT_FALSE(AccessibleName(Find<QWidget>(*window, other)).isEmpty()) << other;
 }
 
-TEST_F(LayoutTest, TabOrderFollowsTheDesign) {
-  const QStringList designed_order = {
+TEST_F(LayoutTest, TabOrderIsReadingOrder) {
+  const QStringList reading_order = {
       QStringLiteral("TrelvanePageControl"),
       // Single file
       QStringLiteral("InputFileNameEdit"), QStringLiteral("OutputFileNameEdit"), QStringLiteral("OutputFileComboBox"),
@@ -183,16 +183,16 @@ TEST_F(LayoutTest, TabOrderFollowsTheDesign) {
       QStringLiteral("AboutMemo"), QStringLiteral("InputFileFormatComboBox"), QStringLiteral("OutputFileFormatComboBox"),
       QStringLiteral("OutputMemo"), QStringLiteral("ResultsMemo")};
   auto window = OpenWindow();
-  // One walk round the focus chain meets every control in designed order:
+  // One walk round the focus chain meets every control in nominal order:
   // no control sits in a loop of its own that Tab can never leave.
   QStringList chain;
   QWidget* start = &Find<QWidget>(*window, "TrelvanePageControl");
   QWidget* widget = start;
   do {
-    if (designed_order.contains(widget->objectName())) chain << widget->objectName();
+    if (reading_order.contains(widget->objectName())) chain << widget->objectName();
     widget = widget->nextInFocusChain();
-  } while (widget != start && chain.size() <= designed_order.size());
-  EXPECT_EQ(chain, designed_order);
+  } while (widget != start && chain.size() <= reading_order.size());
+  EXPECT_EQ(chain, reading_order);
 }
 
 TEST_F(LayoutTest, ShowingCentresTheWindowOnThePrimaryScreen) {

@@ -3,16 +3,21 @@
 // main does. Every text is checked against the English window, and the
 // message boxes, the lists, the reports and the About page speak Lithuanian.
 #include <QAbstractButton>
+#include <QAbstractFileIconProvider>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTranslator>
 
 #include <filesystem>
 #include <map>
@@ -86,9 +91,7 @@ TEST_F(LithuanianWindowTest, NoTextIsLeftInEnglish) {
   const std::map<QString, QString> lithuanian = VisibleTexts(*window);
   // Names and numbers that Lithuanian writes as English does.
   const QStringList same = {QStringLiteral("ASCII"), QStringLiteral("UTF-8"), QStringLiteral("0 %"),
-                            QStringLiteral("Trelvane"), QStringLiteral("LF"), QStringLiteral("CR LF"),
-                            QString::fromUtf8(CharsetItemText(kWindows1257).data(), static_cast<qsizetype>(CharsetItemText(kWindows1257).size())),
-                            QString::fromUtf8(CharsetItemText(kIso8859_4).data(), static_cast<qsizetype>(CharsetItemText(kIso8859_4).size()))};
+                            QStringLiteral("Trelvane"), QStringLiteral("LF"), QStringLiteral("CR LF")};
   ASSERT_EQ(lithuanian.size(), english.size());
   for (const auto& [key, text] : english) {
     SCOPED_TRACE(key.toStdString());
@@ -114,7 +117,9 @@ TEST_F(LithuanianWindowTest, CaptionsListsAndAboutPageReadAsExpected) {
   EXPECT_EQ(Find<QPushButton>(*window, "StartBatchConversionButton").text(), QStringLiteral("P&radėti konvertavimą"));
   EXPECT_EQ(Find<QLabel>(*window, "InputFileFormatLabel").text(), QStringLiteral("Įvesties failo ko&duotė"));
   EXPECT_EQ(Find<QLabel>(*window, "LineEndingsLabel").text(), QStringLiteral("&Eilučių pabaigos"));
-  EXPECT_EQ(Find<QComboBox>(*window, "LineEndingsComboBox").itemText(0), QStringLiteral("Palikti"));
+  EXPECT_EQ(Find<QComboBox>(*window, "LineEndingsComboBox").itemText(0), QStringLiteral("Nekeisti"));
+  EXPECT_EQ(Find<QLabel>(*window, "FileExtensionsLabel").text(),
+            QStringLiteral("Konvertuojamų failų p&lėtiniai (pavyzdžiui: txt;c;h; * – bet kuris plėtinys)"));
   EXPECT_EQ(Find<QComboBox>(*window, "LineEndingsComboBox").accessibleName(), QStringLiteral("Eilučių pabaigos"));
   // A screen reader hears the caption without the mnemonic marker.
   EXPECT_EQ(Find<QLineEdit>(*window, "InputFileNameEdit").accessibleName(), QStringLiteral("Įvesties failo vardas"));
@@ -122,6 +127,8 @@ TEST_F(LithuanianWindowTest, CaptionsListsAndAboutPageReadAsExpected) {
   EXPECT_EQ(Find<QPlainTextEdit>(*window, "OutputMemo").accessibleName(), QStringLiteral("Konvertuotas tekstas"));
 
   auto& input = Find<QComboBox>(*window, "InputFileFormatComboBox");
+  // Lithuanian puts no space before a semicolon.
+  EXPECT_EQ(input.itemText(5), QStringLiteral("Windows-1257 / IBM Baltic RIM; Latin-7 / ISO-8859-13"));
   EXPECT_EQ(input.itemText(0), QStringLiteral("Automatiškai atpažinti lietuvišką koduotę"));
   EXPECT_EQ(Find<QComboBox>(*window, "OutputFileComboBox").itemText(0),
             QStringLiteral("failo vardas + _out + pradinis failo plėtinys"));
@@ -129,8 +136,13 @@ TEST_F(LithuanianWindowTest, CaptionsListsAndAboutPageReadAsExpected) {
   const QStringList about = MemoLines(Find<QPlainTextEdit>(*window, "AboutMemo"));
   ASSERT_EQ(about.size(), 25);
   EXPECT_EQ(about[8], QStringLiteral("„Trelvane“ konvertuoja šias koduotes:"));
-  EXPECT_TRUE(about[21].startsWith(QStringLiteral("Trelvane sukompiliuota sistemai "))) << about[21].toStdString();
-  EXPECT_EQ(about[23], QStringLiteral("INI failo vieta:"));
+  // The system and its bits apart, the date as Lithuanian writes it.
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^„Trelvane“ sukompiliuota \\S+ \\(\\d+ bitų\\) sistemai, "
+                                                "kompiliavimo data: \\d{4}-\\d\\d-\\d\\d, laikas: \\d\\d:\\d\\d$"))
+                  .match(about[21])
+                  .hasMatch())
+      << about[21].toStdString();
+  EXPECT_EQ(about[23], QStringLiteral("Nustatymų failo vieta:"));
 }
 
 TEST_F(LithuanianWindowTest, MessagesAndReportsAreLithuanian) {
@@ -145,8 +157,11 @@ TEST_F(LithuanianWindowTest, MessagesAndReportsAreLithuanian) {
   ASSERT_EQ(platform_.messages.size(), 3u);
   EXPECT_EQ(platform_.messages[0].text, QStringLiteral("Pasirinkite įvesties failą."));
   EXPECT_EQ(platform_.messages[1].text, QStringLiteral("Pasirinkite įvesties aplanką."));
-  EXPECT_EQ(platform_.messages[2].text,
-            QStringLiteral("Klaida: įvesties aplanko\r\n") + missing + QStringLiteral("\r\nnėra."));
+  EXPECT_EQ(platform_.messages[2].text, QStringLiteral("Klaida: nėra įvesties aplanko:\r\n") + missing);
+  // Titled by what they say: two requests, one error.
+  EXPECT_EQ(platform_.messages[0].type, MessageType::kInformation);
+  EXPECT_EQ(platform_.messages[1].type, MessageType::kInformation);
+  EXPECT_EQ(platform_.messages[2].type, MessageType::kError);
   EXPECT_EQ(MemoLines(Find<QPlainTextEdit>(*window, "ResultsMemo")),
             QStringList({QStringLiteral("Konvertavimas baigtas."), QStringLiteral("Konvertuota failų: 0")}));
 }
@@ -189,9 +204,60 @@ TEST_F(LithuanianWindowTest, TheTextBoxMenusAreLithuanian) {
   auto& results = Find<QPlainTextEdit>(*window, "ResultsMemo");
   results.setReadOnly(false);
   EXPECT_EQ(MenuItems(results),
-            (QStringList{QStringLiteral("&Atšaukti"), QStringLiteral("A&tstatyti"), QStringLiteral("Iški&rpti"),
+            (QStringList{QStringLiteral("&Atšaukti"), QStringLiteral("&Grąžinti"), QStringLiteral("Iški&rpti"),
                          QStringLiteral("&Kopijuoti"), QStringLiteral("Į&dėti"), QStringLiteral("Pašalinti"),
                          QStringLiteral("Pažymėti viską")}));
+}
+
+// The menus' shortcuts name the keys as Lithuanian keyboards print them.
+TEST_F(LithuanianWindowTest, TheMenusNameKeysAsKeyboardsPrintThem) {
+  auto window = OpenWindow();
+  QLineEdit& line = Find<QLineEdit>(*window, "InputFileNameEdit");
+  line.setText(QStringLiteral("a"));
+  line.selectAll();
+  const std::unique_ptr<QMenu> menu(line.createStandardContextMenu());
+  QStringList shortcuts;
+  for (const QAction* action : menu->actions())
+    if (action->text().contains(QLatin1Char('\t'))) shortcuts << action->text().section(QLatin1Char('\t'), 1);
+  EXPECT_TRUE(shortcuts.contains(QStringLiteral("Ctrl+C"))) << shortcuts.join(u'|').toStdString();
+  EXPECT_EQ(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Delete).toString(QKeySequence::NativeText),
+            QStringLiteral("Ctrl+Shift+Delete"));
+}
+
+// Without Qt's own Lithuanian catalogue (qt6-translations-l10n is only
+// recommended) the program's catalogue still gives the buttons and the
+// text boxes' menus in Lithuanian.
+TEST_F(LithuanianWindowTest, TheProgramsCatalogueAloneCoversButtonsAndMenus) {
+  RemoveLithuanian();
+  QTranslator own;
+  ASSERT_TRUE(own.load(QStringLiteral(":/translations/trelvane_lt.qm")));
+  QCoreApplication::installTranslator(&own);
+  auto window = OpenWindow();
+  QLineEdit& line = Find<QLineEdit>(*window, "InputFileNameEdit");
+  const QStringList menu = MenuItems(line);
+  QDialogButtonBox buttons(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Yes |
+                           QDialogButtonBox::No | QDialogButtonBox::Save | QDialogButtonBox::Open);
+  QStringList names;
+  for (const QAbstractButton* button : buttons.buttons()) names << WithoutMnemonic(button->text());
+  names.sort();
+  QCoreApplication::removeTranslator(&own);
+  EXPECT_TRUE(InstallLithuanian());
+  EXPECT_EQ(menu, (QStringList{QStringLiteral("&Atšaukti"), QStringLiteral("&Grąžinti"), QStringLiteral("Iški&rpti"),
+                               QStringLiteral("&Kopijuoti"), QStringLiteral("Į&dėti"), QStringLiteral("Pašalinti"),
+                               QStringLiteral("Pažymėti viską")}));
+  EXPECT_EQ(names, (QStringList{QStringLiteral("Atsisakyti"), QStringLiteral("Atverti"), QStringLiteral("Gerai"),
+                                QStringLiteral("Ne"), QStringLiteral("Taip"), QStringLiteral("Įrašyti")}));
+}
+
+// The file dialogs' "Type" column names a folder in Lithuanian.
+TEST_F(LithuanianWindowTest, TheFileDialogsNameAFolderInLithuanian) {
+  const QFileInfo folder(root_.path());
+  const QString lithuanian = QAbstractFileIconProvider().type(folder);
+  RemoveLithuanian();
+  const QString english = QAbstractFileIconProvider().type(folder);
+  EXPECT_TRUE(InstallLithuanian());
+  EXPECT_EQ(english, QStringLiteral("Folder"));
+  EXPECT_EQ(lithuanian, QStringLiteral("Aplankas"));
 }
 
 TEST_F(LithuanianWindowTest, ABatchReportWithAFailedFileIsLithuanian) {
@@ -256,7 +322,7 @@ TEST(LithuanianWindowTexts, EveryMessageIsTranslatedWithItsValues) {
   }
   for (CharsetIndex charset = kAutodetect; charset <= kCarefulAutodetect; ++charset) {
     const QString english = Utf8(CharsetItemText(charset));
-    const bool same = charset == kAscii || charset == kUtf8 || charset == kWindows1257 || charset == kIso8859_4;
+    const bool same = charset == kAscii || charset == kUtf8;
     EXPECT_EQ(TranslatedText(CharsetItemText(charset)) == english, same) << english.toStdString();
   }
 }
@@ -268,7 +334,7 @@ TEST(LithuanianWindowTexts, ReasonsAndStoppedRunsAreLithuanian) {
       {"/in/a", std::make_error_code(std::errc::permission_denied)},
       {"/in/b", std::make_error_code(std::errc::no_such_file_or_directory)}};
   EXPECT_EQ(WindowText(UnreadableDirectoriesMessage(unreadable)),
-            QStringLiteral("Klaida: nepavyko perskaityti aplankų\r\n/in/a (Prieiga uždrausta)\r\n"
+            QStringLiteral("Klaida: nepavyko perskaityti aplankų:\r\n/in/a (Prieiga uždrausta)\r\n"
                            "/in/b (Tokio failo ar aplanko nėra)\r\nJų failai praleidžiami."));
   const std::error_code odd = std::make_error_code(std::errc::connection_refused);
   EXPECT_EQ(ReasonText(odd), QString::fromStdString(odd.message()));
@@ -289,7 +355,17 @@ TEST(LithuanianWindowTexts, ReasonsAndStoppedRunsAreLithuanian) {
   };
   for (const Case& c : cases)
     EXPECT_EQ(BatchStoppedText(c.failure),
-              QStringLiteral("Klaida: paketinis konvertavimas nutrūko\r\n") + c.reason);
+              QStringLiteral("Klaida: paketinis konvertavimas nutrūko:\r\n") + c.reason);
+}
+
+// A path that has no text (Windows, an unpaired surrogate) is named by a
+// phrase in the reader's language.
+TEST(LithuanianWindowTexts, AnUnprintablePathIsSaidInLithuanian) {
+  MessageArgument path;
+  path.pieces.push_back({"(unprintable path)", {}, true});
+  const Message message{MessageId::kInputDirectoryMissing, {path}};
+  EXPECT_EQ(WindowText(message), QStringLiteral("Klaida: nėra įvesties aplanko:\r\n(kelio negalima parodyti)"));
+  EXPECT_EQ(EnglishMessage(message), "Error: input directory\r\n(unprintable path)\r\ndoes not exist");
 }
 
 TEST(LithuanianWindowTexts, DialogFiltersKeepTheirMasks) {

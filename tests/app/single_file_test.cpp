@@ -182,7 +182,9 @@ class SingleFileTest : public WindowTest {
   QStringList MessageTexts() const {
     QStringList texts;
     for (const ScriptedPlatform::Message& m : platform_.messages) {
-      EXPECT_EQ(m.type, MessageType::kInformation) << m.text.toStdString();
+      // Titled "Error" exactly when the text reports one.
+      const bool error = m.text.startsWith(QStringLiteral("Error: "));
+      EXPECT_EQ(m.type, error ? MessageType::kError : MessageType::kInformation) << m.text.toStdString();
       EXPECT_EQ(m.buttons, QMessageBox::StandardButtons(QMessageBox::Ok)) << m.text.toStdString();
       EXPECT_EQ(m.form, window_.get()) << m.text.toStdString();
       texts << m.text;
@@ -395,7 +397,7 @@ TEST_F(SingleFileTest, LineEndingsListRewritesLineEndings) {
   EXPECT_EQ(Results(), QStringList{QStringLiteral("Line endings changed: 2")});
   EXPECT_EQ(platform_.opened_documents, std::vector<QString>{PathOf("back.txt")});
 
-  // Kept, equal charsets are copied as before.
+  // Kept, equal charsets are copied unchanged.
   list.setCurrentIndex(0);
   Convert(PathOf("dos.txt"), PathOf("copy.txt"), In(kCp775), kCp775);
   EXPECT_EQ(ReadFile(PathOf("copy.txt")), QByteArray("\xBEiauliai\r\nlaukai\r\n\x1A"));

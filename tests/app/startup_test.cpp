@@ -65,7 +65,7 @@ TEST_F(StartupTest, AboutPageHoldsTheBuildAndTheSettingsFile) {
   EXPECT_EQ(lines, AboutLines(ThisBuildAboutFacts(UserIni())));
   EXPECT_EQ(lines[24], QDir::toNativeSeparators(UserIni()));
   EXPECT_TRUE(lines[21].contains(QRegularExpression(QStringLiteral(
-      "^Trelvane compiled for \\S+ \\d+-bit, Qt \\d+\\.\\d+\\.\\d+, compilation date: \\d{4}/\\d\\d/\\d\\d, time: \\d\\d:\\d\\d$"))))
+      "^Trelvane compiled for \\S+ \\d+-bit, compilation date: \\d{4}/\\d\\d/\\d\\d, time: \\d\\d:\\d\\d, Qt \\d+\\.\\d+\\.\\d+$"))))
       << lines[21].toStdString();
 }
 

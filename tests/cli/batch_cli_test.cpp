@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cli.h"
 #include "support/files.h"
 #include "support/processes.h"
 
@@ -19,8 +20,8 @@ using testing::ReadBytes;
 using testing::TempDir;
 
 ProgramResult Batch(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), {TRELVANE_CLI_PATH, "batch"});
-  ProgramResult run = testing::RunProgram(arguments);
+  arguments.insert(arguments.begin(), "batch");
+  ProgramResult run = testing::RunCli(arguments);
 #ifdef _WIN32
   // Reports are text, whose lines the C library ends with \r\n on Windows.
   for (std::string* text : {&run.out, &run.err})
@@ -330,8 +331,8 @@ TEST(BatchCli, DirectoriesThatCannotServeEndTheRunBeforeAnyFile) {
 TEST(BatchCli, RelativeFolderNamesWorkAndTheOutputIsMade) {
   TempDir dir;
   Write(dir / "in" / "sub" / "a.txt", "\xe0\xfe");  // ąž in Windows-1257
-  testing::Launch launch;
-  launch.arguments = {TRELVANE_CLI_PATH, "batch", "--recursive", "--from", "1257", "--to", "utf-8", "in", "out"};
+  testing::Launch launch =
+      testing::CliLaunch({"batch", "--recursive", "--from", "1257", "--to", "utf-8", "in", "out"});
   launch.working_directory = dir.path();
   const ProgramResult run = testing::Execute(launch);
   EXPECT_EQ(run.exit_code, 0) << run.err;

@@ -2,16 +2,15 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <csignal>
 #include <random>
 #include <sstream>
-#include <thread>
 
 #include "json_report.h"
+#include "support/cli.h"
+#include "support/conversions.h"
 #include "support/files.h"
 #include "support/processes.h"
 #include "trelvane/convert.h"
@@ -24,23 +23,11 @@ namespace fs = std::filesystem;
 using testing::ChildOptions;
 using testing::DirectoryEntries;
 using testing::ProgramResult;
+using testing::InMemory;
 using testing::ReadBytes;
+using testing::RunCli;
 using testing::TempDir;
 using testing::WriteBytes;
-
-ProgramResult Cli(std::vector<std::string> arguments, const std::string& stdin_data = {},
-                  const ChildOptions& options = {}, bool stdin_from_file = false) {
-  arguments.insert(arguments.begin(), TRELVANE_CLI_PATH);
-  return testing::RunProgram(arguments, stdin_data, options, stdin_from_file);
-}
-
-std::string InMemory(const std::string& bytes, CharsetIndex from, CharsetIndex to) {
-  VectorSink sink;
-  EXPECT_TRUE(ConvertBuffer({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, from,
-                            to, sink)
-                  .ok);
-  return {sink.bytes().begin(), sink.bytes().end()};
-}
 
 const std::string kAutodetected1257 =
     "Autodetected charset: Windows-1257 / IBM Baltic RIM ; Latin-7 / ISO-8859-13\n";
@@ -66,7 +53,7 @@ TEST_P(ConvertReports, OneReportLineEachAsInTheWindow) {
   arguments.insert(arguments.end(), c.options.begin(), c.options.end());
   arguments.push_back((dir / "in").string());
   arguments.push_back((dir / "out").string());
-  const ProgramResult run = Cli(arguments);
+  const ProgramResult run = RunCli(arguments);
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, c.report);
   EXPECT_EQ(run.out, "");
@@ -128,23 +115,23 @@ TEST(Cli, StrictNeverWritesALossyConversion) {
   WriteBytes(dir / "old", "old bytes");
   const std::string refusal =
       "Refused, nothing was written: 1 character would be left out or changed (first at byte 14).\n";
-  ProgramResult run = Cli({"convert", "--strict", "--from", "utf-8", "--to", "1257",
+  ProgramResult run = RunCli({"convert", "--strict", "--from", "utf-8", "--to", "1257",
                            (dir / "in").string(), (dir / "new").string()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, refusal);
-  run = Cli({"convert", "--strict", "--from", "utf-8", "--to", "1257", (dir / "in").string(),
+  run = RunCli({"convert", "--strict", "--from", "utf-8", "--to", "1257", (dir / "in").string(),
              (dir / "old").string()});
   EXPECT_EQ(run.exit_code, 1);
-  run = Cli({"convert", "-s", "--from", "utf-8", "--to", "1257", "-", "-"}, lossy);
+  run = RunCli({"convert", "-s", "--from", "utf-8", "--to", "1257", "-", "-"}, lossy);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, refusal);
-  run = Cli({"convert", "--strict", "--in-place", "--from", "utf-8", "--to", "1257",
+  run = RunCli({"convert", "--strict", "--in-place", "--from", "utf-8", "--to", "1257",
              (dir / "in").string()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "trelvane-cli: " + (dir / "in").string() + ": " + refusal);
   // A charset that is plainly wrong: UTF-8 read as code page 775.
-  run = Cli({"convert", "--strict", "--from", "775", "--to", "utf-8", (dir / "in").string(),
+  run = RunCli({"convert", "--strict", "--from", "775", "--to", "utf-8", (dir / "in").string(),
              (dir / "new").string()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("The input looks like UTF-8, not 772/774/775."), std::string::npos) << run.err;
@@ -155,7 +142,7 @@ TEST(Cli, StrictNeverWritesALossyConversion) {
 
   // A clean conversion goes through.
   WriteBytes(dir / "clean", "\xC5\xA0iauliai \xE2\x80\x93");
-  run = Cli({"convert", "--strict", "--from", "utf-8", "--to", "1257", (dir / "clean").string(),
+  run = RunCli({"convert", "--strict", "--from", "utf-8", "--to", "1257", (dir / "clean").string(),
              (dir / "new").string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadBytes(dir / "new"), "\xD0iauliai -");
@@ -193,16 +180,16 @@ TEST(Cli, StrictRefusesWhatAllCharactersCannotKeep) {
       more.insert(more.begin(), convert.begin(), convert.end());
       return more;
     };
-    ProgramResult run = Cli(with({(dir / "in").string(), (dir / "new").string()}));
+    ProgramResult run = RunCli(with({(dir / "in").string(), (dir / "new").string()}));
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, refusal);
-    run = Cli(with({(dir / "in").string(), (dir / "old").string()}));
+    run = RunCli(with({(dir / "in").string(), (dir / "old").string()}));
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, refusal);
-    run = Cli(with({"--in-place", (dir / "in").string()}));
+    run = RunCli(with({"--in-place", (dir / "in").string()}));
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, "trelvane-cli: " + (dir / "in").string() + ": " + refusal);
-    run = Cli(with({"-", "-"}), c.input);
+    run = RunCli(with({"-", "-"}), c.input);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.out, "");
 
@@ -214,7 +201,7 @@ TEST(Cli, StrictRefusesWhatAllCharactersCannotKeep) {
   // Every character has its place: the conversion goes through.
   TempDir dir;
   WriteBytes(dir / "clean", "\xC4\x84\xC5\xBEuolas \xE2\x80\x93 10 \xC2\xB0" "C");
-  const ProgramResult run = Cli({"convert", "--strict", "--all-characters", "--from", "utf-8", "--to", "1257",
+  const ProgramResult run = RunCli({"convert", "--strict", "--all-characters", "--from", "utf-8", "--to", "1257",
                                  (dir / "clean").string(), (dir / "new").string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadBytes(dir / "new"), "\xC0\xFEuolas \x96 10 \xB0" "C");
@@ -223,7 +210,7 @@ TEST(Cli, StrictRefusesWhatAllCharactersCannotKeep) {
 TEST(Cli, JsonReportsEachConversion) {
   TempDir dir;
   WriteBytes(dir / "in", "\xC5\xA0iauliai, caf\xC3\xA9");
-  ProgramResult run = Cli({"convert", "--json", "--from", "utf-8", "--to", "1257",
+  ProgramResult run = RunCli({"convert", "--json", "--from", "utf-8", "--to", "1257",
                            (dir / "in").string(), (dir / "out").string()});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "{\"input\":\"" + (dir / "in").string() + "\",\"output\":\"" +
@@ -231,7 +218,7 @@ TEST(Cli, JsonReportsEachConversion) {
                          "\",\"status\":\"converted\",\"charset\":\"UTF-8\",\"detected\":false,"
                          "\"output_charset\":\"Windows-1257\",\"replaced_letters\":1,\"left_out\":1,"
                          "\"changed\":0,\"first_offset\":14,\"likely_charset\":null}\n");
-  run = Cli({"convert", "--json", "--to", "1257", (dir / "missing").string()});
+  run = RunCli({"convert", "--json", "--to", "1257", (dir / "missing").string()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "{\"input\":\"" + (dir / "missing").string() +
                          "\",\"output\":\"(standard output)\",\"status\":\"input failed\",\"reason\":"
@@ -266,7 +253,7 @@ TEST(Cli, LineEndingsByEveryName) {
   };
   for (const auto& c : cases) {
     const ProgramResult run =
-        Cli({"convert", "--from", "775", "--to", c.to, "--line-endings", c.name, in, out});
+        RunCli({"convert", "--from", "775", "--to", c.to, "--line-endings", c.name, in, out});
     EXPECT_EQ(run.exit_code, 0) << c.name << ": " << run.err;
     EXPECT_EQ(run.err, c.report) << c.name;
     EXPECT_EQ(ReadBytes(dir / "out"), c.output) << c.name;
@@ -274,11 +261,11 @@ TEST(Cli, LineEndingsByEveryName) {
 
   // To Unix and back to DOS: the original less the mark; --strict does not
   // refuse either way, and -q says nothing of line endings.
-  EXPECT_EQ(Cli({"convert", "-q", "--strict", "--from", "775", "--to", "utf-8", "--line-endings",
+  EXPECT_EQ(RunCli({"convert", "-q", "--strict", "--from", "775", "--to", "utf-8", "--line-endings",
                  "lf", in, (dir / "unix").string()})
                 .err,
             "");
-  EXPECT_EQ(Cli({"convert", "-q", "--strict", "--from", "utf-8", "--to", "775", "--line-endings",
+  EXPECT_EQ(RunCli({"convert", "-q", "--strict", "--from", "utf-8", "--to", "775", "--line-endings",
                  "crlf", (dir / "unix").string(), (dir / "back").string()})
                 .exit_code,
             0);
@@ -289,15 +276,15 @@ TEST(Cli, LineEndingsByEveryName) {
                            "\",\"status\":\"converted\",\"charset\":\"772/774/775\",\"detected\":false,"
                            "\"output_charset\":\"UTF-8\",\"replaced_letters\":1,\"left_out\":0,"
                            "\"changed\":0,\"first_offset\":null,\"likely_charset\":null";
-  EXPECT_EQ(Cli({"convert", "--json", "--from", "775", "--to", "utf-8", in, out}).err, head + "}\n");
-  EXPECT_EQ(Cli({"convert", "--json", "--from", "775", "--to", "utf-8", "--line-endings", "lf", in, out}).err,
+  EXPECT_EQ(RunCli({"convert", "--json", "--from", "775", "--to", "utf-8", in, out}).err, head + "}\n");
+  EXPECT_EQ(RunCli({"convert", "--json", "--from", "775", "--to", "utf-8", "--line-endings", "lf", in, out}).err,
             head + ",\"line_endings_changed\":2,\"end_of_file_mark_removed\":true}\n");
-  EXPECT_EQ(Cli({"convert", "--json", "--from", "775", "--to", "utf-8", "--line-endings", "crlf", in, out}).err,
+  EXPECT_EQ(RunCli({"convert", "--json", "--from", "775", "--to", "utf-8", "--line-endings", "crlf", in, out}).err,
             head + ",\"line_endings_changed\":0,\"end_of_file_mark_removed\":true}\n");
 
   // In place, each file's lines say it.
   const ProgramResult in_place =
-      Cli({"convert", "--in-place", "--from", "775", "--to", "775", "--line-endings", "lf", in});
+      RunCli({"convert", "--in-place", "--from", "775", "--to", "775", "--line-endings", "lf", in});
   EXPECT_EQ(in_place.exit_code, 0);
   EXPECT_EQ(in_place.err, "trelvane-cli: " + in + ": 772/774/775 to 772/774/775, replaced letters: 0\n" +
                               "trelvane-cli: " + in + ": Line endings changed: 2\n" + "trelvane-cli: " +
@@ -384,7 +371,7 @@ TEST(CliJson, OneLinePerFileAndNoOtherReport) {
     std::vector<std::string> arguments = {"convert", "--json"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.push_back(file.string());
-    const ProgramResult run = Cli(arguments);
+    const ProgramResult run = RunCli(arguments);
     const std::string name = Json(file.string());
     EXPECT_EQ(name, '"' + dir.path().string() + "/q\\\"b\\\\s\\u0001n\\ufffd.txt\"");
     EXPECT_EQ(run.exit_code, c.exit_code);
@@ -424,7 +411,7 @@ TEST(CliJson, ARefusalWritesNothingAndACopyIsSaid) {
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.push_back((dir / "in").string());
     arguments.push_back((dir / "out").string());
-    const ProgramResult run = Cli(arguments);
+    const ProgramResult run = RunCli(arguments);
     EXPECT_EQ(run.exit_code, c.exit_code);
     EXPECT_EQ(run.err, "{\"input\":" + Json((dir / "in").string()) +
                            ",\"output\":" + Json((dir / "out").string()) + ",\"status\":" + c.fields + "}\n");
@@ -456,14 +443,14 @@ TEST(Cli, UsageErrorsExitWithTwoAndAHint) {
       {"frobnicate"},
   };
   for (const auto& arguments : cases) {
-    const ProgramResult run = Cli(arguments);
+    const ProgramResult run = RunCli(arguments);
     EXPECT_EQ(run.exit_code, 2) << run.err;
     EXPECT_EQ(run.err.rfind("trelvane-cli: ", 0), 0u) << run.err;
     EXPECT_NE(run.err.find("--help"), std::string::npos) << run.err;
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 2) << run.err;
   }
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
-  EXPECT_EQ(Cli({"frobnicate"}).err.rfind("trelvane-cli: unknown command \"frobnicate\"\n", 0), 0u);
+  EXPECT_EQ(RunCli({"frobnicate"}).err.rfind("trelvane-cli: unknown command \"frobnicate\"\n", 0), 0u);
 }
 
 TEST(Cli, MissingOrDirectoryInputFails) {
@@ -471,12 +458,12 @@ TEST(Cli, MissingOrDirectoryInputFails) {
   fs::create_directory(dir / "folder");
   for (const std::string name : {"absent", "folder"}) {
     const std::string input = (dir / name).string();
-    const ProgramResult run = Cli({"convert", "--to", "utf-8", input, (dir / "out").string()});
+    const ProgramResult run = RunCli({"convert", "--to", "utf-8", input, (dir / "out").string()});
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err.rfind("Error: Unable to open input file:\n" + input + "\nReason: ", 0), 0u)
         << run.err;
   }
-  const ProgramResult detect = Cli({"detect", (dir / "absent").string()});
+  const ProgramResult detect = RunCli({"detect", (dir / "absent").string()});
   EXPECT_EQ(detect.exit_code, 1);
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"folder"});
 }
@@ -485,7 +472,7 @@ TEST(Cli, UnreadableInputFails) {
   TempDir dir;
   WriteBytes(dir / "in", "a");
   fs::permissions(dir / "in", fs::perms::none);
-  const ProgramResult run = Cli({"convert", "--to", "utf-8", (dir / "in").string(),
+  const ProgramResult run = RunCli({"convert", "--to", "utf-8", (dir / "in").string(),
                                  (dir / "out").string()},
                                 {}, testing::Unprivileged());
   EXPECT_EQ(run.exit_code, 1);
@@ -508,7 +495,7 @@ TEST(Cli, UnwritableOutputFailsAndKeepsWhatWasThere) {
   for (const Case& c : {Case{dir / "missing" / "out", "No such file or directory"},
                         Case{dir / "locked" / "out", "Permission denied"},
                         Case{dir / "readonly", "Permission denied"}}) {
-    const ProgramResult run = Cli({"convert", "--from", "1257", "--to", "utf-8",
+    const ProgramResult run = RunCli({"convert", "--from", "1257", "--to", "utf-8",
                                    (dir / "in").string(), c.output.string()},
                                   {}, testing::Unprivileged());
     EXPECT_EQ(run.exit_code, 1);
@@ -527,7 +514,7 @@ TEST(Cli, FullDiskLeavesTheInputConvertedInPlaceIntact) {
   WriteBytes(dir / "text", text);
   const std::string path = (dir / "text").string();
   const ProgramResult run =
-      Cli({"convert", "--to", "utf-8", path, path}, {}, testing::WithFileSizeLimit(1 << 20));
+      RunCli({"convert", "--to", "utf-8", path, path}, {}, testing::WithFileSizeLimit(1 << 20));
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, kAutodetected1257 + "Error: Unable to write output file.\n" + path +
                          "\nReason: File too large\n");
@@ -539,11 +526,11 @@ TEST(Cli, OutputEqualToInput) {
   TempDir dir;
   const std::string path = (dir / "text").string();
   WriteBytes(path, "\xD0iauli\xF8");
-  ProgramResult run = Cli({"convert", "--from", "1257", "--to", "utf-8", path, path});
+  ProgramResult run = RunCli({"convert", "--from", "1257", "--to", "utf-8", path, path});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(ReadBytes(path), "\xC5\xA0iauli\xC5\xB3");
 
-  run = Cli({"convert", "--to", "utf-8", path, path});  // detected as UTF-8: nothing to do
+  run = RunCli({"convert", "--to", "utf-8", path, path});  // detected as UTF-8: nothing to do
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, kSame + "The file was left unchanged.\n");
   EXPECT_EQ(ReadBytes(path), "\xC5\xA0iauli\xC5\xB3");
@@ -565,7 +552,7 @@ TEST(Cli, InPlaceConvertsEachFileAndKeepsBackups) {
   fs::create_symlink("a", dir / "link");
   auto path = [&](const char* name) { return (dir / name).string(); };
 
-  ProgramResult run = Cli({"convert", "--to", "utf8", "--in-place", "--backup", path("a"),
+  ProgramResult run = RunCli({"convert", "--to", "utf8", "--in-place", "--backup", path("a"),
                            path("missing"), path("b"), path("folder"), path("c"),
                            path("readonly")});
   EXPECT_EQ(run.exit_code, 1);
@@ -588,7 +575,7 @@ TEST(Cli, InPlaceConvertsEachFileAndKeepsBackups) {
             (std::vector<std::string>{"a", "a~", "b", "b~", "c", "folder", "link", "readonly"}));
 
   // --from for all, a chosen suffix, a link converted through to its file.
-  run = Cli({"convert", "-q", "--from", "utf-8", "--to", "1257", "-i", "--backup=.orig",
+  run = RunCli({"convert", "-q", "--from", "utf-8", "--to", "1257", "-i", "--backup=.orig",
              path("link"), path("b")});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
@@ -606,23 +593,23 @@ TEST(Cli, BinaryInputConvertsLikeTheEngine) {
   for (char& byte : bytes) byte = static_cast<char>(random());
   WriteBytes(dir / "in", bytes);
   const ProgramResult run =
-      Cli({"convert", "-q", "--to", "kbl", (dir / "in").string(), (dir / "out").string()});
+      RunCli({"convert", "-q", "--to", "kbl", (dir / "in").string(), (dir / "out").string()});
   EXPECT_EQ(run.exit_code, 0);
-  const ProgramResult detect = Cli({"detect", (dir / "in").string()});
+  const ProgramResult detect = RunCli({"detect", (dir / "in").string()});
   const CharsetIndex detected = detect.out.at(0) - '0';
   EXPECT_TRUE(ReadBytes(dir / "out") == InMemory(bytes, detected, kKbl));
 }
 
 TEST(Cli, StandardStreams) {
   // Empty standard input: detected as ASCII, written to standard output.
-  ProgramResult run = Cli({"convert", "--to", "utf-8-bom", "-", "-"});
+  ProgramResult run = RunCli({"convert", "--to", "utf-8-bom", "-", "-"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "\xEF\xBB\xBF");
   EXPECT_EQ(run.err, "Autodetected charset: ASCII\nConversion completed.\n"
                      "Number of replaced letters: 0\n");
 
   // Declared UTF-8 BOM, shorter than a mark: nothing is skipped.
-  run = Cli({"convert", "-q", "--from", "utf-8-bom", "--to", "utf-8", "-", "-"}, "ab");
+  run = RunCli({"convert", "-q", "--from", "utf-8-bom", "--to", "utf-8", "-", "-"}, "ab");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "ab");
 
@@ -634,12 +621,12 @@ TEST(Cli, StandardStreams) {
     const std::string input = text.substr(0, size);
     const std::string expected = InMemory(input, kUtf8, kIso8859_4);
     for (const bool from_file : {false, true}) {
-      run = Cli({"convert", "-q", "--to", "iso-8859-4", "-", "-"}, input, {}, from_file);
+      run = RunCli({"convert", "-q", "--to", "iso-8859-4", "-", "-"}, input, {}, from_file);
       EXPECT_EQ(run.exit_code, 0);
       EXPECT_TRUE(run.out == expected) << size << " bytes, from file: " << from_file;
     }
   }
-  run = Cli({"convert", "-q", "--to", "utf-8", "-", "-"}, text);
+  run = RunCli({"convert", "-q", "--to", "utf-8", "-", "-"}, text);
   EXPECT_TRUE(run.out == text);  // detected as UTF-8: copied unchanged
 
   // A file on standard input is read twice from where it stood, not from its start.
@@ -696,17 +683,17 @@ TEST(Cli, DetectPrintsOneLinePerFile) {
   WriteBytes(dir / "a", "\xC0\xFEuolas");
   WriteBytes(dir / "b\"q", "\xEF\xBB\xBF");
   const std::string a = (dir / "a").string(), b = (dir / "b\"q").string();
-  ProgramResult run = Cli({"detect", a, (dir / "none").string(), b});
+  ProgramResult run = RunCli({"detect", a, (dir / "none").string(), b});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "4\tWindows-1257\t" + a + "\n6\tUTF-8 BOM\t" + b + "\n");
   EXPECT_EQ(run.err.rfind("Error: Unable to open input file:\n", 0), 0u);
 
-  run = Cli({"detect", "--scores", a, "-"}, "\xC4\x85");
+  run = RunCli({"detect", "--scores", a, "-"}, "\xC4\x85");
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "4\tWindows-1257\t" + a + "\t0\t0\t0\t0\t2\t1\t0\t0\n" +
                          "2\t770\t-\t0\t0\t1\t0\t0\t0\t0\t1\n");
 
-  run = Cli({"detect", "--json", b});
+  run = RunCli({"detect", "--json", b});
   EXPECT_EQ(run.out, "{\"file\":\"" + (dir / "b\\\"q").string() +
                          "\",\"index\":6,\"short_name\":\"UTF-8 BOM\","
                          "\"item_text\":\"UTF-8 BOM (byte order mark)\","
@@ -718,11 +705,11 @@ TEST(Cli, DetectCarefullyShowsTheVoteBeside) {
   WriteBytes(dir / "a", "M\xFBs\xF8 namai");  // Windows-1257, which the vote takes for KBL
   WriteBytes(dir / "b", "namai");
   const std::string a = (dir / "a").string(), b = (dir / "b").string();
-  ProgramResult run = Cli({"detect", "--careful", a, b});
+  ProgramResult run = RunCli({"detect", "--careful", a, b});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "4\tWindows-1257\t" + a + "\n0\tASCII\t" + b + "\n");
 
-  run = Cli({"detect", "--careful", "--scores", a, b, "-"}, "\xC4\x85");
+  run = RunCli({"detect", "--careful", "--scores", a, b, "-"}, "\xC4\x85");
   EXPECT_EQ(run.exit_code, 0);
   std::vector<std::string> lines;
   std::istringstream out(run.out);
@@ -733,7 +720,7 @@ TEST(Cli, DetectCarefullyShowsTheVoteBeside) {
   EXPECT_EQ(lines[1], "0\tASCII\t" + b + "\t0\t0\t0\t0\t0\t0\t0\t0\t0\tASCII\tsame");
   EXPECT_EQ(lines[2], "7\tUTF-8\t-\t0\t0\t0\t0\t0\t0\t0\t0\t2\t770\tdiffers");
 
-  run = Cli({"detect", "--careful", "--json", a});
+  run = RunCli({"detect", "--careful", "--json", a});
   EXPECT_EQ(run.out.rfind("{\"file\":\"" + a + "\",\"index\":4,\"short_name\":\"Windows-1257\",", 0),
             0u)
       << run.out;
@@ -748,25 +735,25 @@ TEST(Cli, ConvertCarefully) {
   TempDir dir;
   WriteBytes(dir / "a", "M\xFBs\xF8 namai");  // Windows-1257, which the vote takes for KBL
   const std::string a = (dir / "a").string(), b = (dir / "b").string();
-  ProgramResult run = Cli({"convert", "--careful", "--to", "utf-8", a, b});
+  ProgramResult run = RunCli({"convert", "--careful", "--to", "utf-8", a, b});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.rfind(kAutodetected1257, 0), 0u) << run.err;
   EXPECT_EQ(ReadBytes(dir / "b"), "M\xC5\xAB" "s\xC5\xB3 namai");
   // The careful way is for a detected charset only.
-  run = Cli({"convert", "--careful", "--from", "kbl", "--to", "utf-8", a, b});
+  run = RunCli({"convert", "--careful", "--from", "kbl", "--to", "utf-8", a, b});
   EXPECT_EQ(run.exit_code, 2);
   EXPECT_NE(run.err.find("--careful"), std::string::npos) << run.err;
 }
 
 TEST(Cli, ListsCharsetsAndTellsItsVersion) {
-  ProgramResult run = Cli({"charsets"});
+  ProgramResult run = RunCli({"charsets"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 8);
   EXPECT_EQ(run.out.rfind("0\tASCII\tASCII\n", 0), 0u);
   EXPECT_NE(run.out.find("\n5\tISO-8859-4\tLatin-4 / ISO-8859-4 ; Latin-6 / ISO-8859-10\n"),
             std::string::npos);
 
-  run = Cli({"--version"});
+  run = RunCli({"--version"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out.rfind("trelvane-cli " TRELVANE_VERSION "\nengine kernel: " +
                               std::string(ActiveKernelName()) + " (",
@@ -784,7 +771,7 @@ TEST(Cli, ListsCharsetsAndTellsItsVersion) {
   EXPECT_NE(run.out.find("engine kernel: " + std::string(AvailableKernelNames().front())),
             std::string::npos);
 
-  run = Cli({"convert", "--help"});
+  run = RunCli({"convert", "--help"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_NE(run.out.find("Examples:"), std::string::npos);
 }
@@ -804,15 +791,15 @@ TEST(Cli, AgreesWithIconvOnTheLetters) {
         {"/usr/bin/iconv", "-f", "UTF-8", "-t", theirs, (dir / "utf8").string()});
     ASSERT_EQ(reference.exit_code, 0) << theirs;
     const ProgramResult encoded =
-        Cli({"convert", "-q", "--from", "utf-8", "--to", ours, (dir / "utf8").string(), "-"});
+        RunCli({"convert", "-q", "--from", "utf-8", "--to", ours, (dir / "utf8").string(), "-"});
     EXPECT_EQ(encoded.out, reference.out) << ours;
 
     WriteBytes(dir / "single", reference.out);
     const ProgramResult decoded =
-        Cli({"convert", "-q", "--from", ours, "--to", "utf-8", (dir / "single").string(), "-"});
+        RunCli({"convert", "-q", "--from", ours, "--to", "utf-8", (dir / "single").string(), "-"});
     EXPECT_EQ(decoded.out, utf8) << ours;
     // iconv's own names for the charsets work as well; OUTPUT defaults to standard output.
-    const ProgramResult spelled = Cli({"convert", "-q", "--from", theirs, "--to", "UTF8",
+    const ProgramResult spelled = RunCli({"convert", "-q", "--from", theirs, "--to", "UTF8",
                                        (dir / "single").string()});
     EXPECT_EQ(spelled.out, utf8) << theirs;
   }
@@ -829,12 +816,12 @@ TEST(Cli, AllCharactersKeepsWhatIconvKeeps) {
   const ProgramResult reference =
       testing::RunProgram({"/usr/bin/iconv", "-f", "UTF-8", "-t", "CP1257", (dir / "utf8").string()});
   ASSERT_EQ(reference.exit_code, 0);
-  const ProgramResult encoded = Cli({"convert", "-q", "--all-characters", "--from", "utf-8", "--to",
+  const ProgramResult encoded = RunCli({"convert", "-q", "--all-characters", "--from", "utf-8", "--to",
                                      "1257", (dir / "utf8").string()});
   EXPECT_EQ(encoded.exit_code, 0);
   EXPECT_EQ(encoded.out, reference.out);
   WriteBytes(dir / "1257", reference.out);
-  const ProgramResult decoded = Cli({"convert", "-a", "--from", "1257", "--to", "utf-8",
+  const ProgramResult decoded = RunCli({"convert", "-a", "--from", "1257", "--to", "utf-8",
                                      (dir / "1257").string(), (dir / "back").string()});
   EXPECT_EQ(decoded.exit_code, 0);
   EXPECT_EQ(decoded.err, "Conversion completed.\nNumber of replaced letters: 2\n");
@@ -862,41 +849,34 @@ TEST(Cli, AllCharactersNamesChooseTheCodePage) {
     std::vector<std::string> arguments = {"convert", "-q"};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
     arguments.push_back(in);
-    const ProgramResult run = Cli(arguments);
+    const ProgramResult run = RunCli(arguments);
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, c.output) << c.options[2];
   }
-  const ProgramResult copied = Cli({"convert", "--from", "772", "--to", "775", in, (dir / "out").string()});
+  const ProgramResult copied = RunCli({"convert", "--from", "772", "--to", "775", in, (dir / "out").string()});
   EXPECT_EQ(copied.err, kSame + "The input was copied unchanged.\n");
 }
 
 // Interrupted while writing: the half-written output beside the target goes.
 TEST(Cli, InterruptedConversionLeavesNoTemporaryFile) {
-  TempDir dir;
-  int feed[2];
-  ASSERT_EQ(pipe(feed), 0);
-  const pid_t pid = fork();
-  ASSERT_GE(pid, 0);
-  if (pid == 0) {
-    dup2(feed[0], STDIN_FILENO);
-    close(feed[1]);
-    execl(TRELVANE_CLI_PATH, TRELVANE_CLI_PATH, "convert", "-q", "--from", "1257", "--to",
-          "utf-8", "-", (dir / "out").c_str(), static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(feed[0]);
+  TempDir dir, pipes;
+  const fs::path fifo = pipes / "feed";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  testing::Launch launch = testing::CliLaunch(
+      {"convert", "-q", "--from", "1257", "--to", "utf-8", "-", (dir / "out").string()});
+  launch.standard_input_path = fifo;
+  testing::Started program(launch);
+  const int feed = open(fifo.c_str(), O_WRONLY);  // once the program's standard input is open
+  ASSERT_GE(feed, 0);
   const std::string block(1 << 20, '\xE0');
-  ASSERT_EQ(write(feed[1], block.data(), block.size()), static_cast<ssize_t>(block.size()));
+  ASSERT_EQ(write(feed, block.data(), block.size()), static_cast<ssize_t>(block.size()));
   // Standard input stays open: the program waits for more with its output begun.
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (DirectoryEntries(dir.path()).empty() && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  testing::WaitUntil([&] { return !DirectoryEntries(dir.path()).empty(); });
   ASSERT_EQ(DirectoryEntries(dir.path()).size(), 1u);
-  kill(pid, SIGINT);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(feed[1]);
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+  program.Signal(SIGINT);
+  const ProgramResult run = program.Wait();
+  close(feed);
+  EXPECT_EQ(run.signal, SIGINT);
   EXPECT_TRUE(DirectoryEntries(dir.path()).empty());
 }
 
@@ -909,17 +889,14 @@ TEST(Cli, NewOutputHasTheInputsBitsWhileWritten) {
   TempDir dir;
   const fs::path fifo = dir / "in";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  testing::Launch launch;
-  launch.arguments = {TRELVANE_CLI_PATH, "convert", "-q", "--from", "1257", "--to", "utf-8",
-                      fifo.string(), (dir / "out").string()};
+  const testing::Launch launch =
+      testing::CliLaunch({"convert", "-q", "--from", "1257", "--to", "utf-8", fifo.string(), (dir / "out").string()});
   testing::Started program(launch);
   const int feed = open(fifo.c_str(), O_WRONLY);  // once the program reads
   ASSERT_GE(feed, 0);
   const std::string block(1 << 20, '\xE0');
   ASSERT_EQ(write(feed, block.data(), block.size()), static_cast<ssize_t>(block.size()));
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (DirectoryEntries(dir.path()).size() < 2 && std::chrono::steady_clock::now() < deadline)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  testing::WaitUntil([&] { return DirectoryEntries(dir.path()).size() >= 2; });
   const std::vector<std::string> entries = DirectoryEntries(dir.path());
   ASSERT_EQ(entries.size(), 2u);
   const std::string temporary = entries[0] == "in" ? entries[1] : entries[0];
@@ -930,7 +907,7 @@ TEST(Cli, NewOutputHasTheInputsBitsWhileWritten) {
   EXPECT_EQ(fs::file_size(dir / "out"), 2u << 20);
   EXPECT_EQ(testing::PermissionBits(dir / "out"), 0600u);
 
-  EXPECT_EQ(Cli({"convert", "--from", "1257", "--to", "utf-8", "-", (dir / "piped").string()},
+  EXPECT_EQ(RunCli({"convert", "--from", "1257", "--to", "utf-8", "-", (dir / "piped").string()},
                 "\xE0")
                 .exit_code,
             0);

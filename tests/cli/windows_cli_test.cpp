@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "support/cli.h"
 #include "support/files.h"
 #include "support/processes.h"
 #include "trelvane/path_text.h"
@@ -24,9 +25,7 @@ using testing::WriteBytes;
 
 ProgramResult Cli(std::vector<std::string> arguments, const std::string& stdin_data = {},
                   std::vector<std::string> environment = {}) {
-  arguments.insert(arguments.begin(), TRELVANE_CLI_PATH);
-  testing::Launch launch;
-  launch.arguments = std::move(arguments);
+  testing::Launch launch = testing::CliLaunch(std::move(arguments));
   launch.standard_input = stdin_data;
   launch.environment = std::move(environment);
   return testing::Execute(launch);

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "support/reference.h"
-#include "test_support.h"
+#include "support/kernel_tests.h"
 
 namespace trelvane {
 namespace {

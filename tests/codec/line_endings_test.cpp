@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "support/reference.h"
-#include "test_support.h"
+#include "support/kernel_tests.h"
 #include "trelvane/code_pages.h"
 
 namespace trelvane {

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "support/reference.h"
-#include "test_support.h"
+#include "support/kernel_tests.h"
 #include "trelvane/convert.h"
 #include "trelvane/kernels.h"
 

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "test_support.h"
+#include "support/kernel_tests.h"
 
 namespace trelvane {
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "lithuanian_model.h"
-#include "test_support.h"
+#include "support/kernel_tests.h"
 #include "trelvane/convert.h"
 
 namespace trelvane {

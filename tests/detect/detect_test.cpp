@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "support/reference.h"
-#include "test_support.h"
+#include "support/kernel_tests.h"
 #include "trelvane/convert.h"
 
 namespace trelvane {

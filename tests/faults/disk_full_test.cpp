@@ -49,7 +49,7 @@ TEST_P(DiskFullSingle, IsReportedAndLeavesNoPartialFile) {
   if (c.output_exists && !c.in_place) WriteBytes(output, "old output");
   const Snapshot before = TakeSnapshot(dir.path());
 
-  Launch launch = Cli({"convert", "--from", c.from, "--to", c.to, input.string(), output.string()});
+  Launch launch = CliLaunch({"convert", "--from", c.from, "--to", c.to, input.string(), output.string()});
   launch.file_size_limit = kRoom;
   const ProgramResult run = Execute(launch);
 
@@ -82,7 +82,7 @@ TEST(DiskFull, DeviceWithNoRoomIsReported) {
   TempDir dir;
   WriteBytes(dir / "in.txt", kLarge1257);
   for (const bool named : {true, false}) {
-    Launch launch = Cli({"convert", "--from", "1257", "--to", "utf-8", (dir / "in.txt").string(),
+    Launch launch = CliLaunch({"convert", "--from", "1257", "--to", "utf-8", (dir / "in.txt").string(),
                          named ? "/dev/full" : "-"});
     if (!named) launch.standard_output = "/dev/full";
     const ProgramResult run = Execute(launch);
@@ -112,7 +112,7 @@ TEST_P(DiskFullBatch, FailsOnlyTheFileThatDoesNotFit) {
   WriteBytes(out / "big.txt", "old output");
   const Snapshot inputs = TakeSnapshot(in);
 
-  Launch launch = Cli({"batch", "--from", "1257", "--to", "utf-8", "--recursive", "--jobs",
+  Launch launch = CliLaunch({"batch", "--from", "1257", "--to", "utf-8", "--recursive", "--jobs",
                        std::to_string(jobs), in.string(), out.string()});
   launch.file_size_limit = kRoom;
   const ProgramResult run = Execute(launch);

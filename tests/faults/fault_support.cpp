@@ -5,13 +5,6 @@
 namespace trelvane::faults {
 namespace fs = std::filesystem;
 
-Launch Cli(std::vector<std::string> arguments) {
-  arguments.insert(arguments.begin(), TRELVANE_CLI_PATH);
-  Launch launch;
-  launch.arguments = std::move(arguments);
-  return launch;
-}
-
 std::vector<std::string> WithFaultShim(std::vector<std::string> settings) {
   settings.insert(settings.begin(), "LD_PRELOAD=" TRELVANE_FAULT_SHIM_PATH);
   return settings;

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "support/cli.h"
 #include "support/files.h"
 #include "support/processes.h"
 
 namespace trelvane::faults {
 
 // The shared test support, by its short names here.
+using testing::CliLaunch;
 using testing::Execute;
 using testing::Launch;
 using testing::ProgramResult;
@@ -20,9 +22,6 @@ using testing::ReadBytes;
 using testing::Started;
 using testing::TempDir;
 using testing::WriteBytes;
-
-/// trelvane-cli with these arguments.
-Launch Cli(std::vector<std::string> arguments);
 
 /// Environment that preloads the fault library (fault_shim.cpp) with these
 /// settings.

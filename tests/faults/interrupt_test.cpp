@@ -30,13 +30,11 @@ TEST(Interrupted, BatchOnManyThreadsLeavesNoTemporaryFile) {
     fs::resize_file(in / (std::to_string(k) + ".txt"), std::uintmax_t{1} << 30);
   }
 
-  Started batch(Cli({"batch", "--from", "1257", "--to", "utf-8", "--jobs", std::to_string(kFiles),
-                     in.string(), out.string()}));
+  Started batch(CliLaunch({"batch", "--from", "1257", "--to", "utf-8", "--jobs", std::to_string(kFiles),
+                          in.string(), out.string()}));
   // Every thread has its output open before the first could be done.
-  const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (std::chrono::steady_clock::now() < give_up &&
-         (!fs::exists(out) || LeftoverTemporaryFiles(out).size() < kFiles))
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  testing::WaitUntil([&] { return fs::exists(out) && LeftoverTemporaryFiles(out).size() >= kFiles; },
+                     std::chrono::seconds(60));
   ASSERT_EQ(LeftoverTemporaryFiles(out).size(), static_cast<std::size_t>(kFiles));
   batch.Signal(SIGINT);
   const ProgramResult run = batch.Wait();
@@ -71,7 +69,7 @@ class BackedUpFiles {
     std::vector<std::string> arguments = {"convert", "-q", "--from", "1257", "--to", "utf-8",
                                           "--in-place", "--backup"};
     for (std::size_t k = 0; k < old_.size(); ++k) arguments.push_back(File(k).string());
-    return Cli(arguments);
+    return CliLaunch(arguments);
   }
 
   // Each file old or whole, its old bytes under its name or the backup's,

@@ -31,7 +31,7 @@ TEST(PermissionDenied, BatchNamesEveryRefusedFileAndConvertsTheRest) {
   fs::permissions(out / "locked", fs::perms(0555));
   fs::permissions(out / "ro", fs::perms(0555));
 
-  Launch launch = Cli({"batch", "--from", "1257", "--to", "utf-8", "--recursive", in.string(), out.string()});
+  Launch launch = CliLaunch({"batch", "--from", "1257", "--to", "utf-8", "--recursive", in.string(), out.string()});
   launch.unprivileged = true;
   const ProgramResult run = Execute(launch);
 
@@ -64,7 +64,7 @@ TEST(PermissionDenied, BatchOutputDirectoryThatCannotBeMadeStopsBeforeAnyFile) {
   WriteBytes(dir / "in" / "a.txt", kText);
   const fs::path out = dir / "locked" / "out";
 
-  Launch launch = Cli({"batch", "--to", "utf-8", (dir / "in").string(), out.string()});
+  Launch launch = CliLaunch({"batch", "--to", "utf-8", (dir / "in").string(), out.string()});
   launch.unprivileged = true;
   const ProgramResult run = Execute(launch);
 
@@ -83,7 +83,7 @@ TEST(PermissionDenied, InPlaceConversionInAReadOnlyFolderKeepsTheFile) {
   fs::permissions(file, fs::perms(0666));
   fs::permissions(dir / "ro", fs::perms(0555));
 
-  Launch launch = Cli({"convert", "--to", "utf-8", file.string(), file.string()});
+  Launch launch = CliLaunch({"convert", "--to", "utf-8", file.string(), file.string()});
   launch.unprivileged = true;
   const ProgramResult run = Execute(launch);
 
@@ -104,7 +104,7 @@ TEST(PermissionDenied, WriteOnlyFolderStillTakesOutputs) {
   WriteBytes(dir / "in.txt", kText);
   fs::permissions(dir / "drop", fs::perms(0333));
 
-  Launch launch = Cli({"convert", "--from", "1257", "--to", "utf-8", (dir / "in.txt").string(),
+  Launch launch = CliLaunch({"convert", "--from", "1257", "--to", "utf-8", (dir / "in.txt").string(),
                        (dir / "drop" / "out.txt").string()});
   launch.unprivileged = true;
   const ProgramResult run = Execute(launch);

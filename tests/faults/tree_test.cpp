@@ -24,7 +24,7 @@ ProgramResult Batch(const fs::path& in, const fs::path& out, std::vector<std::st
   arguments.insert(arguments.end(), extra.begin(), extra.end());
   arguments.push_back(in.string());
   arguments.push_back(out.string());
-  return Execute(Cli(arguments));
+  return Execute(CliLaunch(arguments));
 }
 
 TEST(Trees, FiftyThousandFilesAreEachConvertedOnce) {
@@ -124,7 +124,7 @@ TEST(Trees, OptionLikeNamesConvertSingly) {
   TempDir dir;
   for (const std::string name : {"-rf.txt", "--help.txt", "-t", "\xE9 \"'.txt"}) {
     WriteBytes(dir / name, kText);
-    Launch launch = Cli({"convert", "--from", "1257", "--to", "utf-8", "--", name, name + ".out"});
+    Launch launch = CliLaunch({"convert", "--from", "1257", "--to", "utf-8", "--", name, name + ".out"});
     launch.working_directory = dir.path();
     const ProgramResult run = Execute(launch);
     EXPECT_EQ(run.exit_code, 0) << name << "\n" << run.err;
@@ -216,7 +216,7 @@ TEST(Trees, FileWhosePathNearlyFillsPathMaxConvertsInPlace) {
   LongChain leaf(base / (relative.parent_path()), last, 1);
   leaf.Write("a.txt", kText);
 
-  const ProgramResult run = Execute(Cli({"convert", "--from", "1257", "--to", "utf-8", file.string(), file.string()}));
+  const ProgramResult run = Execute(CliLaunch({"convert", "--from", "1257", "--to", "utf-8", file.string(), file.string()}));
 
   EXPECT_EQ(run.exit_code, 0) << run.err.substr(run.err.size() > 300 ? run.err.size() - 300 : 0);
   EXPECT_EQ(leaf.Read("a.txt"), kUtf8);

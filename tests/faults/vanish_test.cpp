@@ -38,7 +38,7 @@ TEST_P(VanishedOrChanged, IsReportedOrConvertedAsItIsNow) {
   const std::string action =
       c.action == "rename:" ? "rename:" + (dir / "replacement").string() : c.action;
 
-  Launch launch = Cli({"batch", "--from", "1257", "--to", "utf-8", "--recursive", in.string(), out.string()});
+  Launch launch = CliLaunch({"batch", "--from", "1257", "--to", "utf-8", "--recursive", in.string(), out.string()});
   launch.environment = WithFaultShim({"TRELVANE_FAULT_WATCH=" + in.string() + "/",
                                       "TRELVANE_FAULT_ACTION=" + action,
                                       "TRELVANE_FAULT_VICTIM=" + (in / c.victim).string()});

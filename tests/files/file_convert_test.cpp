@@ -10,6 +10,7 @@
 #include <fstream>
 #include <random>
 
+#include "support/conversions.h"
 #include "support/files.h"
 #include "support/processes.h"
 
@@ -19,6 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::DirectoryEntries;
 using testing::PermissionBits;
+using testing::InMemory;
 using testing::ReadBytes;
 #ifndef _WIN32
 using testing::RunInChild;
@@ -34,13 +36,6 @@ std::string Convert(const std::string& bytes, CharsetIndex from, CharsetIndex to
   EXPECT_TRUE(result.ok()) << result.system_error.message();
   if (result_out) *result_out = result;
   return ReadBytes(dir / "out");
-}
-
-std::string InMemory(const std::string& bytes, CharsetIndex from, CharsetIndex to) {
-  VectorSink sink;
-  const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  EXPECT_TRUE(ConvertBuffer({data, bytes.size()}, from, to, sink).ok);
-  return {sink.bytes().begin(), sink.bytes().end()};
 }
 
 struct PathCase {
@@ -146,6 +141,7 @@ TEST(ConvertFile, SameCharsetOntoItselfLeavesTheFileAlone) {
   for (const char* name : {"in", "link"}) {
     const ConvertFileResult result = ConvertFile(dir / "in", dir / name, kUtf8, kUtf8);
     EXPECT_TRUE(result.ok()) << name;
+    EXPECT_TRUE(result.left_alone) << name;
   }
   EXPECT_EQ(ReadBytes(dir / "in"), "abc");
   struct stat info {};
@@ -154,6 +150,7 @@ TEST(ConvertFile, SameCharsetOntoItselfLeavesTheFileAlone) {
   EXPECT_EQ(info.st_mtim.tv_sec, 1'000'000'000);
   EXPECT_TRUE(fs::is_symlink(dir / "link"));
   EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"in", "link"}));
+  EXPECT_FALSE(ConvertFile(dir / "in", dir / "copy", kUtf8, kUtf8).left_alone);
 #endif
 }
 

@@ -73,6 +73,10 @@ TEST(EnglishMessage, EveryIdReadsAsWritten) {
        "Error: the output path of\r\n/in/x\r\nlies outside the output directory; the file is skipped."},
       {{kLineEndingsChanged, {"8"}}, "Line endings changed: 8"},
       {{kEndOfFileMarkRemoved, {}}, "End-of-file mark (Ctrl+Z) removed."},
+      {{kPleaseSelectInputDirectory, {}}, "Please select input directory."},
+      {{kPleaseSelectOutputDirectory, {}}, "Please select output directory."},
+      {{kInvalidFileMask, {"*.[tx"}}, "Error: invalid file mask\r\n*.[tx\r\nA '[' has no closing ']'."},
+      {{kOutputNotRegularFile, {"/dev/null"}}, "Error: The output is not a regular file:\r\n/dev/null"},
   };
   std::set<MessageId> seen;
   for (const Case& c : cases) {

@@ -70,12 +70,14 @@ int ExitCode(int status) {
   return -1;
 }
 
-int WaitFor(pid_t pid, rusage* usage = nullptr) {
+int WaitStatus(pid_t pid, rusage* usage = nullptr) {
   int status = 0;
   while (wait4(pid, &status, 0, usage) < 0)
     if (errno != EINTR) throw std::runtime_error("wait4 failed");
-  return ExitCode(status);
+  return status;
 }
+
+int WaitFor(pid_t pid, rusage* usage = nullptr) { return ExitCode(WaitStatus(pid, usage)); }
 
 void WriteAll(int fd, const std::string& bytes) {
   const char* data = bytes.data();
@@ -158,14 +160,17 @@ Started::Started(const Launch& launch) : scratch_(std::make_unique<Scratch>()) {
   envp.push_back(nullptr);
 
   int feed[2] = {-1, -1};
-  if (launch.standard_input_from_file)
+  const bool own_input = !launch.standard_input_path.empty();
+  if (launch.standard_input_from_file && !own_input)
     WriteBytes(scratch_->in, launch.standard_input);
-  else if (pipe(feed) != 0)
+  else if (!own_input && pipe(feed) != 0)
     throw std::runtime_error("pipe failed");
 
   pid_ = Fork();
   if (pid_ == 0) {
-    const int in = launch.standard_input_from_file ? open(scratch_->in.c_str(), O_RDONLY) : feed[0];
+    const int in = own_input                        ? open(launch.standard_input_path.c_str(), O_RDONLY)
+                   : launch.standard_input_from_file ? open(scratch_->in.c_str(), O_RDONLY)
+                                                     : feed[0];
     const int out = launch.standard_output.empty()
                         ? open(scratch_->out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666)
                         : open(launch.standard_output.c_str(), O_WRONLY);
@@ -203,7 +208,9 @@ void Started::Signal(int signal_number) const { kill(pid_, signal_number); }
 ProgramResult Started::Wait() {
   ProgramResult result;
   rusage usage{};
-  result.exit_code = WaitFor(std::exchange(pid_, -1), &usage);
+  const int status = WaitStatus(std::exchange(pid_, -1), &usage);
+  result.exit_code = ExitCode(status);
+  result.signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   result.max_rss_kib = usage.ru_maxrss;
   if (scratch_->writer.joinable()) scratch_->writer.join();
   // A child stopped by a signal before it opened them has written nothing.

@@ -3,12 +3,14 @@
 // only programs run (processes_windows.cpp), without the POSIX options.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace trelvane::testing {
@@ -57,10 +59,12 @@ struct Launch : ChildOptions {
   std::filesystem::path standard_output;    // empty: collected in ProgramResult::out
   std::string standard_input;               // through a pipe
   bool standard_input_from_file = false;    // a regular file instead of the pipe
+  std::filesystem::path standard_input_path;  // this file (a FIFO, say) instead of both
 };
 
 struct ProgramResult {
   int exit_code = -1;  // 128 + signal when killed
+  int signal = 0;      // the signal that ended it; 0 when it exited
   std::string out;
   std::string err;
   long max_rss_kib = 0;  // peak resident memory of the child
@@ -98,6 +102,17 @@ inline ProgramResult RunProgram(const std::vector<std::string>& arguments, const
   launch.standard_input = stdin_data;
   launch.standard_input_from_file = stdin_from_file;
   return Execute(launch);
+}
+
+/// Polls `done` every few milliseconds until it holds or `limit` has
+/// passed; returns its last answer. For what a child does in its own time.
+inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto give_up = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() >= give_up) return done();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 }  // namespace trelvane::testing

@@ -98,7 +98,9 @@ Started::Started(const Launch& launch) : scratch_(std::make_unique<Scratch>()) {
 
   HANDLE in = nullptr;
   HANDLE feed = nullptr;
-  if (launch.standard_input_from_file) {
+  if (!launch.standard_input_path.empty()) {
+    in = OpenInheritable(launch.standard_input_path, GENERIC_READ, OPEN_EXISTING);
+  } else if (launch.standard_input_from_file) {
     WriteBytes(scratch_->in, launch.standard_input);
     in = OpenInheritable(scratch_->in, GENERIC_READ, OPEN_EXISTING);
   } else {

@@ -85,8 +85,14 @@ Message CompletionReport(std::int64_t converted_file_count,
 /// "Number of skipped files: 2" and one line per name.
 Message SkippedFilesReport(const std::vector<std::filesystem::path>& skipped_files);
 
-/// A path as UTF-8 text for messages. On POSIX the bytes are passed through
-/// unchanged; the path itself is never rebuilt from this text.
+/// A path as a message argument: its UTF-8 text, or, for a name that has
+/// none (on Windows, one with an unpaired UTF-16 surrogate), the phrase
+/// "(unprintable path)", which the window translates. On POSIX the bytes
+/// are passed through unchanged; the path itself is never rebuilt from
+/// this text.
+MessageArgument PathArgument(const std::filesystem::path& path);
+
+/// The same in English.
 std::string PathText(const std::filesystem::path& path);
 
 }  // namespace trelvane

@@ -4,6 +4,8 @@
 
 namespace trelvane::detail {
 
+// One table row a line.
+// clang-format off
 // Symbols: <space>, <digit>, a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z, ą, č, ę, ė, į, š, ų, ū, ž, A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z, Ą, Č, Ę, Ė, Į, Š, Ų, Ū, Ž, <punct>, <typographic>, <symbol>, <foreign>, <junk>.
 static_assert(kModelSymbolCount == 77);
 
@@ -141,5 +143,6 @@ const std::uint8_t kModelHighByteSymbol[5][128] = {
         75, 75, 75, 75, 75, 75, 75, 74, 75, 34, 75, 75, 75, 75, 35, 74,  // F0
     },
 };
+// clang-format on
 
 }  // namespace trelvane::detail

@@ -55,17 +55,24 @@ enum class MessageId {
   // The line-ending choice, after a conversion or a batch run.
   kLineEndingsChanged,  // %1 their number
   kEndOfFileMarkRemoved,
+  // The window's own checks.
+  kPleaseSelectInputDirectory,
+  kPleaseSelectOutputDirectory,
+  kInvalidFileMask,       // %1 the mask
+  kOutputNotRegularFile,  // %1 the output
 };
 
 /// The number of ids: one past the last.
-inline constexpr int kMessageIdCount = static_cast<int>(MessageId::kEndOfFileMarkRemoved) + 1;
+inline constexpr int kMessageIdCount = static_cast<int>(MessageId::kOutputNotRegularFile) + 1;
 
 /// Part of an argument: text shown as it is (a path, a number, a charset
-/// name), or the system's reason for a failure, which each front end puts
-/// in its own words.
+/// name), a fixed English phrase that the window translates, or the
+/// system's reason for a failure, which each front end puts in its own
+/// words.
 struct MessagePiece {
   std::string text;
-  std::error_code reason;  // when set, the piece is this reason and `text` is unused
+  std::error_code reason;    // when set, the piece is this reason and `text` is unused
+  bool translatable = false;  // `text` is a phrase marked TRELVANE_TRANSLATABLE
 };
 
 /// What stands for one "%N" of a message: its pieces, one after another.
@@ -79,7 +86,9 @@ struct MessageArgument {
   MessageArgument(std::error_code reason) : pieces{{{}, reason}} {}
 
   MessageArgument& operator+=(std::string text);
+  MessageArgument& operator+=(const char* text) { return *this += std::string(text); }
   MessageArgument& operator+=(std::error_code reason);
+  MessageArgument& operator+=(const MessageArgument& more);
 };
 
 struct Message {
@@ -91,6 +100,10 @@ struct Message {
 /// "\r\n" starts a new line. The window's catalogue translates this text,
 /// in the context kTranslationContext (translatable.h).
 std::string_view EnglishText(MessageId id);
+
+/// Whether `id` reports an error (its English text begins "Error: "), so
+/// that a message box can say so in its title; the others inform.
+bool IsError(MessageId id);
 
 /// `text` with each "%N" (N from 1 to 9, up to the number of `values`)
 /// replaced by values[N-1], in one pass: a value's own "%2" stays as it

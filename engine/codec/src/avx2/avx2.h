@@ -108,6 +108,8 @@ TRELVANE_AVX2 std::size_t DropNul(const std::uint8_t* in, std::size_t n, std::ui
 TRELVANE_AVX2 void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
                               DetectTally& tally);
 TRELVANE_AVX2 bool CheckUtf8(const std::uint8_t* in, std::size_t n, bool* non_ascii);
+TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                     const WholeByteEntry* table, WholeCounts& counts, std::size_t* consumed);
 
 TRELVANE_AVX2 std::size_t HighPairs(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
                                     std::uint16_t* keys);

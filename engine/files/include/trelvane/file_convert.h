@@ -48,6 +48,7 @@ struct ConvertFileResult {
   CharsetScores scores{};                    // of that detection (all 0 when a BOM decided)
   CharsetIndex output_charset = kAscii;
   ConversionPath path = ConversionPath::kNone;  // kNone: equal charsets, copied unchanged
+  bool left_alone = false;  // kNone with the output the input file itself: nothing copied
   std::int64_t replaced_letter_count = 0;       // ReplacedLetterCount, also after a failure
   LossReport losses;  // of the conversion (none for an unchanged copy), also after a failure
   LineEndingReport line_endings;  // what the line-ending choice changed; never a loss

@@ -1,4 +1,4 @@
-#include "test_support.h"
+#include "support/kernel_tests.h"
 
 #include <algorithm>
 #include <cctype>
@@ -53,17 +53,6 @@ Bytes Hex(std::string_view text) {
   }
   if (high >= 0) throw std::invalid_argument("Hex: odd digit count");
   return bytes;
-}
-
-std::string ToHex(std::span<const std::uint8_t> bytes) {
-  std::string text;
-  char digits[4];
-  for (std::uint8_t b : bytes) {
-    std::snprintf(digits, sizeof digits, "%02X", b);
-    if (!text.empty()) text += ' ';
-    text += digits;
-  }
-  return text;
 }
 
 ::testing::AssertionResult SameBytes(std::span<const std::uint8_t> got,

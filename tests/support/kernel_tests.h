@@ -12,6 +12,8 @@
 #include <string_view>
 #include <vector>
 
+#include "support/hex.h"
+#include "support/random.h"
 #include "trelvane/convert.h"
 
 namespace trelvane::test {
@@ -40,7 +42,7 @@ std::string KernelParamName(const ::testing::TestParamInfo<std::string>& info);
 
 /// "D0 69 61" -> {0xD0, 0x69, 0x61}; blanks are ignored.
 Bytes Hex(std::string_view text);
-std::string ToHex(std::span<const std::uint8_t> bytes);
+inline std::string ToHex(std::span<const std::uint8_t> bytes) { return testing::HexText(bytes); }
 
 /// Equal bytes, or a message naming sizes and the first difference with context.
 ::testing::AssertionResult SameBytes(std::span<const std::uint8_t> got,
@@ -49,25 +51,8 @@ std::string ToHex(std::span<const std::uint8_t> bytes);
 /// Seed for the random tests: TRELVANE_TEST_SEED if set, else `fallback`.
 std::uint64_t Seed(std::uint64_t fallback);
 
-/// A small, fast generator (SplitMix64); the tests draw many numbers.
-class Rng {
- public:
-  using result_type = std::uint64_t;
-  explicit Rng(std::uint64_t seed) : state_(seed) {}
-  static constexpr result_type min() { return 0; }
-  static constexpr result_type max() { return ~result_type{0}; }
-  result_type operator()() {
-    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ULL);
-    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
-    z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
-    return z ^ (z >> 31);
-  }
-  /// 0..n-1.
-  std::size_t Below(std::size_t n) { return static_cast<std::size_t>((*this)() % n); }
-
- private:
-  std::uint64_t state_;
-};
+/// The tests draw many numbers.
+using Rng = testing::SplitMix64;
 
 /// Random text of exactly `size` bytes, rich in what the engine treats
 /// specially: NUL, plain ASCII runs, C4/C5 pairs (letters and not), E2 80 9x

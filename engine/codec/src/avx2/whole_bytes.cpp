@@ -1,0 +1,162 @@
+// AVX2 whole-code-page conversion of single-byte input.
+#include "avx2/avx2.h"
+#include "whole_code_page.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+
+#if TRELVANE_X86_64_KERNELS
+
+namespace trelvane::detail::avx2 {
+
+namespace {
+
+// Blocks with no more high bytes than this write each one's entry alone.
+constexpr int kFewHighBytes = 5;
+
+// For an 8-byte group whose bytes with a second output byte are marked in
+// the index: the shuffle that spreads [8 first bytes | 8 second bytes] into
+// output order, each second byte right after its first.
+constexpr auto kSpreadSeconds = [] {
+  std::array<std::array<std::uint8_t, 16>, 256> masks{};
+  for (int seconds = 0; seconds < 256; ++seconds) {
+    int next = 0;
+    for (int k = 0; k < 8; ++k) {
+      masks[seconds][next++] = static_cast<std::uint8_t>(k);
+      if (seconds & (1 << k)) masks[seconds][next++] = static_cast<std::uint8_t>(8 + k);
+    }
+    while (next < 16) masks[seconds][next++] = 0x80;
+  }
+  return masks;
+}();
+
+TRELVANE_AVX2 inline __m128i Half(__m256i v, int half) {
+  return half == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
+}
+
+// Stores the bytes of `slots` that are not 0, and its bytes 0, 4, 8 and 12
+// (each input byte's first output byte, which may be a NUL) whatever they
+// are; may write up to 8 bytes past them.
+TRELVANE_AVX2 inline std::uint8_t* StoreSlots(std::uint8_t* out, __m128i slots) {
+  const std::uint32_t keep =
+      (~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(slots, _mm_setzero_si128()))) & 0xFFFF) |
+      0x1111;
+  for (int g = 0; g < 2; ++g) {
+    const std::uint32_t kept = (keep >> (8 * g)) & 0xFF;
+    __m128i gather = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGatherKept[kept].data()));
+    if (g == 1) gather = _mm_add_epi8(gather, _mm_set1_epi8(8));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(slots, gather));
+    out += _mm_popcnt_u32(kept);
+  }
+  return out;
+}
+
+}  // namespace
+
+// Whole-code-page conversion of single-byte input: each high byte's one to
+// three output bytes are looked up with nibble shuffles. Where no byte of an
+// 8-byte group writes three, its first and second bytes are spread by one
+// shuffle; otherwise each byte gets four slots, and the bytes in them are
+// moved together.
+TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                     const WholeByteEntry* table, WholeCounts& counts, std::size_t* consumed) {
+  alignas(32) std::uint8_t first[128], second[128], third[128], flags[128];
+  int letter_weight = 0;
+  for (int h = 0; h < 128; ++h) {
+    const WholeByteEntry& entry = table[0x80 + h];
+    first[h] = entry.bytes[0];
+    second[h] = entry.length > 1 ? entry.bytes[1] : 0;
+    third[h] = entry.length > 2 ? entry.bytes[2] : 0;
+    flags[h] = static_cast<std::uint8_t>((entry.letters != 0 ? 1 : 0) | (entry.lost != 0 ? 2 : 0));
+    letter_weight = std::max<int>(letter_weight, entry.letters);
+  }
+  const NibbleTable first_table = MakeNibbleTable(first);
+  const NibbleTable second_table = MakeNibbleTable(second);
+  const NibbleTable third_table = MakeNibbleTable(third);
+  const NibbleTable flag_table = MakeNibbleTable(flags);
+  const __m256i zero = _mm256_setzero_si256();
+
+  std::uint8_t* const start = out;
+  std::int64_t letters = 0;
+  std::size_t i = 0;
+  for (; i + 32 <= n; i += 32) {
+    const __m256i v = Load(in + i);
+    const std::uint32_t high = Mask(v);
+    if (high == 0) {
+      Store(out, v);
+      out += 32;
+      continue;
+    }
+    if (_mm_popcnt_u32(high) <= kFewHighBytes) {
+      // Few: the ASCII around them is stored as it is, each one's entry
+      // written where it falls; the lookups would cost more.
+      // A copy of the block, so that no load reaches past it.
+      alignas(32) std::uint8_t block[64];
+      Store(block, v);
+      std::uint32_t rest = high;
+      std::size_t from = 0;
+      for (;;) {
+        const std::size_t to = rest != 0 ? _tzcnt_u32(rest) : 32;
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + from)));
+        if (to - from > 16)
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + from + 16)));
+        out += to - from;
+        if (rest == 0) break;
+        const WholeByteEntry& entry = table[in[i + to]];
+        std::memcpy(out, entry.bytes, 4);
+        out += entry.length;
+        letters += entry.letters;
+        if (entry.lost != 0) {
+          if (counts.first_loss == kNoLoss) counts.first_loss = i + to;
+          ++counts.left_out;
+        }
+        from = to + 1;
+        rest &= rest - 1;
+      }
+      continue;
+    }
+    // Bytes below 0x80 look up 0: they are their own first byte and have no other.
+    const __m256i b0 = _mm256_blendv_epi8(v, LookupHigh(first_table, v), v);
+    const __m256i b1 = LookupHigh(second_table, v);
+    const __m256i b2 = LookupHigh(third_table, v);
+    const __m256i flag = LookupHigh(flag_table, v);
+    letters += letter_weight * _mm_popcnt_u32(Mask(_mm256_slli_epi16(flag, 7)));
+    if (const std::uint32_t lost = Mask(_mm256_slli_epi16(flag, 6)); lost != 0) {
+      if (counts.first_loss == kNoLoss) counts.first_loss = i + _tzcnt_u32(lost);
+      counts.left_out += _mm_popcnt_u32(lost);
+    }
+    const std::uint32_t seconds = ~Mask(_mm256_cmpeq_epi8(b1, zero));
+    const std::uint32_t thirds = ~Mask(_mm256_cmpeq_epi8(b2, zero));
+    for (int half = 0; half < 2; ++half) {
+      const __m128i x0 = Half(b0, half), x1 = Half(b1, half);
+      const __m128i groups[2] = {_mm_unpacklo_epi64(x0, x1), _mm_unpackhi_epi64(x0, x1)};
+      const __m128i pairs[2] = {_mm_unpacklo_epi8(x0, x1), _mm_unpackhi_epi8(x0, x1)};
+      for (int g = 0; g < 2; ++g) {
+        const int at = 16 * half + 8 * g;
+        if (((thirds >> at) & 0xFF) == 0) {
+          const std::uint32_t marked = (seconds >> at) & 0xFF;
+          const __m128i spread = _mm_shuffle_epi8(
+              groups[g], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadSeconds[marked].data())));
+          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), spread);
+          out += 8 + _mm_popcnt_u32(marked);
+          continue;
+        }
+        // Four slots a byte: [first, second, third, 0].
+        const __m128i x2 = Half(b2, half);
+        const __m128i third_words = g == 0 ? _mm_unpacklo_epi8(x2, _mm_setzero_si128())
+                                           : _mm_unpackhi_epi8(x2, _mm_setzero_si128());
+        out = StoreSlots(out, _mm_unpacklo_epi16(pairs[g], third_words));
+        out = StoreSlots(out, _mm_unpackhi_epi16(pairs[g], third_words));
+      }
+    }
+  }
+  counts.letters += letters;
+  *consumed = i;
+  return static_cast<std::size_t>(out - start);
+}
+
+}  // namespace trelvane::detail::avx2
+
+#endif
