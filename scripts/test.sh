@@ -18,5 +18,9 @@ scripts/package-test.sh build
 scripts/sanitize.sh
 scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
 scripts/build-windows.sh
-ctest --test-dir build-windows --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600
+# Wine on a loaded machine now and then fails to start a test's child
+# process (CreateProcessW, seen once in cli_tests): a test executable that
+# fails runs once more, and fails the run only if it fails again.
+ctest --test-dir build-windows --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 \
+  --repeat until-pass:2
 scripts/windows-desktop-test.sh build-windows/packages/trelvane-*-windows-x86_64.msi
