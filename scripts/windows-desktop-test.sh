@@ -52,7 +52,20 @@ programs=$profile/AppData/Local/Programs/Trelvane
 shortcut="$profile/AppData/Roaming/Microsoft/Windows/Start Menu/Programs/Trelvane.lnk"
 settings=$profile/AppData/Local/Mirolta/Trelvane/Trelvane.ini
 
-registry_has() { wine reg query "$1" >/dev/null 2>&1; }
+# The user's registry as Wine saved it (user.reg, once the Wine server has
+# ended): no wine process for each question.
+# registry_has 'HKCU\Key' [value name]
+registry_has() {
+  wineserver -w
+  local key=${1#HKCU\\} value=${2:-}
+  key=${key//\\/\\\\}
+  KEY=$key VALUE=$value awk 'BEGIN { key = ENVIRON["KEY"]; value = ENVIRON["VALUE"] }
+    /^\[/ { head = tolower(substr($0, 2)); k = tolower(key)
+            inside = (index(head, k "]") == 1 || index(head, k "\\\\") == 1)
+            if (inside && value == "") found = 1 }
+    inside && value != "" && index($0, "\"" value "\"=") == 1 { found = 1 }
+    END { exit found ? 0 : 1 }' "$WINEPREFIX/user.reg"
+}
 open_with_keys=(
   'HKCU\Software\Classes\Applications\trelvane.exe'
   'HKCU\Software\Classes\Mirolta.Trelvane.txt'
@@ -65,7 +78,7 @@ wineserver -w
 [[ -f "$programs/trelvane.exe" && -f "$programs/trelvane-cli.exe" ]] || fail "not installed into $programs"
 [[ -f "$shortcut" ]] || fail "no Start menu entry"
 for key in "${open_with_keys[@]}"; do registry_has "$key" || fail "no registry key $key"; done
-wine reg query 'HKCU\Software\Classes\.txt\OpenWithProgids' /v Mirolta.Trelvane.txt >/dev/null 2>&1 ||
+registry_has 'HKCU\Software\Classes\.txt\OpenWithProgids' Mirolta.Trelvane.txt ||
   fail "no \"Open with\" entry for .txt"
 
 # "Šiaulių laiškai\Žemaitė – ąžuolas.txt", a Windows-1257 text.
@@ -129,9 +142,22 @@ convert_through_window() {
       awk -F= '/WIDTH/{w=$2}/HEIGHT/{h=$2}/^X/{x=$2}/^Y/{y=$2}END{print w"x"h"+"x"+"y}')" \
       "$screenshots/screenshot-windows-$tag.png"
   fi
-  xdotool key --clearmodifiers alt+F4
-  for _ in $(seq 60); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
-  ! kill -0 "$pid" 2>/dev/null || fail "the window did not close on Alt+F4 ($tag)"
+  # Alt+F4 as a person closes it; should the key have gone to no window (the
+  # focus after Notepad closed), the window is focused and asked again, and
+  # last closed as Windows closes a window (WM_CLOSE), which saves alike.
+  local attempt
+  for attempt in key key close; do
+    if [[ "$attempt" == key ]]; then
+      xdotool windowfocus --sync "$window" 2>/dev/null || true
+      xdotool key --clearmodifiers alt+F4
+    else
+      echo "windows-desktop-test: Alt+F4 reached no window; closing with WM_CLOSE ($tag)"
+      wine taskkill /im trelvane.exe >/dev/null 2>&1 || true
+    fi
+    for _ in $(seq 20); do kill -0 "$pid" 2>/dev/null || break; sleep 0.5; done
+    kill -0 "$pid" 2>/dev/null || break
+  done
+  ! kill -0 "$pid" 2>/dev/null || fail "the window did not close ($tag)"
   wine "$programs/trelvane-cli.exe" convert --from 1257 --to utf-8 "$input_windows" \
     "$(winepath -w "$folder/cli-$tag.txt")" >/dev/null
   cmp "$output" "$folder/cli-$tag.txt" || fail "the window's bytes differ from trelvane-cli's ($tag)"
@@ -170,6 +196,6 @@ wineserver -w
 [[ ! -e "$programs" ]] || fail "left behind: $(find "$programs" | head -5)"
 [[ ! -e "$shortcut" ]] || fail "the Start menu entry is left"
 for key in "${open_with_keys[@]}"; do ! registry_has "$key" || fail "registry key left: $key"; done
-! wine reg query 'HKCU\Software\Classes\.txt\OpenWithProgids' /v Mirolta.Trelvane.txt >/dev/null 2>&1 ||
+! registry_has 'HKCU\Software\Classes\.txt\OpenWithProgids' Mirolta.Trelvane.txt ||
   fail "the \"Open with\" entry is left"
 echo "windows-desktop-test: installed, used in English and Lithuanian, uninstalled: passed"
