@@ -37,6 +37,7 @@ AboutFacts ThisBuildAboutFacts(const QString& ini_file_name) {
   facts.maker_url = QString::fromUtf8(build::kMakerUrl);
   facts.online_url = QString::fromUtf8(build::kOnlineUrl);
   facts.ini_file_name = QDir::toNativeSeparators(ini_file_name);
+  facts.qt_version = QStringLiteral(QT_VERSION_STR);
   return facts;
 }
 
@@ -65,8 +66,10 @@ QStringList AboutLines(const AboutFacts& facts) {
       facts.online_url,
       QString(),
       Tr(QT_TRANSLATE_NOOP("AboutPage", "Trelvane compiled for %1 %2-bit, compilation date: %3, time: %4:%5"))
-          .arg(facts.build_system, QString::number(facts.build_bits), BuildDate(facts),
-               Digits(facts.build_hour, 2), Digits(facts.build_minute, 2)),
+              .arg(facts.build_system, QString::number(facts.build_bits), BuildDate(facts),
+                   Digits(facts.build_hour, 2), Digits(facts.build_minute, 2)) +
+          // A name, the same in every language.
+          (facts.qt_version.isEmpty() ? QString() : QStringLiteral(", Qt ") + facts.qt_version),
       QString(),
       Tr(QT_TRANSLATE_NOOP("AboutPage", "INI file location:")),
       facts.ini_file_name,

@@ -18,6 +18,7 @@ struct AboutFacts {
   QString maker_url;
   QString online_url;
   QString ini_file_name;  // shown as given
+  QString qt_version;     // the Qt compiled against, which ships with it on Windows; empty: not shown
 };
 
 /// What this build knows about itself, with `ini_file_name` in native

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QStringList>
 #include <QTranslator>
 
 #include <memory>
@@ -113,7 +114,9 @@ bool AsksForLithuanian(const QByteArray& lc_all, const QByteArray& lc_messages, 
 
 bool SystemAsksForLithuanian() {
 #ifdef _WIN32
-  return QLocale::system().language() == QLocale::Lithuanian;
+  // The display language the user chose, not the format of dates and numbers.
+  const QStringList languages = QLocale::system().uiLanguages();
+  return !languages.isEmpty() && QLocale(languages.front()).language() == QLocale::Lithuanian;
 #else
   return AsksForLithuanian(qgetenv("LC_ALL"), qgetenv("LC_MESSAGES"), qgetenv("LANG"));
 #endif

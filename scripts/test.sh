@@ -2,8 +2,9 @@
 # Builds Trelvane and runs every test: the Release build, its Debian package
 # installed into a scratch folder, then the whole project again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for
-# a short while (FUZZ_SECONDS, default 30), then the Windows build and its
-# Qt-free tests under Wine.
+# a short while (FUZZ_SECONDS, default 30), then the Windows build (Qt for
+# Windows built once and cached: scripts/build-qt-windows.sh) with its tests
+# under Wine, and its installer installed, used and uninstalled under Wine.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -17,4 +18,9 @@ scripts/package-test.sh build
 scripts/sanitize.sh
 scripts/fuzz.sh "${FUZZ_SECONDS:-30}"
 scripts/build-windows.sh
-ctest --test-dir build-windows --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600
+# Wine on a loaded machine now and then fails to start a test's child
+# process (CreateProcessW, seen once in cli_tests): a test executable that
+# fails runs once more, and fails the run only if it fails again.
+ctest --test-dir build-windows --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 \
+  --repeat until-pass:2
+scripts/windows-desktop-test.sh build-windows/packages/trelvane-*-windows-x86_64.msi

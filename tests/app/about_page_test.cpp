@@ -47,6 +47,13 @@ TEST(AboutPage, EachFactOnItsLine) {
   for (const QString& line : lines) EXPECT_FALSE(line.contains(QLatin1Char('%'))) << line.toStdString();
 }
 
+TEST(AboutPage, TheQtVersionFollowsTheBuildLineUntranslated) {
+  AboutFacts facts = Facts();
+  facts.qt_version = QStringLiteral("6.4.2");
+  EXPECT_EQ(AboutLines(facts)[21],
+            QStringLiteral("Trelvane compiled for Windows 64-bit, compilation date: 2025/11/05, time: 09:05, Qt 6.4.2"));
+}
+
 TEST(AboutPage, VersionAndTimeEdges) {
   const struct {
     int hour;
@@ -104,6 +111,8 @@ TEST(AboutPage, ThisBuildsFacts) {
   EXPECT_LE(facts.build_minute, 59);
   EXPECT_FALSE(facts.build_system.isEmpty());
   EXPECT_EQ(facts.build_bits, static_cast<int>(sizeof(void*) * 8));
+  // The Qt compiled against: on Windows the one shipped beside the program.
+  EXPECT_EQ(facts.qt_version, QStringLiteral(QT_VERSION_STR));
   for (const QString& address : {facts.maker_url, facts.online_url}) {
     const QUrl url(address, QUrl::StrictMode);
     EXPECT_TRUE(url.isValid() && url.scheme().startsWith(QStringLiteral("http")) && !url.host().isEmpty())

@@ -400,6 +400,9 @@ TEST_F(BatchTabTest, TheReportCountsTheFilesWrittenAndApartTheFailedAndTheLossyO
 }
 
 TEST_F(BatchTabTest, ANameThatIsNotUtf8IsConvertedUnderItsOwnNameNotMistakenForAnother) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Windows names are UTF-16 text: no name holds bytes that are not text";
+#else
   namespace fs = std::filesystem;
   const fs::path in = QFile::encodeName(In()).toStdString();
   const fs::path out = QFile::encodeName(Out()).toStdString();
@@ -426,9 +429,12 @@ TEST_F(BatchTabTest, ANameThatIsNotUtf8IsConvertedUnderItsOwnNameNotMistakenForA
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(converted), {}), "\xEF\xBB\xBF" "abc");
   EXPECT_EQ(ReadFile(Out() + QStringLiteral("/a\uFFFD.txt")), QByteArray("\xEF\xBB\xBF" "other file"));
   EXPECT_EQ(Results(), Report(2));
+#endif
 }
 
 TEST_F(BatchTabTest, PickersProposeTheOutputAndEndEveryTextWithADelimiter) {
+  // Paths as the real pickers give them: with the system's separators.
+  const auto N = [](const char* path) { return QDir::toNativeSeparators(QString::fromUtf8(path)); };
   auto& input = Edit("InputDirectoryNameEdit");
   auto& output = Edit("OutputDirectoryNameEdit");
   const auto pick_input = [&](const QString& answer) {
@@ -443,41 +449,41 @@ TEST_F(BatchTabTest, PickersProposeTheOutputAndEndEveryTextWithADelimiter) {
   };
 
   // A typed directory is not where the first pick opens.
-  input.setText(QStringLiteral("/typed"));
-  output.setText(QStringLiteral("/typed too"));
-  auto dialog = pick_input(QStringLiteral("/data/Letters"));
+  input.setText(N("/typed"));
+  output.setText(N("/typed too"));
+  auto dialog = pick_input(N("/data/Letters"));
   EXPECT_EQ(dialog.title, QStringLiteral("Select input directory"));
   EXPECT_EQ(dialog.initial_directory, QString());
-  EXPECT_EQ(input.text(), QStringLiteral("/data/Letters/"));
-  EXPECT_EQ(output.text(), QStringLiteral("/data/Letters_out/"));
+  EXPECT_EQ(input.text(), N("/data/Letters/"));
+  EXPECT_EQ(output.text(), N("/data/Letters_out/"));
 
   // Cancelled: nothing changes, and the next pick still opens where the last one ended.
   dialog = pick_input(QString());
-  EXPECT_EQ(dialog.initial_directory, QStringLiteral("/data/Letters/"));
-  EXPECT_EQ(input.text(), QStringLiteral("/data/Letters/"));
-  EXPECT_EQ(output.text(), QStringLiteral("/data/Letters_out/"));
+  EXPECT_EQ(dialog.initial_directory, N("/data/Letters/"));
+  EXPECT_EQ(input.text(), N("/data/Letters/"));
+  EXPECT_EQ(output.text(), N("/data/Letters_out/"));
 
-  dialog = pick_output(QStringLiteral("/elsewhere/"));
+  dialog = pick_output(N("/elsewhere/"));
   EXPECT_EQ(dialog.title, QStringLiteral("Select output directory"));
-  EXPECT_EQ(dialog.initial_directory, QStringLiteral("/data/Letters_out/"));
-  EXPECT_EQ(output.text(), QStringLiteral("/elsewhere/"));
+  EXPECT_EQ(dialog.initial_directory, N("/data/Letters_out/"));
+  EXPECT_EQ(output.text(), N("/elsewhere/"));
 
   // A cancelled output pick empties the edit and where the next one opens.
   dialog = pick_output(QString());
-  EXPECT_EQ(dialog.initial_directory, QStringLiteral("/elsewhere/"));
+  EXPECT_EQ(dialog.initial_directory, N("/elsewhere/"));
   EXPECT_EQ(output.text(), QString());
-  EXPECT_EQ(input.text(), QStringLiteral("/data/Letters/"));
+  EXPECT_EQ(input.text(), N("/data/Letters/"));
   EXPECT_EQ(pick_output(QString()).initial_directory, QString());
 
   // The root, and a proposal that replaces what the output edit held.
-  output.setText(QStringLiteral("/typed"));
-  pick_input(QStringLiteral("/"));
-  EXPECT_EQ(input.text(), QStringLiteral("/"));
-  EXPECT_EQ(output.text(), QStringLiteral("/_out/"));
-  EXPECT_EQ(pick_output(QStringLiteral("/x")).initial_directory, QStringLiteral("/_out/"));
-  EXPECT_EQ(output.text(), QStringLiteral("/x/"));
-  EXPECT_EQ(window_->State().InputDialogDirectory, QStringLiteral("/"));
-  EXPECT_EQ(window_->State().OutputDialogDirectory, QStringLiteral("/x/"));
+  output.setText(N("/typed"));
+  pick_input(N("/"));
+  EXPECT_EQ(input.text(), N("/"));
+  EXPECT_EQ(output.text(), N("/_out/"));
+  EXPECT_EQ(pick_output(N("/x")).initial_directory, N("/_out/"));
+  EXPECT_EQ(output.text(), N("/x/"));
+  EXPECT_EQ(window_->State().InputDialogDirectory, N("/"));
+  EXPECT_EQ(window_->State().OutputDialogDirectory, N("/x/"));
   EXPECT_TRUE(platform_.messages.empty());
 }
 
@@ -497,10 +503,10 @@ TEST_F(BatchTabTest, ADroppedFolderIsTakenAsTheInputDirectory) {
     const DropOutcome outcome = DragAndDrop(*target, {folder}, Qt::CopyAction | Qt::MoveAction);
     EXPECT_TRUE(outcome.accepted);
     EXPECT_EQ(outcome.action, Qt::CopyAction);
-    EXPECT_EQ(input.text(), In() + QStringLiteral("/"));
-    EXPECT_EQ(output.text(), In() + QStringLiteral("_out/"));
-    EXPECT_EQ(window_->State().InputDialogDirectory, In() + QStringLiteral("/"));
-    EXPECT_EQ(window_->State().OutputDialogDirectory, In() + QStringLiteral("_out/"));
+    EXPECT_EQ(input.text(), QDir::toNativeSeparators(In() + QStringLiteral("/")));
+    EXPECT_EQ(output.text(), QDir::toNativeSeparators(In() + QStringLiteral("_out/")));
+    EXPECT_EQ(window_->State().InputDialogDirectory, QDir::toNativeSeparators(In() + QStringLiteral("/")));
+    EXPECT_EQ(window_->State().OutputDialogDirectory, QDir::toNativeSeparators(In() + QStringLiteral("_out/")));
   }
   input.setText(QStringLiteral("before"));
   EXPECT_FALSE(DragAndDrop(*window_, {folder, QUrl::fromLocalFile(Out())}, Qt::CopyAction).accepted);

@@ -81,6 +81,7 @@ class CaptionsTest : public WindowTest, public ::testing::WithParamInterface<dou
 };
 
 TEST_P(CaptionsTest, EveryCaptionIsShownWholeAndNothingOverlaps) {
+  if (FontsAreStandIns() && GetParam() != 0) GTEST_SKIP() << kStandInFontsReason;
   auto window = OpenWindow();
   window->show();
   auto& pages = Find<QTabWidget>(*window, "TrelvanePageControl");

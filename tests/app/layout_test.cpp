@@ -111,6 +111,7 @@ void ExpectNominalPlaces(TTrelvaneForm& window, QSize grown) {
 }
 
 TEST_F(LayoutTest, EveryControlIsWhereTheLayoutPutsIt) {
+  if (FontsAreStandIns()) GTEST_SKIP() << kStandInFontsReason;
   auto window = OpenWindow();
   EXPECT_EQ(window->windowTitle(), QStringLiteral("Trelvane"));
   EXPECT_EQ(window->size(), kNominalWindow);
@@ -195,6 +196,7 @@ TEST_F(LayoutTest, TabOrderIsReadingOrder) {
 }
 
 TEST_F(LayoutTest, ShowingCentresTheWindowOnThePrimaryScreen) {
+  if (FontsAreStandIns()) GTEST_SKIP() << kStandInFontsReason;
   auto window = OpenWindow();
   window->show();
   const QRect screen = QGuiApplication::primaryScreen()->geometry();

@@ -138,7 +138,7 @@ TEST_F(LithuanianWindowTest, CaptionsListsAndAboutPageReadAsExpected) {
   EXPECT_EQ(about[8], QStringLiteral("„Trelvane“ konvertuoja šias koduotes:"));
   // The system and its bits apart, the date as Lithuanian writes it.
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^„Trelvane“ sukompiliuota \\S+ \\(\\d+ bitų\\) sistemai, "
-                                                "kompiliavimo data: \\d{4}-\\d\\d-\\d\\d, laikas: \\d\\d:\\d\\d$"))
+                                                "kompiliavimo data: \\d{4}-\\d\\d-\\d\\d, laikas: \\d\\d:\\d\\d, Qt \\d+\\.\\d+\\.\\d+$"))
                   .match(about[21])
                   .hasMatch())
       << about[21].toStdString();
@@ -256,8 +256,14 @@ TEST_F(LithuanianWindowTest, TheFileDialogsNameAFolderInLithuanian) {
   RemoveLithuanian();
   const QString english = QAbstractFileIconProvider().type(folder);
   EXPECT_TRUE(InstallLithuanian());
+#ifdef _WIN32
+  // Windows' own name for the type, as Explorer shows it.
+  EXPECT_EQ(english, QStringLiteral("File Folder"));
+  EXPECT_EQ(lithuanian, QStringLiteral("Failų aplankas"));
+#else
   EXPECT_EQ(english, QStringLiteral("Folder"));
   EXPECT_EQ(lithuanian, QStringLiteral("Aplankas"));
+#endif
 }
 
 TEST_F(LithuanianWindowTest, ABatchReportWithAFailedFileIsLithuanian) {

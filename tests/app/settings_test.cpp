@@ -25,6 +25,15 @@ struct RoundTrip {
   SaveOutcome outcome;
 };
 
+// What the window writes into a new file, or a file without line endings:
+// lines end as the system's text files do.
+QByteArray NewLines(QByteArray text) {
+#ifdef _WIN32
+  text.replace("\n", "\r\n");
+#endif
+  return text;
+}
+
 void SelectOutput(QWidget& w, int position) {
   w.findChild<QComboBox*>(QStringLiteral("OutputFileFormatComboBox"))->setCurrentIndex(position);
 }
@@ -36,7 +45,7 @@ void TypeExtensions(QWidget& w, const QString& text) {
 TEST_F(SettingsTest, ClosingWritesOnlyWhatDiffersFromTheFile) {
   const RoundTrip cases[] = {
       {"output changed, no file yet", {}, [](QWidget& w) { SelectOutput(w, kUtf8); },
-       "[Trelvane]\noutput_charset_select=7\n", SaveOutcome::kWritten},
+       NewLines("[Trelvane]\noutput_charset_select=7\n"), SaveOutcome::kWritten},
       {"stored default left as it is", "[Trelvane]\noutput_charset_select = 6\n", [](QWidget&) {},
        "[Trelvane]\noutput_charset_select = 6\n", SaveOutcome::kNothingChanged},
       {"back to the default is written", "[Trelvane]\noutput_charset_select=7\n",
@@ -64,12 +73,12 @@ TEST_F(SettingsTest, ClosingWritesOnlyWhatDiffersFromTheFile) {
        },
        "[Trelvane]\nfile_extensions=\"txt;h\"\n", SaveOutcome::kNothingChanged},
       {"blanks at the ends survive in quotes", {}, [](QWidget& w) { TypeExtensions(w, QStringLiteral(" txt ")); },
-       "[Trelvane]\nfile_extensions=\" txt \"\n", SaveOutcome::kWritten},
+       NewLines("[Trelvane]\nfile_extensions=\" txt \"\n"), SaveOutcome::kWritten},
       {"bytes that are no UTF-8 stay as they are", "[Trelvane]\nfile_extensions=t\xFFt\n", [](QWidget&) {},
        "[Trelvane]\nfile_extensions=t\xFFt\n", SaveOutcome::kNothingChanged},
       {"non-ASCII extensions as UTF-8", {},
        [](QWidget& w) { TypeExtensions(w, QStringLiteral("t\u0161t;\u017E")); },
-       "[Trelvane]\nfile_extensions=t\xC5\xA1t;\xC5\xBE\n", SaveOutcome::kWritten},
+       NewLines("[Trelvane]\nfile_extensions=t\xC5\xA1t;\xC5\xBE\n"), SaveOutcome::kWritten},
       {"names matched without case, everything else kept",
        "\xEF\xBB\xBF; kept comment\r\n[Other]\r\nkey = value\r\nnot a key line\r\n\r\n"
        "[TRELVANE]\r\nOutput_Charset_Select = 3 \r\n; about the next section\r\n\r\n[Last]\r\nx=1\r\n; end",
@@ -83,7 +92,7 @@ TEST_F(SettingsTest, ClosingWritesOnlyWhatDiffersFromTheFile) {
        SaveOutcome::kWritten},
       {"all characters saved under a key of its own", {},
        [](QWidget& w) { w.findChild<QCheckBox*>(QStringLiteral("AllCharactersCheckBox"))->setChecked(true); },
-       "[Trelvane]\nconvert_all_characters=1\n", SaveOutcome::kWritten},
+       NewLines("[Trelvane]\nconvert_all_characters=1\n"), SaveOutcome::kWritten},
       {"a file without that key reads as off", "[Trelvane]\noutput_charset_select=7\n",
        [](QWidget& w) {
          EXPECT_FALSE(w.findChild<QCheckBox*>(QStringLiteral("AllCharactersCheckBox"))->isChecked());
@@ -91,7 +100,7 @@ TEST_F(SettingsTest, ClosingWritesOnlyWhatDiffersFromTheFile) {
        "[Trelvane]\noutput_charset_select=7\n", SaveOutcome::kNothingChanged},
       {"line endings saved as their list position", {},
        [](QWidget& w) { w.findChild<QComboBox*>(QStringLiteral("LineEndingsComboBox"))->setCurrentIndex(2); },
-       "[Trelvane]\nline_endings=2\n", SaveOutcome::kWritten},
+       NewLines("[Trelvane]\nline_endings=2\n"), SaveOutcome::kWritten},
       {"a position the list lacks reads as keep", "[Trelvane]\nline_endings=9\n",
        [](QWidget& w) {
          EXPECT_EQ(w.findChild<QComboBox*>(QStringLiteral("LineEndingsComboBox"))->currentIndex(), 0);
@@ -162,7 +171,7 @@ TEST_F(SettingsTest, UnusablePerUserFolderFallsBackBesideTheProgram) {
             QDir::toNativeSeparators(ExecutableIni()));
   SelectOutput(*window, kUtf8);
   window->close();
-  EXPECT_EQ(ReadFile(ExecutableIni()), QByteArray("[Trelvane]\noutput_charset_select=7\n"));
+  EXPECT_EQ(ReadFile(ExecutableIni()), NewLines("[Trelvane]\noutput_charset_select=7\n"));
 }
 
 TEST_F(SettingsTest, UnreadableSettingsStartOnDefaultsAndAreNeverOverwritten) {

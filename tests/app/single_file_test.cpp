@@ -154,8 +154,9 @@ class SingleFileTest : public WindowTest {
     QCoreApplication::processEvents();
   }
 
-  QString Folder() const { return root_.path() + QStringLiteral("/files"); }
-  QString PathOf(const char* name) const { return Folder() + QLatin1Char('/') + QLatin1String(name); }
+  // Paths as the real pickers give them: with the system's separators.
+  QString Folder() const { return QDir::toNativeSeparators(root_.path() + QStringLiteral("/files")); }
+  QString PathOf(const char* name) const { return Folder() + QDir::separator() + QLatin1String(name); }
 
   template <typename Control>
   Control& Get(const char* name) {
@@ -536,13 +537,20 @@ TEST_F(SingleFileTest, BatchTabActiveLeavesTheMemosAlone) {
 
   // The messages still come; the "Single file" buttons and the cursor are
   // left to the command that set them. A name that is not UTF-8 is shown
-  // with a replacement character.
+  // with a replacement character (Windows names are always text).
+#ifdef _WIN32
+  const char* const gone = "gone.txt";
+  const QString gone_shown = QStringLiteral("gone.txt");
+#else
+  const char* const gone = "gone\xD0.txt";
+  const QString gone_shown = QStringLiteral("gone\uFFFD.txt");
+#endif
   for (QPushButton* button : {&ConvertButton(), &OpenInputButton(), &OpenOutputButton()})
     button->setEnabled(false);
   window_->setCursor(Qt::WaitCursor);
-  window_->ConvertFile(PathFromText(Folder()) / "gone\xD0.txt", PathFromText(PathOf("out.txt")));
-  EXPECT_EQ(MessageTexts(),
-            QStringList{QStringLiteral("Error: Unable to open input file:\r\n") + Folder() + QStringLiteral("/gone\uFFFD.txt")});
+  window_->ConvertFile(PathFromText(Folder()) / gone, PathFromText(PathOf("out.txt")));
+  EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Error: Unable to open input file:\r\n") + Folder() +
+                                        QDir::separator() + gone_shown});
   for (QPushButton* button : {&ConvertButton(), &OpenInputButton(), &OpenOutputButton()})
     EXPECT_FALSE(button->isEnabled()) << button->objectName().toStdString();
   EXPECT_EQ(window_->cursor().shape(), Qt::WaitCursor);

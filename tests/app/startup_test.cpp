@@ -65,7 +65,7 @@ TEST_F(StartupTest, AboutPageHoldsTheBuildAndTheSettingsFile) {
   EXPECT_EQ(lines, AboutLines(ThisBuildAboutFacts(UserIni())));
   EXPECT_EQ(lines[24], QDir::toNativeSeparators(UserIni()));
   EXPECT_TRUE(lines[21].contains(QRegularExpression(QStringLiteral(
-      "^Trelvane compiled for \\S+ \\d+-bit, compilation date: \\d{4}/\\d\\d/\\d\\d, time: \\d\\d:\\d\\d$"))))
+      "^Trelvane compiled for \\S+ \\d+-bit, compilation date: \\d{4}/\\d\\d/\\d\\d, time: \\d\\d:\\d\\d, Qt \\d+\\.\\d+\\.\\d+$"))))
       << lines[21].toStdString();
 }
 
@@ -147,6 +147,8 @@ TEST_F(StartupTest, ChangeHandlersCopyTheControlsAndWriteNothing) {
 }
 
 TEST_F(StartupTest, NamingListProposesWithoutTouchingTheCharsetOutsideEFormFiller) {
+  // Names as the real pickers give them: with the system's separators.
+  const auto N = [](const char* path) { return QDir::toNativeSeparators(QString::fromUtf8(path)); };
   auto window = OpenWindow();
   QWidget& w = *window;
   auto& naming_list = Find<QComboBox>(w, "OutputFileComboBox");
@@ -154,27 +156,29 @@ TEST_F(StartupTest, NamingListProposesWithoutTouchingTheCharsetOutsideEFormFille
   Find<QComboBox>(w, "OutputFileFormatComboBox").setCurrentIndex(kUtf8);
 
   // Typing an input name proposes nothing by itself.
-  Find<QLineEdit>(w, "InputFileNameEdit").setText(QStringLiteral("/home/a/letter.txt"));
+  Find<QLineEdit>(w, "InputFileNameEdit").setText(N("/home/a/letter.txt"));
   EXPECT_TRUE(output_name.text().isEmpty());
 
   Choose(naming_list, 1);
-  EXPECT_EQ(output_name.text(), QStringLiteral("/home/a/letter_out.txt"));
+  EXPECT_EQ(output_name.text(), N("/home/a/letter_out.txt"));
   EXPECT_EQ(window->State().Settings.AutoNamingMode, 1);
   EXPECT_EQ(window->State().Settings.OutputCharset, kUtf8);
 
   // A name the user typed is replaced by the next proposal.
-  output_name.setText(QStringLiteral("/tmp/mine.txt"));
+  output_name.setText(N("/tmp/mine.txt"));
   Choose(naming_list, 0);
-  EXPECT_EQ(output_name.text(), QStringLiteral("/home/a/letter_out.txt"));
+  EXPECT_EQ(output_name.text(), N("/home/a/letter_out.txt"));
   EXPECT_EQ(window->State().Settings.OutputCharset, kUtf8);
 
   // So is a name typed after it, when the entry already selected is chosen again.
-  output_name.setText(QStringLiteral("/tmp/mine.txt"));
+  output_name.setText(N("/tmp/mine.txt"));
   Choose(naming_list, 0);
-  EXPECT_EQ(output_name.text(), QStringLiteral("/home/a/letter_out.txt"));
+  EXPECT_EQ(output_name.text(), N("/home/a/letter_out.txt"));
 }
 
 TEST_F(StartupTest, EFormFillerNamingModeMovesTheOutputCharset) {
+  // Names as the real pickers give them: with the system's separators.
+  const auto N = [](const char* path) { return QDir::toNativeSeparators(QString::fromUtf8(path)); };
   WriteFile(UserIni(), "[Trelvane]\neFormFiller=1\n");
   auto window = OpenWindow();
   QWidget& w = *window;
@@ -188,9 +192,9 @@ TEST_F(StartupTest, EFormFillerNamingModeMovesTheOutputCharset) {
   EXPECT_EQ(window->State().Settings.OutputCharset, kUtf8Bom);
   EXPECT_EQ(output_list.currentIndex(), kUtf8Bom);
 
-  Find<QLineEdit>(w, "InputFileNameEdit").setText(QStringLiteral("/srv/forms/a.xml"));
+  Find<QLineEdit>(w, "InputFileNameEdit").setText(N("/srv/forms/a.xml"));
   Choose(naming_list, 2);
-  EXPECT_EQ(output_name.text(), QStringLiteral("/srv/forms/a.ffdata"));
+  EXPECT_EQ(output_name.text(), N("/srv/forms/a.ffdata"));
   EXPECT_EQ(window->State().Settings.OutputCharset, kUtf8);
   EXPECT_EQ(output_list.currentIndex(), kUtf8);
 
@@ -202,7 +206,7 @@ TEST_F(StartupTest, EFormFillerNamingModeMovesTheOutputCharset) {
 
   output_list.setCurrentIndex(kKbl);
   Choose(naming_list, 1);
-  EXPECT_EQ(output_name.text(), QStringLiteral("/srv/forms/a_out.txt"));
+  EXPECT_EQ(output_name.text(), N("/srv/forms/a_out.txt"));
   EXPECT_EQ(window->State().Settings.OutputCharset, kKbl);
   EXPECT_EQ(output_list.currentIndex(), kKbl);
 }
@@ -220,6 +224,9 @@ TEST_F(StartupTest, MemoLinesBreakAtCarriageReturnLineFeed) {
 }
 
 TEST_F(StartupTest, PerUserFolderIsTheDesktopConfigurationFolder) {
+#ifdef _WIN32
+  GTEST_SKIP() << "Linux's folder (XDG_CONFIG_HOME); Windows' is %LOCALAPPDATA% (windows_test.cpp)";
+#endif
   // The test main points XDG_CONFIG_HOME at a folder of its own.
   EXPECT_EQ(DefaultSettingsLocation().user_data_directory, qEnvironmentVariable("XDG_CONFIG_HOME"));
   EXPECT_EQ(DefaultSettingsLocation().executable_directory, QCoreApplication::applicationDirPath());

@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QDropEvent>
 #include <QFile>
+#include <QGuiApplication>
 #include <QMimeData>
 #include <QUrl>
 #include <QTemporaryDir>
@@ -74,6 +75,19 @@ class WindowTest : public ::testing::Test {
   QTemporaryDir root_;
   ScriptedPlatform platform_;
 };
+
+/// Qt's offscreen platform on Windows finds none of Windows' fonts and draws
+/// with a stand-in of other measures, so pixel places made for real fonts
+/// cannot hold there: the tests that check them say so and skip.
+inline bool FontsAreStandIns() {
+#ifdef _WIN32
+  return QGuiApplication::platformName() == QLatin1String("offscreen");
+#else
+  return false;
+#endif
+}
+inline constexpr char kStandInFontsReason[] =
+    "offscreen on Windows draws with a stand-in font of other measures (the real one: the windows platform)";
 
 /// A drag from a file manager, offering `actions`, ended by a drop on `target`.
 struct DropOutcome {

@@ -34,6 +34,8 @@ TEST(WindowTexts, KnownReasonsKeepTheSystemsEnglishWords) {
         std::errc::too_many_symbolic_link_levels, std::errc::file_too_large, std::errc::io_error,
         std::errc::not_enough_memory, std::errc::connection_refused}) {
     const std::error_code code = std::make_error_code(reason);
+    // Windows' C runtime has no words for some (ELOOP): the window's own stand.
+    if (code.message() == "Unknown error") continue;
     EXPECT_EQ(ReasonText(code), Utf8(code.message()));
   }
 }

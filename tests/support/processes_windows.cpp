@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cwchar>
 #include <stdexcept>
+#include <string>
 #include <thread>
 #include <utility>
 
@@ -125,12 +126,13 @@ Started::Started(const Launch& launch) : scratch_(std::make_unique<Scratch>()) {
       launch.arguments.empty() ? nullptr : Wide(launch.arguments[0]).c_str(), command_line.data(), nullptr,
       nullptr, TRUE, CREATE_UNICODE_ENVIRONMENT, environment.data(),
       directory.empty() ? nullptr : directory.c_str(), &startup, &process);
+  const DWORD error = started ? 0 : ::GetLastError();
   ::CloseHandle(in);
   ::CloseHandle(out);
   ::CloseHandle(err);
   if (!started) {
     if (feed != nullptr) ::CloseHandle(feed);
-    throw std::runtime_error("CreateProcessW failed");
+    throw std::runtime_error("CreateProcessW failed, error " + std::to_string(error));
   }
   ::CloseHandle(process.hThread);
   scratch_->process = process.hProcess;
