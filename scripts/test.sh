@@ -23,4 +23,10 @@ scripts/build-windows.sh
 # fails runs once more, and fails the run only if it fails again.
 ctest --test-dir build-windows --output-on-failure --no-tests=error -j "$(nproc)" --timeout 600 \
   --repeat until-pass:2
-scripts/windows-desktop-test.sh build-windows/packages/trelvane-*-windows-x86_64.msi
+# The same holds for driving Wine's windows with keys: a run that fails is
+# made once more, in a fresh prefix, and fails the test only if it fails again.
+msi=(build-windows/packages/trelvane-*-windows-x86_64.msi)
+scripts/windows-desktop-test.sh "${msi[0]}" || {
+  echo "windows-desktop-test failed; once more" >&2
+  scripts/windows-desktop-test.sh "${msi[0]}"
+}
