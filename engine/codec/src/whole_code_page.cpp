@@ -270,6 +270,19 @@ WholeByteTable MakeWholeRecodeTable(CodePage input, CodePage output) {
   return table;
 }
 
+WholeHighColumns HighColumnsOf(const WholeByteEntry* table) {
+  WholeHighColumns columns;
+  for (int h = 0; h < 128; ++h) {
+    const WholeByteEntry& entry = table[0x80 + h];
+    columns.first[h] = entry.bytes[0];
+    columns.second[h] = entry.length > 1 ? entry.bytes[1] : 0;
+    columns.third[h] = entry.length > 2 ? entry.bytes[2] : 0;
+    columns.flags[h] = static_cast<std::uint8_t>((entry.letters != 0 ? 1 : 0) | (entry.lost != 0 ? 2 : 0));
+    columns.letter_weight = std::max<int>(columns.letter_weight, entry.letters);
+  }
+  return columns;
+}
+
 namespace {
 
 // Whether the vector kernels can take a table: every byte writes one to

@@ -38,6 +38,18 @@ struct WholeByteEntry {
 static_assert(sizeof(WholeByteEntry) == 8);
 using WholeByteTable = std::array<WholeByteEntry, 256>;
 
+/// The entries of the bytes 0x80..0xFF as the vector kernels look them up:
+/// each one's first, second and third output byte (0: none), a flag (1 a
+/// letter, 2 lost), and what a letter adds to the count.
+struct WholeHighColumns {
+  alignas(64) std::uint8_t first[128];
+  alignas(64) std::uint8_t second[128];
+  alignas(64) std::uint8_t third[128];
+  alignas(64) std::uint8_t flags[128];
+  int letter_weight = 0;
+};
+WholeHighColumns HighColumnsOf(const WholeByteEntry* table);
+
 /// Single-byte to UTF-8; `letter_weight` is what each letter adds to the
 /// replaced-letter count (2 where the letter path counts it in two passes).
 WholeByteTable MakeWholeEncodeTable(CodePage input, int letter_weight);

@@ -81,6 +81,23 @@ inline constexpr auto kGatherKept = [] {
   return masks;
 }();
 
+// For an 8-byte group whose bytes with a second output byte (a letter's
+// UTF-8 trail) are marked in the index: the shuffle that spreads
+// [8 first bytes | 8 second bytes] into output order, each second byte
+// right after its first.
+inline constexpr auto kSpreadPairs = [] {
+  std::array<std::array<std::uint8_t, 16>, 256> masks{};
+  for (int marked = 0; marked < 256; ++marked) {
+    int next = 0;
+    for (int k = 0; k < 8; ++k) {
+      masks[marked][next++] = static_cast<std::uint8_t>(k);
+      if (marked & (1 << k)) masks[marked][next++] = static_cast<std::uint8_t>(8 + k);
+    }
+    while (next < 16) masks[marked][next++] = 0x80;
+  }
+  return masks;
+}();
+
 // Stores the bytes of `values` whose bit is set in `keep`, in order; may
 // write up to 8 bytes past the ones it keeps.
 TRELVANE_AVX2 inline std::uint8_t* StoreKept(std::uint8_t* out, __m256i values, std::uint32_t keep) {

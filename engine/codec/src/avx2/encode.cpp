@@ -2,31 +2,9 @@
 #include "avx2/avx2.h"
 #include "scalar/encode.h"
 
-#include <array>
-
 #if TRELVANE_X86_64_KERNELS
 
 namespace trelvane::detail::avx2 {
-
-namespace {
-
-// For an 8-byte group whose letters are marked in the index: the shuffle
-// that spreads [8 first bytes | 8 trail bytes] into UTF-8 order, each letter's
-// trail right after its lead.
-constexpr auto kSpreadLetters = [] {
-  std::array<std::array<std::uint8_t, 16>, 256> masks{};
-  for (int letters = 0; letters < 256; ++letters) {
-    int next = 0;
-    for (int k = 0; k < 8; ++k) {
-      masks[letters][next++] = static_cast<std::uint8_t>(k);
-      if (letters & (1 << k)) masks[letters][next++] = static_cast<std::uint8_t>(8 + k);
-    }
-    while (next < 16) masks[letters][next++] = 0x80;
-  }
-  return masks;
-}();
-
-}  // namespace
 
 TRELVANE_AVX2 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                  const EncodeTable& table, EncodeCounts& counts) {
@@ -75,7 +53,7 @@ TRELVANE_AVX2 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uin
       for (int g = 0; g < 2; ++g) {
         const std::uint32_t marked = (letters >> (16 * half + 8 * g)) & 0xFF;
         const __m128i spread = _mm_shuffle_epi8(
-            groups[g], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadLetters[marked].data())));
+            groups[g], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadPairs[marked].data())));
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out), spread);
         out += 8 + _mm_popcnt_u32(marked);
       }

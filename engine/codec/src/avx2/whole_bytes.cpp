@@ -2,8 +2,6 @@
 #include "avx2/avx2.h"
 #include "whole_code_page.h"
 
-#include <algorithm>
-#include <array>
 #include <cstring>
 
 #if TRELVANE_X86_64_KERNELS
@@ -14,22 +12,6 @@ namespace {
 
 // Blocks with no more high bytes than this write each one's entry alone.
 constexpr int kFewHighBytes = 5;
-
-// For an 8-byte group whose bytes with a second output byte are marked in
-// the index: the shuffle that spreads [8 first bytes | 8 second bytes] into
-// output order, each second byte right after its first.
-constexpr auto kSpreadSeconds = [] {
-  std::array<std::array<std::uint8_t, 16>, 256> masks{};
-  for (int seconds = 0; seconds < 256; ++seconds) {
-    int next = 0;
-    for (int k = 0; k < 8; ++k) {
-      masks[seconds][next++] = static_cast<std::uint8_t>(k);
-      if (seconds & (1 << k)) masks[seconds][next++] = static_cast<std::uint8_t>(8 + k);
-    }
-    while (next < 16) masks[seconds][next++] = 0x80;
-  }
-  return masks;
-}();
 
 TRELVANE_AVX2 inline __m128i Half(__m256i v, int half) {
   return half == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
@@ -61,20 +43,12 @@ TRELVANE_AVX2 inline std::uint8_t* StoreSlots(std::uint8_t* out, __m128i slots) 
 // moved together.
 TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                      const WholeByteEntry* table, WholeCounts& counts, std::size_t* consumed) {
-  alignas(32) std::uint8_t first[128], second[128], third[128], flags[128];
-  int letter_weight = 0;
-  for (int h = 0; h < 128; ++h) {
-    const WholeByteEntry& entry = table[0x80 + h];
-    first[h] = entry.bytes[0];
-    second[h] = entry.length > 1 ? entry.bytes[1] : 0;
-    third[h] = entry.length > 2 ? entry.bytes[2] : 0;
-    flags[h] = static_cast<std::uint8_t>((entry.letters != 0 ? 1 : 0) | (entry.lost != 0 ? 2 : 0));
-    letter_weight = std::max<int>(letter_weight, entry.letters);
-  }
-  const NibbleTable first_table = MakeNibbleTable(first);
-  const NibbleTable second_table = MakeNibbleTable(second);
-  const NibbleTable third_table = MakeNibbleTable(third);
-  const NibbleTable flag_table = MakeNibbleTable(flags);
+  const WholeHighColumns columns = HighColumnsOf(table);
+  const int letter_weight = columns.letter_weight;
+  const NibbleTable first_table = MakeNibbleTable(columns.first);
+  const NibbleTable second_table = MakeNibbleTable(columns.second);
+  const NibbleTable third_table = MakeNibbleTable(columns.third);
+  const NibbleTable flag_table = MakeNibbleTable(columns.flags);
   const __m256i zero = _mm256_setzero_si256();
 
   std::uint8_t* const start = out;
@@ -138,7 +112,7 @@ TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std:
         if (((thirds >> at) & 0xFF) == 0) {
           const std::uint32_t marked = (seconds >> at) & 0xFF;
           const __m128i spread = _mm_shuffle_epi8(
-              groups[g], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadSeconds[marked].data())));
+              groups[g], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadPairs[marked].data())));
           _mm_storeu_si128(reinterpret_cast<__m128i*>(out), spread);
           out += 8 + _mm_popcnt_u32(marked);
           continue;

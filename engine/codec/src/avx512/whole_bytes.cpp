@@ -2,8 +2,6 @@
 #include "avx512/avx512.h"
 #include "whole_code_page.h"
 
-#include <algorithm>
-
 #if TRELVANE_X86_64_KERNELS
 
 namespace trelvane::detail::avx512 {
@@ -28,20 +26,12 @@ TRELVANE_AVX512 inline __m512i Spread(int quarter, bool second) {
 TRELVANE_AVX512 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                        const WholeByteEntry* table, WholeCounts& counts,
                                        std::size_t* consumed) {
-  alignas(64) std::uint8_t first[128], second[128], third[128], flags[128];
-  int letter_weight = 0;
-  for (int h = 0; h < 128; ++h) {
-    const WholeByteEntry& entry = table[0x80 + h];
-    first[h] = entry.bytes[0];
-    second[h] = entry.length > 1 ? entry.bytes[1] : 0;
-    third[h] = entry.length > 2 ? entry.bytes[2] : 0;
-    flags[h] = static_cast<std::uint8_t>((entry.letters != 0 ? 1 : 0) | (entry.lost != 0 ? 2 : 0));
-    letter_weight = std::max<int>(letter_weight, entry.letters);
-  }
-  const HighTable first_table = LoadHighTable(first);
-  const HighTable second_table = LoadHighTable(second);
-  const HighTable third_table = LoadHighTable(third);
-  const HighTable flag_table = LoadHighTable(flags);
+  const WholeHighColumns columns = HighColumnsOf(table);
+  const int letter_weight = columns.letter_weight;
+  const HighTable first_table = LoadHighTable(columns.first);
+  const HighTable second_table = LoadHighTable(columns.second);
+  const HighTable third_table = LoadHighTable(columns.third);
+  const HighTable flag_table = LoadHighTable(columns.flags);
   __m512i pairs[4], thirds[4];
   for (int q = 0; q < 4; ++q) {
     pairs[q] = Spread(q, true);  // the first output bytes to slot 0, the second to slot 1
