@@ -205,9 +205,7 @@ void BatchTab::ShowMessage(const QString& text, MessageType type) {
   platform_.ShowMessage(text, type, QMessageBox::Ok, &form_);
 }
 
-void BatchTab::ShowMessage(const Message& message) {
-  ShowMessage(WindowText(message), IsError(message.id) ? MessageType::kError : MessageType::kInformation);
-}
+void BatchTab::ShowMessage(const Message& message) { ShowMessageBox(platform_, message, &form_); }
 
 void BatchTab::SetProgress(int position, const QString& label) {
   progress_bar_.setValue(position);

@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 
+#include "window_texts.h"
+
 namespace trelvane {
 
 QString MessageCaption(MessageType type) {
@@ -16,6 +18,11 @@ QString MessageCaption(MessageType type) {
       return QCoreApplication::translate("MessageCaption", "Confirmation");
   }
   return {};
+}
+
+void ShowMessageBox(Platform& platform, const Message& message, QWidget* form) {
+  platform.ShowMessage(WindowText(message), IsError(message.id) ? MessageType::kError : MessageType::kInformation,
+                       QMessageBox::Ok, form);
 }
 
 }  // namespace trelvane

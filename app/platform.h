@@ -7,6 +7,8 @@
 
 #include <optional>
 
+#include "trelvane/messages.h"
+
 class QWidget;
 
 namespace trelvane {
@@ -45,5 +47,10 @@ class Platform {
   /// Lets the window handle pending input and repaint during a long run.
   virtual void ProcessPendingEvents() = 0;
 };
+
+/// A message of the Qt-free code in the window's language, in a box with
+/// the single button OK centred over `form`: of the error type when it
+/// reports an error, of the information type otherwise.
+void ShowMessageBox(Platform& platform, const Message& message, QWidget* form);
 
 }  // namespace trelvane

@@ -168,13 +168,7 @@ void SingleFileTab::EnableButtons(bool enabled) {
   open_output_button_.setEnabled(enabled);
 }
 
-void SingleFileTab::ShowMessage(const QString& text, MessageType type) {
-  platform_.ShowMessage(text, type, QMessageBox::Ok, &form_);
-}
-
-void SingleFileTab::ShowMessage(const trelvane::Message& message) {
-  ShowMessage(WindowText(message), IsError(message.id) ? MessageType::kError : MessageType::kInformation);
-}
+void SingleFileTab::ShowMessage(const trelvane::Message& message) { ShowMessageBox(platform_, message, &form_); }
 
 void SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) {
   // The lists as they are now.

@@ -59,7 +59,6 @@ class SingleFileTab {
 
  private:
   void EnableButtons(bool enabled);
-  void ShowMessage(const QString& text, MessageType type);
   void ShowMessage(const trelvane::Message& message);
 
   QWidget& form_;
