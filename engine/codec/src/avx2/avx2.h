@@ -98,20 +98,23 @@ inline constexpr auto kSpreadPairs = [] {
   return masks;
 }();
 
-// Stores the bytes of `values` whose bit is set in `keep`, in order; may
-// write up to 8 bytes past the ones it keeps.
-TRELVANE_AVX2 inline std::uint8_t* StoreKept(std::uint8_t* out, __m256i values, std::uint32_t keep) {
-  for (int half = 0; half < 2; ++half) {
-    const __m128i bytes = half == 0 ? _mm256_castsi256_si128(values) : _mm256_extracti128_si256(values, 1);
-    for (int g = 0; g < 2; ++g) {
-      const std::uint32_t kept = (keep >> (16 * half + 8 * g)) & 0xFF;
-      __m128i gather = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGatherKept[kept].data()));
-      if (g == 1) gather = _mm_add_epi8(gather, _mm_set1_epi8(8));  // the upper eight bytes
-      _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, gather));
-      out += _mm_popcnt_u32(kept);
-    }
+// Stores the bytes of `bytes` whose bit is set in the low 16 bits of
+// `keep`, in order; may write up to 8 bytes past the ones it keeps.
+TRELVANE_AVX2 inline std::uint8_t* StoreKept(std::uint8_t* out, __m128i bytes, std::uint32_t keep) {
+  for (int g = 0; g < 2; ++g) {
+    const std::uint32_t kept = (keep >> (8 * g)) & 0xFF;
+    __m128i gather = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGatherKept[kept].data()));
+    if (g == 1) gather = _mm_add_epi8(gather, _mm_set1_epi8(8));  // the upper eight bytes
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(bytes, gather));
+    out += _mm_popcnt_u32(kept);
   }
   return out;
+}
+
+// The same for the 32 bytes of `values`.
+TRELVANE_AVX2 inline std::uint8_t* StoreKept(std::uint8_t* out, __m256i values, std::uint32_t keep) {
+  out = StoreKept(out, _mm256_castsi256_si128(values), keep & 0xFFFF);
+  return StoreKept(out, _mm256_extracti128_si256(values, 1), keep >> 16);
 }
 
 // The operations, one file each (see Kernels in kernels.h).

@@ -21,17 +21,8 @@ TRELVANE_AVX2 inline __m128i Half(__m256i v, int half) {
 // (each input byte's first output byte, which may be a NUL) whatever they
 // are; may write up to 8 bytes past them.
 TRELVANE_AVX2 inline std::uint8_t* StoreSlots(std::uint8_t* out, __m128i slots) {
-  const std::uint32_t keep =
-      (~static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(slots, _mm_setzero_si128()))) & 0xFFFF) |
-      0x1111;
-  for (int g = 0; g < 2; ++g) {
-    const std::uint32_t kept = (keep >> (8 * g)) & 0xFF;
-    __m128i gather = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGatherKept[kept].data()));
-    if (g == 1) gather = _mm_add_epi8(gather, _mm_set1_epi8(8));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(out), _mm_shuffle_epi8(slots, gather));
-    out += _mm_popcnt_u32(kept);
-  }
-  return out;
+  const std::uint32_t zero = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(slots, _mm_setzero_si128())));
+  return StoreKept(out, slots, (~zero & 0xFFFF) | 0x1111);
 }
 
 }  // namespace
