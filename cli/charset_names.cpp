@@ -139,9 +139,9 @@ std::optional<LineEndings> LineEndingsArgument(const std::string& text, std::str
   return line_endings;
 }
 
-std::optional<CharsetIndex> CarefulInput(CharsetIndex from, bool careful, std::string_view hint) {
-  if (!careful) return from;
-  if (from == kAutodetect) return kCarefulAutodetect;
+std::optional<SourceCharset> CarefulInput(CharsetIndex from, bool careful, std::string_view hint) {
+  if (!careful) return SourceCharset(from);
+  if (from == kAutodetect) return SourceCharset::Careful();
   UsageError("--careful is for a detected input charset; leave out --from", hint);
   return std::nullopt;
 }

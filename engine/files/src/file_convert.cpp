@@ -329,12 +329,13 @@ std::error_code OutputIsInputError() {
 }
 
 ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& output,
-                              CharsetIndex input_charset, CharsetIndex output_charset,
+                              SourceCharset input_charset, CharsetIndex output_charset,
                               const ConvertFileOptions& options) {
   ConvertFileResult result;
-  result.input_charset = input_charset;
+  result.input_charset = input_charset.charset();
+  result.careful = input_charset.careful();
   result.output_charset = output_charset;
-  if ((!IsAutodetect(input_charset) && !IsCharset(input_charset)) || !IsCharset(output_charset)) {
+  if (!input_charset.valid() || !IsCharset(output_charset)) {
     Fail(result, FileError::kInvalidCharset, std::make_error_code(std::errc::invalid_argument));
     return result;
   }
@@ -353,8 +354,8 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
     return result;
   }
 
-  const bool detect = IsAutodetect(input_charset);
-  const bool careful = input_charset == kCarefulAutodetect;
+  const bool detect = input_charset.detected();
+  const bool careful = input_charset.careful();
   const bool count_first = options.dry_run || options.refuse_losses;
   const int passes = (detect ? 1 : 0) + (count_first ? 1 : 0) + (options.dry_run ? 0 : 1);
   const std::uint64_t total = source.regular() ? source.facts().size * passes : 0;
