@@ -77,16 +77,6 @@ std::optional<CharsetName> ParseCharsetName(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<CharsetIndex> ParseCharset(std::string_view text) {
-  const std::optional<CharsetName> name = ParseCharsetName(text);
-  return name ? std::optional(name->charset) : std::nullopt;
-}
-
-std::optional<CodePage> CodePageOfName(std::string_view text) {
-  const std::optional<CharsetName> name = ParseCharsetName(text);
-  return name ? name->code_page : std::nullopt;
-}
-
 ConversionOptions ConversionOf(bool all_characters, const CharsetName& from, const CharsetName& to,
                                LineEndings line_endings) {
   ConversionOptions conversion;

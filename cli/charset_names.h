@@ -25,12 +25,6 @@ struct CharsetName {
 /// not matter. Nothing for an unknown name.
 std::optional<CharsetName> ParseCharsetName(std::string_view text);
 
-/// Its charset alone.
-std::optional<CharsetIndex> ParseCharset(std::string_view text);
-
-/// Its code page alone.
-std::optional<CodePage> CodePageOfName(std::string_view text);
-
 /// The conversion that --all-characters, the --from/--to names and
 /// --line-endings ask for.
 ConversionOptions ConversionOf(bool all_characters, const CharsetName& from, const CharsetName& to,
