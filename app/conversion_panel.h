@@ -42,8 +42,8 @@ class ConversionPanel {
   void InputListChanged();
   void OutputListChanged();
 
-  /// The charsets the two lists show at this moment (the input list's: or
-  /// the detection it names).
+  /// The charsets the two lists show at this moment; the input list may
+  /// name a detection instead.
   SourceCharset ShownInputCharset() const;
   CharsetIndex ShownOutputCharset() const;
   /// Shows `charset` in the output list without running its handler.

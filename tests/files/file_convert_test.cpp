@@ -393,7 +393,14 @@ TEST(ConvertFile, CarefulAutodetectDetectsCarefully) {
   EXPECT_TRUE(careful.detected);
   EXPECT_EQ(careful.input_charset, kWindows1257);
   EXPECT_EQ(ReadBytes(dir / "out"), "M\xC5\xAB" "s\xC5\xB3 namai");
+  EXPECT_EQ(careful.source(), SourceCharset(kWindows1257));
   EXPECT_EQ(ConvertFile(dir / "in", dir / "out", kAutodetect, kUtf8).input_charset, kKbl);
+  // Nothing read: the result still says which detection was asked for.
+  const ConvertFileResult missing = ConvertFile(dir / "none", dir / "out", SourceCharset::Careful(), kUtf8);
+  EXPECT_EQ(missing.error, FileError::kInputMissing);
+  EXPECT_FALSE(missing.detected);
+  EXPECT_EQ(missing.source(), SourceCharset::Careful());
+  EXPECT_EQ(ConvertFile(dir / "none", dir / "out", kAutodetect, kUtf8).source(), SourceCharset::Vote());
 }
 
 TEST(ConvertFile, UnreadableInputIsReportedAsSuch) {
