@@ -14,6 +14,9 @@ namespace {
 
 QString ItemText(CharsetIndex charset) { return TranslatedText(CharsetItemText(charset)); }
 
+// The input list has one more position than it has entries: the last.
+constexpr int kInputListSize = InputListPosition(SourceCharset::Careful()) + 1;
+
 }  // namespace
 
 void SelectListPosition(QComboBox& list, std::int64_t position) {
@@ -37,15 +40,11 @@ ConversionPanel::ConversionPanel(Ui::TTrelvaneForm& ui, SettingsValues& settings
       preview_(*ui.OutputMemo) {}
 
 void ConversionPanel::Fill() {
-  QStringList input_entries{ItemText(kAutodetect)};
+  QStringList input_entries;
+  for (int position = 0; position < kInputListSize; ++position)
+    input_entries << TranslatedText(SourceItemText(SourceOfInputListPosition(position)));
   QStringList output_entries;
-  for (CharsetIndex charset = 0; charset < kCharsetCount; ++charset) {
-    input_entries << ItemText(charset);
-    output_entries << ItemText(charset);
-  }
-  // Last, so that the eight charsets keep "position = index + 1", the rule
-  // by which input_charset_select is stored.
-  input_entries << ItemText(kCarefulAutodetect);
+  for (CharsetIndex charset = 0; charset < kCharsetCount; ++charset) output_entries << ItemText(charset);
 
   SetListEntries(input_list_, input_entries);
   if (settings_.EFormFillerMode) settings_.InputCharset = kKbl;
@@ -65,8 +64,8 @@ void ConversionPanel::InputListChanged() { settings_.InputCharset = input_list_.
 
 void ConversionPanel::OutputListChanged() { settings_.OutputCharset = output_list_.currentIndex(); }
 
-CharsetIndex ConversionPanel::ShownInputCharset() const {
-  return InputCharsetFromListPosition(input_list_.currentIndex());
+SourceCharset ConversionPanel::ShownInputCharset() const {
+  return SourceOfInputListPosition(input_list_.currentIndex());
 }
 
 CharsetIndex ConversionPanel::ShownOutputCharset() const {

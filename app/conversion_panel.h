@@ -8,6 +8,7 @@
 
 #include "trelvane/charsets.h"
 #include "trelvane/settings_model.h"
+#include "trelvane/source_charset.h"
 
 class QComboBox;
 class QPlainTextEdit;
@@ -41,8 +42,9 @@ class ConversionPanel {
   void InputListChanged();
   void OutputListChanged();
 
-  /// The charsets the two lists show at this moment.
-  CharsetIndex ShownInputCharset() const;
+  /// The charsets the two lists show at this moment; the input list may
+  /// name a detection instead.
+  SourceCharset ShownInputCharset() const;
   CharsetIndex ShownOutputCharset() const;
   /// Shows `charset` in the output list without running its handler.
   void ShowOutputCharset(CharsetIndex charset);

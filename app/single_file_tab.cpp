@@ -172,14 +172,15 @@ void SingleFileTab::ShowMessage(const trelvane::Message& message) { ShowMessageB
 
 void SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) {
   // The lists as they are now.
-  const CharsetIndex input_charset = panel_.ShownInputCharset();
+  const SourceCharset input_charset = panel_.ShownInputCharset();
   const CharsetIndex output_charset = panel_.ShownOutputCharset();
   last_convert_file_ = {};
-  last_convert_file_.input_charset = input_charset;
+  last_convert_file_.input_charset = input_charset.charset();
+  last_convert_file_.careful = input_charset.careful();
   last_convert_file_.output_charset = output_charset;
   if (!IsExistingFile(input)) {
     last_convert_file_.error = FileError::kInputMissing;
-  } else if (MissingCharsetMessage(input_charset, output_charset)) {
+  } else if (MissingCharsetMessage(input_charset.charset(), output_charset)) {
     last_convert_file_.error = FileError::kInvalidCharset;
   } else if (HasNul(output)) {
     last_convert_file_.error = FileError::kOutputNotWritable;
@@ -189,7 +190,7 @@ void SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::f
     last_convert_file_.error = FileError::kOutputNotWritable;
     if (showing_()) panel_.ClearMemos();
     replaced_letter_count_ = 0;
-    settings_.InputCharset = input_charset;
+    settings_.InputCharset = InputListPosition(input_charset) - 1;
     settings_.OutputCharset = output_charset;
     ShowMessage({MessageId::kOutputNotRegularFile, {TextFromPath(output).toStdString()}});
     return;
@@ -216,7 +217,7 @@ void SingleFileTab::ShowFileConversion(const std::filesystem::path& input, const
     return;
   }
 
-  settings_.InputCharset = result.input_charset;
+  settings_.InputCharset = InputListPosition(result.source()) - 1;
   settings_.OutputCharset = result.output_charset;
   if (result.error == FileError::kInvalidCharset) {
     ShowMessage({*MissingCharsetMessage(result.input_charset, result.output_charset), {}});

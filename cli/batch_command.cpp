@@ -227,7 +227,7 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
 int RunBatch(const BatchOptions& options) {
   const std::optional<CharsetName> from_name = CharsetArgument(options.from, "--from", true, kBatchHint);
   if (!from_name) return kExitUsage;
-  const std::optional<CharsetIndex> from = CarefulInput(from_name->charset, options.careful, kBatchHint);
+  const std::optional<SourceCharset> from = CarefulInput(from_name->charset, options.careful, kBatchHint);
   if (!from) return kExitUsage;
   const std::optional<CharsetName> to_name = CharsetArgument(options.to, "--to", false, kBatchHint);
   if (!to_name) return kExitUsage;

@@ -77,16 +77,6 @@ std::optional<CharsetName> ParseCharsetName(std::string_view text) {
   return std::nullopt;
 }
 
-std::optional<CharsetIndex> ParseCharset(std::string_view text) {
-  const std::optional<CharsetName> name = ParseCharsetName(text);
-  return name ? std::optional(name->charset) : std::nullopt;
-}
-
-std::optional<CodePage> CodePageOfName(std::string_view text) {
-  const std::optional<CharsetName> name = ParseCharsetName(text);
-  return name ? name->code_page : std::nullopt;
-}
-
 ConversionOptions ConversionOf(bool all_characters, const CharsetName& from, const CharsetName& to,
                                LineEndings line_endings) {
   ConversionOptions conversion;
@@ -139,9 +129,9 @@ std::optional<LineEndings> LineEndingsArgument(const std::string& text, std::str
   return line_endings;
 }
 
-std::optional<CharsetIndex> CarefulInput(CharsetIndex from, bool careful, std::string_view hint) {
-  if (!careful) return from;
-  if (from == kAutodetect) return kCarefulAutodetect;
+std::optional<SourceCharset> CarefulInput(CharsetIndex from, bool careful, std::string_view hint) {
+  if (!careful) return SourceCharset(from);
+  if (from == kAutodetect) return SourceCharset::Careful();
   UsageError("--careful is for a detected input charset; leave out --from", hint);
   return std::nullopt;
 }

@@ -8,6 +8,7 @@
 #include "trelvane/charsets.h"
 #include "trelvane/code_pages.h"
 #include "trelvane/convert.h"
+#include "trelvane/source_charset.h"
 
 namespace trelvane::cli {
 
@@ -23,12 +24,6 @@ struct CharsetName {
 /// "auto" (kAutodetect), an index 0..7, or a name; case, '-' and '_' do
 /// not matter. Nothing for an unknown name.
 std::optional<CharsetName> ParseCharsetName(std::string_view text);
-
-/// Its charset alone.
-std::optional<CharsetIndex> ParseCharset(std::string_view text);
-
-/// Its code page alone.
-std::optional<CodePage> CodePageOfName(std::string_view text);
 
 /// The conversion that --all-characters, the --from/--to names and
 /// --line-endings ask for.
@@ -60,10 +55,10 @@ std::string_view RefusedCharsetReason(std::string_view text);
 std::optional<CharsetName> CharsetArgument(const std::string& text, const char* option, bool input_side,
                                            std::string_view hint);
 
-/// The input charset of --from with --careful: careful autodetect when the
+/// The input side of --from with --careful: careful detection when the
 /// charset is to be detected; nothing after printing the usage error when
 /// --from names a charset.
-std::optional<CharsetIndex> CarefulInput(CharsetIndex from, bool careful, std::string_view hint);
+std::optional<SourceCharset> CarefulInput(CharsetIndex from, bool careful, std::string_view hint);
 
 /// One line per charset: its index and the names accepted for it.
 std::string CharsetNamesHelp();

@@ -65,7 +65,7 @@ void Print(const std::string& text) {
 }
 
 // One file converted in place; returns whether it went well.
-bool ConvertInPlace(const fs::path& file, CharsetIndex from, CharsetIndex to,
+bool ConvertInPlace(const fs::path& file, SourceCharset from, CharsetIndex to,
                     const ConvertFileOptions& convert_options,
                     const std::optional<std::string>& backup_suffix, bool quiet, bool json) {
   const bool line_endings = convert_options.conversion.line_endings != LineEndings::kKeep;
@@ -199,7 +199,7 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
 int RunConvert(const ConvertOptions& options) {
   const std::optional<CharsetName> from_name = CharsetArgument(options.from, "--from", true, kConvertHint);
   if (!from_name) return kExitUsage;
-  const std::optional<CharsetIndex> from = CarefulInput(from_name->charset, options.careful, kConvertHint);
+  const std::optional<SourceCharset> from = CarefulInput(from_name->charset, options.careful, kConvertHint);
   if (!from) return kExitUsage;
   const std::optional<CharsetName> to_name = CharsetArgument(options.to, "--to", false, kConvertHint);
   if (!to_name) return kExitUsage;

@@ -83,7 +83,7 @@ std::string JsonReport(const ConvertFileResult& result, const FileEndpoint& inpu
   const bool read = result.error != FileError::kInputMissing && result.error != FileError::kInputUnreadable &&
                     result.error != FileError::kInvalidCharset;
   if (read) {
-    JsonField(line, "charset", CharsetShortName(result.input_charset));
+    JsonField(line, "charset", SourceShortName(result.source()));
     line += std::string(",\"detected\":") + (result.detected ? "true" : "false");
     JsonField(line, "output_charset", CharsetShortName(result.output_charset));
     JsonField(line, "replaced_letters",

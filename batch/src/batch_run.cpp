@@ -33,7 +33,8 @@ bool IsSpecialFile(const fs::path& name) {
 // to report.
 std::optional<ConvertFileResult> SpecialFileResult(const BatchJob& job, const BatchConversion& conversion) {
   ConvertFileResult result;
-  result.input_charset = conversion.from;
+  result.input_charset = conversion.from.charset();
+  result.careful = conversion.from.careful();
   result.output_charset = conversion.to;
   if (IsSpecialFile(job.input)) {
     result.error = FileError::kInputUnreadable;
@@ -174,7 +175,7 @@ BatchCounts BatchRunner::Run(const BatchRequest& request, BatchObserver& observe
     observer.CheckFailed(BatchCheck::kNoOutputCharset, {}, {});
     return counts;
   }
-  if (!IsAutodetect(conversion.from) && !IsCharset(conversion.from)) {
+  if (!conversion.from.valid()) {
     observer.CheckFailed(BatchCheck::kNoInputCharset, {}, {});
     return counts;
   }

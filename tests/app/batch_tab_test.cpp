@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "memo.h"
+#include "trelvane/source_charset.h"
 #include "window_test_support.h"
 
 namespace trelvane {

@@ -33,6 +33,7 @@
 #include "qt_platform.h"
 #include "translations.h"
 #include "trelvane/batch_plan.h"
+#include "trelvane/source_charset.h"
 #include "window_test_support.h"
 #include "window_texts.h"
 
@@ -326,10 +327,11 @@ TEST(LithuanianWindowTexts, EveryMessageIsTranslatedWithItsValues) {
     for (const MessageArgument& value : message.arguments)
       EXPECT_TRUE(translated.contains(Utf8(value.pieces.front().text))) << translated.toStdString();
   }
-  for (CharsetIndex charset = kAutodetect; charset <= kCarefulAutodetect; ++charset) {
-    const QString english = Utf8(CharsetItemText(charset));
-    const bool same = charset == kAscii || charset == kUtf8;
-    EXPECT_EQ(TranslatedText(CharsetItemText(charset)) == english, same) << english.toStdString();
+  for (int position = 0; position <= InputListPosition(SourceCharset::Careful()); ++position) {
+    const SourceCharset source = SourceOfInputListPosition(position);
+    const QString english = Utf8(SourceItemText(source));
+    const bool same = source == kAscii || source == kUtf8;
+    EXPECT_EQ(TranslatedText(SourceItemText(source)) == english, same) << english.toStdString();
   }
 }
 

@@ -32,6 +32,7 @@
 #include "file_names.h"
 #include "memo.h"
 #include "trelvane/single_command.h"
+#include "trelvane/source_charset.h"
 #include "window_test_support.h"
 
 namespace trelvane {
@@ -511,7 +512,7 @@ TEST_F(SingleFileTest, CarefulAutodetectIsStoredAndDetectsCarefully) {
 
   // Windows-1257, which the vote takes for KBL.
   WriteFile(PathOf("in.txt"), Bytes({0x4D, 0xFB, 0x73, 0xF8, 0x20, 0x6E, 0x61, 0x6D, 0x61, 0x69}));
-  Convert(PathOf("in.txt"), PathOf("out.txt"), In(kCarefulAutodetect), kUtf8);
+  Convert(PathOf("in.txt"), PathOf("out.txt"), InputListPosition(SourceCharset::Careful()), kUtf8);
   EXPECT_TRUE(platform_.messages.empty());
   EXPECT_EQ(ReadFile(PathOf("out.txt")), QByteArray("Mūsų namai"));
   EXPECT_EQ(Results().value(0),

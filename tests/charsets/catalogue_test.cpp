@@ -90,7 +90,6 @@ constexpr CatalogueRow kCatalogue[] = {
     {5, "ISO-8859-4", "Latin-4 / ISO-8859-4 ; Latin-6 / ISO-8859-10"},
     {6, "UTF-8 BOM", "UTF-8 BOM (byte order mark)"},
     {7, "UTF-8", "UTF-8"},
-    {8, "careful autodetect", "Autodetect Lithuanian charset (careful)"},
 };
 
 TEST(Catalogue, NamesAndItemTexts) {
@@ -98,7 +97,7 @@ TEST(Catalogue, NamesAndItemTexts) {
     EXPECT_EQ(CharsetShortName(row.index), row.short_name) << row.index;
     EXPECT_EQ(CharsetItemText(row.index), row.item_text) << row.index;
   }
-  for (CharsetIndex outside : {-2, 9, 1000, -1000}) {
+  for (CharsetIndex outside : {-2, 8, 1000, -1000}) {
     EXPECT_EQ(CharsetShortName(outside), "") << outside;
     EXPECT_EQ(CharsetItemText(outside), "") << outside;
   }
@@ -111,7 +110,6 @@ TEST(Catalogue, NamesAndItemTexts) {
   EXPECT_EQ(kIso8859_4, 5);
   EXPECT_EQ(kUtf8Bom, 6);
   EXPECT_EQ(kUtf8, 7);
-  EXPECT_EQ(kCarefulAutodetect, 8);
   for (CharsetIndex c = -2; c <= 8; ++c) {
     EXPECT_EQ(IsCharset(c), c >= 0 && c <= 7) << c;
     EXPECT_EQ(IsSingleByte(c), c >= 0 && c <= 5) << c;
@@ -121,16 +119,8 @@ TEST(Catalogue, NamesAndItemTexts) {
 
 TEST(Catalogue, ListPositions) {
   // The catalogue's edge cases.
-  EXPECT_EQ(InputCharsetFromListPosition(0), -1);
-  EXPECT_EQ(InputCharsetFromListPosition(5), 4);
   EXPECT_EQ(OutputCharsetFromListPosition(5), 5);
-  // Input list: autodetect first, careful autodetect last; output list: eight items.
-  for (int position = 0; position <= 9; ++position) {
-    EXPECT_EQ(InputCharsetFromListPosition(position), position - 1);
-    EXPECT_EQ(InputListPosition(position - 1), position);
-    EXPECT_EQ(CharsetItemText(InputCharsetFromListPosition(position)),
-              kCatalogue[position].item_text);
-  }
+  // Output list: eight items (the input list: source_charset_test.cpp).
   for (int position = 0; position <= 7; ++position) {
     EXPECT_EQ(OutputCharsetFromListPosition(position), position);
     EXPECT_EQ(OutputListPosition(position), position);

@@ -5,6 +5,17 @@
 namespace trelvane::cli {
 namespace {
 
+// The two halves of what a name gives.
+std::optional<CharsetIndex> ParseCharset(std::string_view text) {
+  const std::optional<CharsetName> name = ParseCharsetName(text);
+  return name ? std::optional(name->charset) : std::nullopt;
+}
+
+std::optional<CodePage> CodePageOfName(std::string_view text) {
+  const std::optional<CharsetName> name = ParseCharsetName(text);
+  return name ? name->code_page : std::nullopt;
+}
+
 TEST(ParseCharset, AcceptsIndicesNamesAndShortNamesInAnyCase) {
   const std::pair<const char*, CharsetIndex> accepted[] = {
       {"auto", kAutodetect}, {"AUTO", kAutodetect},  {"0", kAscii},

@@ -556,12 +556,20 @@ TEST(WholeCodePage, PathsOfEqualCharsetsDependOnTheCodePages) {
   options.all_characters = true;
   options.input_code_page = CodePage::kCp772;
   EXPECT_EQ(SelectConversionPath(kCp775, kCp775, options), ConversionPath::kRecode);
+  // The pages the conversion then reads and writes.
+  Conversion chosen = ChooseConversion(kCp775, kCp775, options);
+  EXPECT_EQ(chosen.path, ConversionPath::kRecode);
+  EXPECT_EQ(chosen.input_page, CodePage::kCp772);
+  EXPECT_EQ(chosen.output_page, CodePage::kCp775);
   options.output_code_page = CodePage::kCp772;
   EXPECT_EQ(SelectConversionPath(kCp775, kCp775, options), ConversionPath::kNone);
   // A code page of another charset means that charset's default.
   options.input_code_page = CodePage::kIso8859_13;
   options.output_code_page = std::nullopt;
   EXPECT_EQ(SelectConversionPath(kCp775, kCp775, options), ConversionPath::kNone);
+  chosen = ChooseConversion(kCp775, kWindows1257, options);
+  EXPECT_EQ(chosen.input_page, CodePage::kCp775);
+  EXPECT_EQ(chosen.output_page, CodePage::kWindows1257);
   EXPECT_EQ(SelectConversionPath(kUtf8, kUtf8, options), ConversionPath::kNone);
   EXPECT_EQ(SelectConversionPath(kUtf8, kUtf8Bom, options), ConversionPath::kBomAdd);
   // Without the mode the code pages change nothing.

@@ -271,10 +271,10 @@ TEST_P(DetectionWithConversion, GivesWhatDetectingFirstGives) {
   TempDir dir;
   WriteBytes(dir / "in", bytes);
   const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-  for (const CharsetIndex mode : {kAutodetect, kCarefulAutodetect}) {
-    SCOPED_TRACE(mode == kAutodetect ? "vote" : "careful");
+  for (const SourceCharset mode : {SourceCharset::Vote(), SourceCharset::Careful()}) {
+    SCOPED_TRACE(mode.careful() ? "careful" : "vote");
     ConvertFileResult expected;
-    if (mode == kAutodetect) {
+    if (!mode.careful()) {
       ByteHistogram histogram;
       expected.input_charset = DetectCharset({data, bytes.size()}, histogram, expected.scores);
     } else {
@@ -388,12 +388,19 @@ TEST(ConvertFile, UnknownCharsetTouchesNothing) {
 TEST(ConvertFile, CarefulAutodetectDetectsCarefully) {
   TempDir dir;
   WriteBytes(dir / "in", "M\xFBs\xF8 namai");  // Windows-1257, which the vote takes for KBL
-  const ConvertFileResult careful = ConvertFile(dir / "in", dir / "out", kCarefulAutodetect, kUtf8);
+  const ConvertFileResult careful = ConvertFile(dir / "in", dir / "out", SourceCharset::Careful(), kUtf8);
   EXPECT_TRUE(careful.ok());
   EXPECT_TRUE(careful.detected);
   EXPECT_EQ(careful.input_charset, kWindows1257);
   EXPECT_EQ(ReadBytes(dir / "out"), "M\xC5\xAB" "s\xC5\xB3 namai");
+  EXPECT_EQ(careful.source(), SourceCharset(kWindows1257));
   EXPECT_EQ(ConvertFile(dir / "in", dir / "out", kAutodetect, kUtf8).input_charset, kKbl);
+  // Nothing read: the result still says which detection was asked for.
+  const ConvertFileResult missing = ConvertFile(dir / "none", dir / "out", SourceCharset::Careful(), kUtf8);
+  EXPECT_EQ(missing.error, FileError::kInputMissing);
+  EXPECT_FALSE(missing.detected);
+  EXPECT_EQ(missing.source(), SourceCharset::Careful());
+  EXPECT_EQ(ConvertFile(dir / "none", dir / "out", kAutodetect, kUtf8).source(), SourceCharset::Vote());
 }
 
 TEST(ConvertFile, UnreadableInputIsReportedAsSuch) {

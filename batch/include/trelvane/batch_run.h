@@ -24,7 +24,7 @@ namespace trelvane {
 
 /// How the files of a run are converted.
 struct BatchConversion {
-  CharsetIndex from = kAutodetect;
+  SourceCharset from = SourceCharset::Vote();
   CharsetIndex to = kUtf8Bom;
   /// Whole-code-page conversion, refuse_losses; `progress` and `dry_run` are
   /// the run's own.

@@ -10,9 +10,9 @@ struct CatalogueEntry {
   std::string_view item_text;
 };
 
-// Indexed by CharsetIndex + 1, in the order of the input list. The window
+// Indexed by CharsetIndex + 1: "autodetect" first, as the input list has it. The window
 // shows the item texts translated.
-constexpr std::array<CatalogueEntry, kCharsetCount + 2> kCatalogue = {{
+constexpr std::array<CatalogueEntry, kCharsetCount + 1> kCatalogue = {{
     {"autodetect", TRELVANE_TRANSLATABLE("WindowText", "Autodetect Lithuanian charset")},
     {"ASCII", TRELVANE_TRANSLATABLE("WindowText", "ASCII")},
     {"772/774/775",
@@ -29,11 +29,10 @@ constexpr std::array<CatalogueEntry, kCharsetCount + 2> kCatalogue = {{
     {"ISO-8859-4", TRELVANE_TRANSLATABLE("WindowText", "Latin-4 / ISO-8859-4 ; Latin-6 / ISO-8859-10")},
     {"UTF-8 BOM", TRELVANE_TRANSLATABLE("WindowText", "UTF-8 BOM (byte order mark)")},
     {"UTF-8", TRELVANE_TRANSLATABLE("WindowText", "UTF-8")},
-    {"careful autodetect", TRELVANE_TRANSLATABLE("WindowText", "Autodetect Lithuanian charset (careful)")},
 }};
 
 const CatalogueEntry* Find(CharsetIndex charset) {
-  if (charset < kAutodetect || charset > kCarefulAutodetect) return nullptr;
+  if (charset < kAutodetect || charset >= kCharsetCount) return nullptr;
   return &kCatalogue[static_cast<std::size_t>(charset + 1)];
 }
 

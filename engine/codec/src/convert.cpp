@@ -44,31 +44,43 @@ ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output) {
   return ConversionPath::kEncode;
 }
 
+Conversion ChooseConversion(CharsetIndex input, CharsetIndex output, const ConversionOptions& options) {
+  Conversion conversion{input,
+                        output,
+                        SelectConversionPath(input, output),
+                        options,
+                        CodePageFor(input, options.input_code_page),
+                        CodePageFor(output, options.output_code_page)};
+  if (conversion.path == ConversionPath::kNone && input == output && IsCharset(input)) {
+    if (options.all_characters && IsSingleByte(input) && conversion.input_page != conversion.output_page)
+      conversion.path = ConversionPath::kRecode;
+    else if (options.line_endings != LineEndings::kKeep)
+      conversion.path = ConversionPath::kLineEndings;
+  }
+  return conversion;
+}
+
 ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output,
                                     const ConversionOptions& options) {
-  if (options.all_characters && input == output && IsSingleByte(input) &&
-      CodePageFor(input, options.input_code_page) != CodePageFor(output, options.output_code_page))
-    return ConversionPath::kRecode;
-  const ConversionPath path = SelectConversionPath(input, output);
-  if (path == ConversionPath::kNone && input == output && IsCharset(input) &&
-      options.line_endings != LineEndings::kKeep)
-    return ConversionPath::kLineEndings;
-  return path;
+  return ChooseConversion(input, output, options).path;
 }
 
 StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSink& sink,
                                  const ConversionOptions& options)
-    : path_(SelectConversionPath(input, output, options)),
-      input_(input),
-      output_(output),
-      lines_(options.line_endings == LineEndings::kKeep
+    : StreamConverter(ChooseConversion(input, output, options), sink) {}
+
+StreamConverter::StreamConverter(const Conversion& conversion, ByteSink& sink)
+    : path_(conversion.path),
+      input_(conversion.input),
+      output_(conversion.output),
+      lines_(conversion.options.line_endings == LineEndings::kKeep
                  ? nullptr
-                 : std::make_unique<LineEndingStage>(options.line_endings, sink)),
+                 : std::make_unique<LineEndingStage>(conversion.options.line_endings, sink)),
       sink_(lines_ ? *lines_ : sink),
       out_(std::make_unique<detail::OutputBlock>(sink_, kLargestOutput)) {
-  if (options.all_characters && path_ != ConversionPath::kNone &&
+  if (conversion.options.all_characters && path_ != ConversionPath::kNone &&
       path_ != ConversionPath::kLineEndings) {
-    whole_ = std::make_unique<detail::WholeConverter>(path_, input, output, options, sink_);
+    whole_ = std::make_unique<detail::WholeConverter>(conversion, sink_);
     return;
   }
   switch (path_) {
@@ -76,14 +88,14 @@ StreamConverter::StreamConverter(CharsetIndex input, CharsetIndex output, ByteSi
       ok_ = false;
       break;
     case ConversionPath::kRecode:
-      recode_table_ = &detail::RecodeTableOf(input, output);
+      recode_table_ = &detail::RecodeTableOf(input_, output_);
       break;
     case ConversionPath::kEncode:
-      encode_table_ = &detail::EncodeTableOf(input);
-      if (output == kUtf8Bom) Emit(kByteOrderMark);
+      encode_table_ = &detail::EncodeTableOf(input_);
+      if (output_ == kUtf8Bom) Emit(kByteOrderMark);
       break;
     case ConversionPath::kDecode:
-      decode_table_ = &detail::DecodeTableOf(output);
+      decode_table_ = &detail::DecodeTableOf(output_);
       head_open_ = true;
       break;
     case ConversionPath::kBomStrip:

@@ -374,12 +374,13 @@ std::size_t WholeUtf8(const std::uint8_t* in, std::size_t n, bool final, std::ui
   return Utf8Loop<false>(in, n, final, out, places, consumed, counts);
 }
 
-WholeConverter::WholeConverter(ConversionPath path, CharsetIndex input, CharsetIndex output,
-                               const ConversionOptions& options, ByteSink& sink)
-    : path_(path), utf8_input_(IsUtf8(input)), out_(sink, kLargestOutput) {
-  const std::optional<CodePage> in_page = CodePageFor(input, options.input_code_page);
-  const std::optional<CodePage> out_page = CodePageFor(output, options.output_code_page);
-  switch (path) {
+WholeConverter::WholeConverter(const Conversion& conversion, ByteSink& sink)
+    : path_(conversion.path), utf8_input_(IsUtf8(conversion.input)), out_(sink, kLargestOutput) {
+  const CharsetIndex input = conversion.input;
+  const CharsetIndex output = conversion.output;
+  const std::optional<CodePage>& in_page = conversion.input_page;
+  const std::optional<CodePage>& out_page = conversion.output_page;
+  switch (path_) {
     case ConversionPath::kRecode:
       bytes_ = MakeWholeRecodeTable(*in_page, *out_page);
       break;

@@ -84,9 +84,8 @@ std::size_t WholeUtf8(const std::uint8_t* in, std::size_t n, bool final, std::ui
 /// Feeds whole-code-page conversion block by block into a sink.
 class WholeConverter {
  public:
-  /// `path` is that of SelectConversionPath with the same options, not kNone.
-  WholeConverter(ConversionPath path, CharsetIndex input, CharsetIndex output,
-                 const ConversionOptions& options, ByteSink& sink);
+  /// Along `conversion`, whose path is neither kNone nor kLineEndings.
+  WholeConverter(const Conversion& conversion, ByteSink& sink);
   ~WholeConverter();
 
   bool Feed(std::span<const std::uint8_t> chunk);

@@ -89,14 +89,14 @@ CharsetIndex LikelyCharset(CharsetIndex used, const Utf8Check& utf8, bool starts
   return likely;
 }
 
-// A conversion into `sink` that also looks at the input for a sign of
-// another charset than the one used.
+// A conversion along `conversion` into `sink` that also looks at the input
+// for a sign of another charset than the one used.
 class Converting {
  public:
-  Converting(const ConvertFileResult& result, const ConversionOptions& conversion, ByteSink& sink)
-      : converter_(result.input_charset, result.output_charset, sink, conversion),
+  Converting(const ConvertFileResult& result, const Conversion& conversion, ByteSink& sink)
+      : converter_(conversion, sink),
         // A detection by the vote has scored the input already.
-        score_((!result.detected || result.careful) && IsUtf8(result.input_charset)) {}
+        score_((!result.detected || result.careful) && IsUtf8(conversion.input)) {}
 
   bool Feed(std::span<const std::uint8_t> block) {
     for (std::size_t k = 0; head_size_ < sizeof head_ && k < block.size(); ++k)
@@ -209,13 +209,15 @@ enum class Speculation {
 // whole input gives the same one. When it does not, what was written is
 // dropped and the pass has served as the detection. The detection is the
 // whole input's either way. `write`: into the output, which must be one
-// that is replaced on completion; otherwise only counted.
-Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input,
-                                  const FileEndpoint& output, OutputWriter& writer,
-                                  const ConvertFileOptions& options, bool careful, bool write,
-                                  Progress& progress, ConvertFileResult& result) {
+// that is replaced on completion; otherwise only counted. When the
+// conversion holds, `chosen` is the one it went along.
+Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input, const FileEndpoint& output,
+                                  OutputWriter& writer, const ConvertFileOptions& options, bool careful,
+                                  bool write, Progress& progress, ConvertFileResult& result,
+                                  std::optional<Conversion>& chosen) {
   InputDetection detector(careful);
   ConvertFileResult guessed = result;
+  Conversion guess;
   DiscardingSink nothing;
   std::optional<HandleSink> written;
   std::optional<Converting> converting;
@@ -230,9 +232,8 @@ Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input
           InputDetection head(careful);
           head.Feed(block);
           head.Finish(guessed);
-          if (SelectConversionPath(guessed.input_charset, guessed.output_charset,
-                                   options.conversion) == ConversionPath::kNone)
-            return true;  // a copy is left to the plain way
+          guess = ChooseConversion(guessed.input_charset, guessed.output_charset, options.conversion);
+          if (guess.path == ConversionPath::kNone) return true;  // a copy is left to the plain way
           if (write) {
             std::error_code open_error;
             if (!writer.Open(output, /*create_directory=*/false,
@@ -241,8 +242,7 @@ Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input
               return true;  // its failure is reported by the plain way
             written.emplace(writer.handle());
           }
-          converting.emplace(guessed, options.conversion,
-                             written ? static_cast<ByteSink&>(*written) : nothing);
+          converting.emplace(guessed, guess, written ? static_cast<ByteSink&>(*written) : nothing);
         }
         if (converting && !refused && !converting->Feed(block)) refused = true;
         return true;
@@ -259,8 +259,8 @@ Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input
     if (writer.replacing()) writer.Discard();
     return Speculation::kDetected;
   }
-  result.path = SelectConversionPath(result.input_charset, result.output_charset,
-                                     options.conversion);
+  chosen = guess;
+  result.path = guess.path;
   const bool finished = !refused && converting->Finish();
   converting->Report(result);
   if (!write) return Speculation::kCounted;
@@ -276,8 +276,8 @@ Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input
 
 // Counts what the conversion would lose, writing nothing; `again`: the
 // input is read once more afterwards.
-bool CountFirst(InputSource& source, const ConversionOptions& conversion, Progress& progress,
-                bool again, ConvertFileResult& result) {
+bool CountFirst(InputSource& source, const Conversion& conversion, Progress& progress, bool again,
+                ConvertFileResult& result) {
   std::error_code error;
   DiscardingSink nothing;
   Converting counting(result, conversion, nothing);
@@ -293,15 +293,14 @@ bool CountFirst(InputSource& source, const ConversionOptions& conversion, Progre
   return true;
 }
 
-void Convert(InputSource& source, const FileEndpoint& input, const FileEndpoint& output,
-             OutputWriter& writer, const ConvertFileOptions& options, Progress& progress,
-             ConvertFileResult& result) {
+void Convert(InputSource& source, const FileEndpoint& input, const FileEndpoint& output, OutputWriter& writer,
+             const Conversion& conversion, Backup* backup, Progress& progress, ConvertFileResult& result) {
   std::error_code error;
   if (!writer.Open(output, /*create_directory=*/false, NewFileMode(input, source.facts()), error))
     return Fail(result, FileError::kOutputNotWritable, error);
 
   HandleSink sink(writer.handle());
-  Converting converting(result, options.conversion, sink);
+  Converting converting(result, conversion, sink);
   const bool read = source.ForEachBlock(
       [&](std::span<const std::uint8_t> block) { return converting.Feed(block); }, progress,
       error, /*again=*/false, converting.block_size());
@@ -311,8 +310,7 @@ void Convert(InputSource& source, const FileEndpoint& input, const FileEndpoint&
     return Fail(result, FileError::kInputUnreadable, error);
   if (!written) return Fail(result, FileError::kOutputNotWritable, sink.error());
   source.Close();
-  if (!writer.Commit(nullptr, options.backup, error))
-    Fail(result, FileError::kOutputNotWritable, error);
+  if (!writer.Commit(nullptr, backup, error)) Fail(result, FileError::kOutputNotWritable, error);
 }
 
 class FileCoreCategory final : public std::error_category {
@@ -329,12 +327,13 @@ std::error_code OutputIsInputError() {
 }
 
 ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& output,
-                              CharsetIndex input_charset, CharsetIndex output_charset,
+                              SourceCharset input_charset, CharsetIndex output_charset,
                               const ConvertFileOptions& options) {
   ConvertFileResult result;
-  result.input_charset = input_charset;
+  result.input_charset = input_charset.charset();
+  result.careful = input_charset.careful();
   result.output_charset = output_charset;
-  if ((!IsAutodetect(input_charset) && !IsCharset(input_charset)) || !IsCharset(output_charset)) {
+  if (!input_charset.valid() || !IsCharset(output_charset)) {
     Fail(result, FileError::kInvalidCharset, std::make_error_code(std::errc::invalid_argument));
     return result;
   }
@@ -353,8 +352,8 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
     return result;
   }
 
-  const bool detect = IsAutodetect(input_charset);
-  const bool careful = input_charset == kCarefulAutodetect;
+  const bool detect = input_charset.detected();
+  const bool careful = input_charset.careful();
   const bool count_first = options.dry_run || options.refuse_losses;
   const int passes = (detect ? 1 : 0) + (count_first ? 1 : 0) + (options.dry_run ? 0 : 1);
   const std::uint64_t total = source.regular() ? source.facts().size * passes : 0;
@@ -363,10 +362,11 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
   const bool speculate = detect && (count_first || !writer.in_place());
   Progress progress(options.progress, speculate ? total / passes * (passes - 1) : total);
   bool counted = false;
+  std::optional<Conversion> chosen;  // by the detection's pass, when its conversion held
   if (speculate) {
     const bool write = !count_first;
     const Speculation speculation = DetectWhileConverting(source, input, output, writer, options, careful,
-                                                          write, progress, result);
+                                                          write, progress, result, chosen);
     if (speculation == Speculation::kFailed || speculation == Speculation::kConverted)
       return result;
     counted = speculation == Speculation::kCounted;
@@ -376,15 +376,18 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
     if (!Detect(source, detector, progress, result)) return result;
   }
 
-  result.path = SelectConversionPath(result.input_charset, output_charset, options.conversion);
+  // The input charset is known: the conversion is decided here, once, and
+  // every pass below goes along it.
+  const Conversion conversion =
+      chosen ? *chosen : ChooseConversion(result.input_charset, output_charset, options.conversion);
+  result.path = conversion.path;
   if (result.path == ConversionPath::kNone) {
     if (!options.dry_run)
       CopyUnchanged(source, input, output, writer, options.backup, progress, result);
     return result;
   }
   if (count_first) {
-    if (!counted &&
-        !CountFirst(source, options.conversion, progress, /*again=*/!options.dry_run, result))
+    if (!counted && !CountFirst(source, conversion, progress, /*again=*/!options.dry_run, result))
       return result;
     if (options.dry_run) return result;
     // Refused before anything is written.
@@ -393,7 +396,7 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
       return result;
     }
   }
-  Convert(source, input, output, writer, options, progress, result);
+  Convert(source, input, output, writer, conversion, options.backup, progress, result);
   return result;
 }
 

@@ -26,9 +26,11 @@ enum class SettingSaving {
 // Every key, in the order it is read: the member of SettingsValues that
 // holds its value, the value's type (integer, boolean or text), the key in
 // the file, the default for an absent or unreadable value, and whether
-// closing writes it. A new key is one more line.
+// closing writes it. A new key is one more line. InputCharset is the input
+// list's position less one: -1 autodetect, 0..7 the charsets, 8 careful
+// autodetect (SourceOfInputListPosition).
 #define TRELVANE_SETTINGS(KEY)                                                                          \
-  KEY(InputCharset, CharsetIndex, "input_charset_select", kAutodetect, kWhenChanged)                   \
+  KEY(InputCharset, std::int32_t, "input_charset_select", kAutodetect, kWhenChanged)                   \
   KEY(OutputCharset, CharsetIndex, "output_charset_select", kUtf8Bom, kWhenChanged)                    \
   KEY(AutoNamingMode, std::int32_t, "autofilenaming_charset_select", 0, kWhenChanged)                  \
   KEY(OpenAfterConversion, bool, "open_file_after_conversion_select", false, kWhenChanged)             \

@@ -16,10 +16,11 @@
 namespace trelvane {
 
 /// The message that asks for a charset when a list has none selected (the
-/// output list first); none when both have one.
+/// output list first); none when both have one. `input` kAutodetect: one is
+/// to be detected.
 constexpr std::optional<MessageId> MissingCharsetMessage(CharsetIndex input, CharsetIndex output) {
   if (!IsCharset(output)) return MessageId::kPleaseSelectOutputCharset;
-  if (!IsAutodetect(input) && !IsCharset(input)) return MessageId::kPleaseSelectInputCharset;
+  if (input != kAutodetect && !IsCharset(input)) return MessageId::kPleaseSelectInputCharset;
   return std::nullopt;
 }
 

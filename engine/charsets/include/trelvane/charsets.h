@@ -24,12 +24,6 @@ inline constexpr CharsetIndex kUtf8 = 7;
 
 inline constexpr int kCharsetCount = 8;
 
-/// Input side only, after the eight: detect the charset carefully (see
-/// careful_detect.h). It is the last entry of the window's input list, so
-/// the list rule "position = index + 1" holds for it too, and the eight
-/// charsets keep their positions before it.
-inline constexpr CharsetIndex kCarefulAutodetect = 8;
-constexpr bool IsAutodetect(CharsetIndex c) { return c == kAutodetect || c == kCarefulAutodetect; }
 inline constexpr int kLetterCount = 18;
 
 /// Rows 0..5: code of each letter per single-byte charset. Rows 6 and 7: lead
@@ -53,19 +47,15 @@ constexpr bool IsCharset(CharsetIndex c) { return c >= 0 && c < kCharsetCount; }
 constexpr bool IsSingleByte(CharsetIndex c) { return c >= 0 && c <= kIso8859_4; }
 constexpr bool IsUtf8(CharsetIndex c) { return c == kUtf8Bom || c == kUtf8; }
 
-/// Short name ("ASCII", "772/774/775", ..., "autodetect", "careful
-/// autodetect"); empty for an index outside -1..8.
+/// Short name ("ASCII", "772/774/775", ..., "autodetect"); empty for an
+/// index outside -1..7.
 std::string_view CharsetShortName(CharsetIndex charset);
 
 /// The text under which the window's lists offer the charset; -1 gives
-/// "Autodetect Lithuanian charset", 8 "Autodetect Lithuanian charset
-/// (careful)". Empty for an index outside -1..8.
+/// "Autodetect Lithuanian charset". Empty for an index outside -1..7.
 std::string_view CharsetItemText(CharsetIndex charset);
 
-/// The input list starts with "autodetect", so it is one position ahead of
-/// the index; the output list is not.
-constexpr CharsetIndex InputCharsetFromListPosition(int position) { return position - 1; }
-constexpr int InputListPosition(CharsetIndex charset) { return charset + 1; }
+/// The output list holds the eight charsets in index order.
 constexpr CharsetIndex OutputCharsetFromListPosition(int position) { return position; }
 constexpr int OutputListPosition(CharsetIndex charset) { return charset; }
 

@@ -56,10 +56,28 @@ struct ConversionOptions {
   LineEndings line_endings = LineEndings::kKeep;
 };
 
-/// As above; with all_characters two single-byte charsets convert when
-/// their code pages differ (775 to 772 has a path, 775 to 775 has none).
-/// Equal charsets with a line-ending choice other than kKeep have the path
+/// One conversion, decided once: the two charsets, the path between them
+/// and the code pages they stand for. The converters take it as it is and
+/// decide nothing again.
+struct Conversion {
+  CharsetIndex input = kAscii;
+  CharsetIndex output = kAscii;
+  ConversionPath path = ConversionPath::kNone;
+  ConversionOptions options;
+  /// CodePageFor each charset and the page the options name for it: what
+  /// whole-code-page conversion reads and writes.
+  std::optional<CodePage> input_page;
+  std::optional<CodePage> output_page;
+};
+
+/// The conversion from `input` to `output` with `options`. Its path is as
+/// above; with all_characters two single-byte charsets convert when their
+/// code pages differ (775 to 772 has a path, 775 to 775 has none). Equal
+/// charsets with a line-ending choice other than kKeep have the path
 /// kLineEndings where they would have none.
+Conversion ChooseConversion(CharsetIndex input, CharsetIndex output, const ConversionOptions& options = {});
+
+/// ChooseConversion(input, output, options).path.
 ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output,
                                     const ConversionOptions& options);
 
@@ -154,7 +172,10 @@ class LineEndingStage;
 /// reaches the sink in blocks; Finish flushes the rest.
 class StreamConverter {
  public:
-  /// Requires SelectConversionPath(input, output, options) != kNone.
+  /// Converts along `conversion`, which ChooseConversion made and whose
+  /// path is not kNone.
+  StreamConverter(const Conversion& conversion, ByteSink& sink);
+  /// The same for ChooseConversion(input, output, options).
   StreamConverter(CharsetIndex input, CharsetIndex output, ByteSink& sink,
                   const ConversionOptions& options = {});
   ~StreamConverter();

@@ -17,6 +17,7 @@
 #include "trelvane/charsets.h"
 #include "trelvane/convert.h"
 #include "trelvane/detect.h"
+#include "trelvane/source_charset.h"
 
 namespace trelvane {
 
@@ -36,7 +37,7 @@ enum class FileError {
   kInputUnreadable,    // it exists but cannot be opened or read
   kOutputNotWritable,  // the converted output could not be created, written or put in place
   kCopyFailed,         // the unchanged copy (equal charsets) could not be made
-  kInvalidCharset,     // input not -1..7 or output not 0..7; no file was touched
+  kInvalidCharset,     // input neither detected nor 0..7, or output not 0..7; no file was touched
   kRefused,            // refuse_losses: it would lose or change characters, or the
                        // charset looks wrong (losses, likely_charset); nothing written
 };
@@ -44,7 +45,7 @@ enum class FileError {
 struct ConvertFileResult {
   CharsetIndex input_charset = kAutodetect;  // the one used: detected, or as given
   bool detected = false;                     // detection ran and chose input_charset
-  bool careful = false;                      // that detection was careful
+  bool careful = false;                      // careful detection was asked for (and ran, if detected)
   CharsetScores scores{};                    // of that detection (all 0 when a BOM decided)
   CharsetIndex output_charset = kAscii;
   ConversionPath path = ConversionPath::kNone;  // kNone: equal charsets, copied unchanged
@@ -64,6 +65,11 @@ struct ConvertFileResult {
   std::error_code system_error;  // the operating system's reason, when there is one
 
   bool ok() const { return error == FileError::kNone; }
+  /// The charset used once it is known (given or detected); before that,
+  /// the detection asked for.
+  SourceCharset source() const {
+    return detected || !careful ? SourceCharset(input_charset) : SourceCharset::Careful();
+  }
   /// The conversion left out or changed characters, or the charset used
   /// looks wrong: what refuse_losses refuses and what a report warns of.
   bool lossy() const { return losses.any() || likely_charset != kAutodetect; }
@@ -104,8 +110,8 @@ struct ConvertFileOptions {
 /// refused before anything is read, as kOutputNotWritable.
 std::error_code OutputIsInputError();
 
-/// Converts `input` from `input_charset` (kAutodetect: detect it;
-/// kCarefulAutodetect: detect it carefully, and `scores` are the careful ones) into
+/// Converts `input` from `input_charset` (or the charset its detection
+/// finds; careful detection gives the careful scores) into
 /// `output` in `output_charset`. Equal charsets copy the file unchanged:
 /// the output's missing directory is created and the modification time
 /// kept; a file is never copied onto itself (it is then left alone, and that
@@ -119,12 +125,11 @@ std::error_code OutputIsInputError();
 /// Standard output, a name for an open descriptor (/dev/stdout, /dev/fd/N)
 /// and an existing pipe or device are written in place. Never throws.
 [[nodiscard]] ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& output,
-                              CharsetIndex input_charset, CharsetIndex output_charset,
-                              const ConvertFileOptions& options = {});
+                                            SourceCharset input_charset, CharsetIndex output_charset,
+                                            const ConvertFileOptions& options = {});
 
-inline ConvertFileResult ConvertFile(const std::filesystem::path& input,
-                                     const std::filesystem::path& output,
-                                     CharsetIndex input_charset, CharsetIndex output_charset,
+inline ConvertFileResult ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output,
+                                     SourceCharset input_charset, CharsetIndex output_charset,
                                      const ConvertFileOptions& options = {}) {
   return ConvertFile(FileEndpoint::Named(input), FileEndpoint::Named(output), input_charset,
                      output_charset, options);
