@@ -21,6 +21,7 @@
 #include "platform.h"
 #include "qt_platform.h"
 #include "trelvane/output_naming.h"
+#include "trelvane/conversion_report.h"
 #include "trelvane/single_command.h"
 #include "ui_Trelvane_unit.h"
 #include "window_texts.h"

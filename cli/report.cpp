@@ -5,6 +5,7 @@
 #include "terminal.h"
 #include "trelvane/messages.h"
 #include "trelvane/path_text.h"
+#include "trelvane/conversion_report.h"
 #include "trelvane/single_command.h"
 
 namespace trelvane::cli {

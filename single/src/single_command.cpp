@@ -4,10 +4,6 @@
 
 namespace trelvane {
 
-Message LikelyCharsetMessage(CharsetIndex used, CharsetIndex likely) {
-  return {MessageId::kLikelyCharset, {CharsetShortName(likely), CharsetShortName(used)}};
-}
-
 SingleFileReport SingleFileCommandReport(CharsetIndex input, CharsetIndex output,
                                          std::int64_t replaced_letter_count, SingleFileOutcome outcome,
                                          bool open_after_conversion, bool line_endings_rewritten) {

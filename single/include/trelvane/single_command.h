@@ -51,10 +51,6 @@ constexpr std::int64_t ReportedLetterCount(CharsetIndex input, CharsetIndex outp
   return count / 2;
 }
 
-/// "The input looks like UTF-8, not Windows-1257." for a charset `used`
-/// that is plainly not the input's `likely` one.
-Message LikelyCharsetMessage(CharsetIndex used, CharsetIndex likely);
-
 /// How a conversion of the command ended, as far as its report cares.
 enum class SingleFileOutcome {
   kWritten,       // converted or copied (a copy onto itself counts)
