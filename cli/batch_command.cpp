@@ -66,7 +66,7 @@ class TerminalObserver final : public BatchObserver {
       case BatchCheck::kNoInputCharset:
       case BatchCheck::kNoOutputCharset:
         // The charset arguments are checked before the run.
-        Error(std::string(kUnknownCharset) + '\n');
+        Error(TerminalLines(Message{MessageId::kUnknownCharset, {}}));
         break;
     }
   }
@@ -88,13 +88,7 @@ class TerminalObserver final : public BatchObserver {
   }
 
   void FileDone(const BatchJob& job, const ConvertFileResult& result) override {
-    if (options_.dry_run) {
-      if (!result.ok()) {
-        Clear();
-        ReportInputError(result.error, result.system_error, FileEndpoint::Named(job.input), stderr);
-        failed_ = true;
-        return;
-      }
+    if (options_.dry_run && result.ok()) {
       progress_.Clear();
       const CharsetIndex charset = result.input_charset;
       Print(stdout, std::to_string(charset) + '\t' + std::string(CharsetShortName(charset)) + '\t' +
@@ -102,27 +96,17 @@ class TerminalObserver final : public BatchObserver {
                         std::to_string(result.losses.total()) + LineEndingField(result) + '\n');
       return;
     }
-    if (result.error == FileError::kRefused) {
-      // --strict: the file is skipped and named.
-      Error(Utf8Name(job.input) + ": " + RefusalLines(result));
-      return;
-    }
-    if (result.ok() && result.path != ConversionPath::kNone) {
-      const std::string lost = LossLines(result);
-      if (!lost.empty()) {
-        progress_.Clear();
-        for (std::size_t at = 0, end; at < lost.size(); at = end + 1) {
-          end = lost.find('\n', at);
-          Print(stderr, Utf8Name(job.input) + ": " + lost.substr(at, end - at + 1));
-        }
-      }
-    }
+    // A failure, a refusal under --strict (the file is skipped and named), and
+    // what a conversion lost.
+    const ConversionReport report =
+        ReportConversion(result, ReportStyle::kBatch, {Utf8Name(job.input), Utf8Name(job.output)});
     if (!result.ok()) {
-      progress_.Clear();
-      ReportConversion(result, FileEndpoint::Named(job.input), FileEndpoint::Named(job.output),
-                       /*quiet=*/true, stderr);
+      Clear();
       failed_ = true;
+    } else if (!report.lines.empty()) {
+      progress_.Clear();
     }
+    PrintReport(report, /*quiet=*/true, Utf8Name(job.input) + ": ", stderr);
   }
 
   // A sixth field with --line-endings: the line endings that would change.
