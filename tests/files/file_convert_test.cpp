@@ -376,6 +376,24 @@ TEST(ConvertFile, MissingInputOrDirectoryTouchesNothing) {
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"folder"});
 }
 
+// The part before the NUL names a real file; the whole name names none.
+TEST(ConvertFile, ANameWithANulNamesNoFile) {
+  TempDir dir;
+  WriteBytes(dir / "in", "\xE0");
+  fs::path cut_input = (dir / "in").native();
+  cut_input += fs::path::string_type(1, fs::path::value_type{}) + fs::path("x").native();
+  fs::path cut_output = (dir / "out").native();
+  cut_output += fs::path::string_type(1, fs::path::value_type{}) + fs::path("x").native();
+  const ConvertFileResult input = ConvertFile(cut_input, dir / "out", kWindows1257, kUtf8);
+  EXPECT_EQ(input.error, FileError::kInputMissing);
+  for (const CharsetIndex to : {kUtf8, kWindows1257}) {
+    const ConvertFileResult output = ConvertFile(dir / "in", cut_output, kWindows1257, to);
+    EXPECT_EQ(output.error, FileError::kOutputNotWritable) << to;
+  }
+  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
+  EXPECT_EQ(ReadBytes(dir / "in"), "\xE0");
+}
+
 TEST(ConvertFile, UnknownCharsetTouchesNothing) {
   TempDir dir;
   WriteBytes(dir / "in", "a");

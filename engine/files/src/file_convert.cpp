@@ -35,6 +35,11 @@ bool SameFile(const FileEndpoint& input, const FileEndpoint& output) {
   return fs::equivalent(input.path, output.path, ignored);
 }
 
+bool HasNul(const FileEndpoint& endpoint) {
+  const auto& name = endpoint.path.native();
+  return name.find(std::filesystem::path::value_type{}) != std::filesystem::path::string_type::npos;
+}
+
 void Fail(ConvertFileResult& result, FileError error, std::error_code system_error) {
   result.error = error;
   result.system_error = system_error;
@@ -336,6 +341,16 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
   result.output_charset = output_charset;
   if ((!IsAutodetect(input_charset) && !IsCharset(input_charset)) || !IsCharset(output_charset)) {
     Fail(result, FileError::kInvalidCharset, std::make_error_code(std::errc::invalid_argument));
+    return result;
+  }
+  // A NUL would cut the name short on its way to the system, so that another
+  // file's name would be used; no file has such a name.
+  if (HasNul(input)) {
+    Fail(result, FileError::kInputMissing, std::make_error_code(std::errc::no_such_file_or_directory));
+    return result;
+  }
+  if (HasNul(output)) {
+    Fail(result, FileError::kOutputNotWritable, std::make_error_code(std::errc::no_such_file_or_directory));
     return result;
   }
 
