@@ -45,8 +45,12 @@ class SingleFileTab {
   void OpenInputFile(const QString& path);
   void ConvertSingleFileButtonClick();
   void OpenOutputFileButtonClick();
-  void ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output);
-  void ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
+  /// Converts one file with the charsets the lists show and shows what it
+  /// reports; returns whether the output is this conversion's result.
+  bool ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output);
+  /// Shows the report of one conversion: errors in message boxes, and while
+  /// this tab is shown the rest and a UTF-8 output's preview in the memos.
+  bool ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
                           const ConvertFileResult& result);
 
   /// The buttons are on: no conversion of this tab is under way.
@@ -77,7 +81,6 @@ class SingleFileTab {
   QPushButton& open_output_button_;
 
   std::int64_t replaced_letter_count_ = 0;
-  ConvertFileResult last_convert_file_;
 };
 
 }  // namespace trelvane

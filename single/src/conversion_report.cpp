@@ -221,7 +221,9 @@ void Window(Lines& lines, ConversionReport& report, const ConvertFileResult& res
 }  // namespace
 
 std::int64_t ReportedLetters(const ConvertFileResult& result) {
-  return ReportedLetterCount(result.input_charset, result.output_charset, result.replaced_letter_count);
+  if (result.input_charset == kWindows1257 || !IsUtf8(result.output_charset))
+    return result.replaced_letter_count;
+  return result.replaced_letter_count / 2;
 }
 
 Message LikelyCharsetMessage(CharsetIndex used, CharsetIndex likely) {

@@ -215,6 +215,12 @@ TEST(ConversionReportTest, EachStyleWordsTheResultItsOwnWay) {
         "W Characters left out or changed: 3"},
        true},
       {"window nothing replaced", Converted(kCp775, kUtf8, 0), kWindow, {}, true},
+      // One replacement of a two-byte count: still reported, as 0.
+      {"window one two-byte replacement",
+       Converted(kCp770, kUtf8, 1),
+       kWindow,
+       {"I Conversion completed.\r\nNumber of replaced letters: 0"},
+       true},
       {"window copy",
        detected_copy,
        kWindow,
@@ -265,8 +271,9 @@ TEST(ConversionReportTest, ReportedLettersHalveOnlyDecodesIntoUtf8FromOtherThanW
     std::int64_t count, reported;
   };
   const Case cases[] = {
-      {kWindows1257, kUtf8, 9, 9}, {kCp770, kUtf8Bom, 9, 4}, {kCp770, kUtf8, 1, 0},
-      {kCp770, kAscii, 9, 9},      {kUtf8, kUtf8Bom, 8, 4},  {kUtf8Bom, kCp775, 9, 9},
+      {kWindows1257, kUtf8, 9, 9}, {kWindows1257, kUtf8Bom, 9, 9}, {kCp770, kUtf8Bom, 9, 4},
+      {kCp770, kUtf8, 1, 0},       {kCp770, kAscii, 9, 9},         {kAscii, kUtf8, 9, 4},
+      {kUtf8Bom, kCp775, 9, 9},    {kUtf8, kUtf8Bom, 8, 4},        {kKbl, kUtf8, 0, 0},
   };
   for (const Case& c : cases) {
     const ConvertFileResult result = Converted(c.input, c.output, c.count);
