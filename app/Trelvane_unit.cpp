@@ -40,8 +40,6 @@ TTrelvaneForm::TTrelvaneForm(Platform& platform, const SettingsLocation& setting
     conversion.options.conversion.line_endings = single_->ChosenLineEndings();
     return conversion;
   };
-  batch_window.show_file = [this](const std::filesystem::path& input, const std::filesystem::path& output,
-                                  const ConvertFileResult& result) { ShowFileConversion(input, output, result); };
   batch_ = std::make_unique<BatchTab>(*ui_, *this, platform_, settings_, *panel_, std::move(batch_window));
   about_ = std::make_unique<AboutTab>(*ui_, platform_);
 
@@ -182,11 +180,6 @@ void TTrelvaneForm::OpenOutputFileButtonClick() { single_->OpenOutputFileButtonC
 
 void TTrelvaneForm::ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) {
   single_->ConvertFile(input, output);
-}
-
-void TTrelvaneForm::ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
-                                       const ConvertFileResult& result) {
-  single_->ShowFileConversion(input, output, result);
 }
 
 void TTrelvaneForm::StartBatchConversionButtonClick() {

@@ -17,6 +17,7 @@
 #include "file_names.h"
 #include "platform.h"
 #include "trelvane/batch_paths.h"
+#include "trelvane/conversion_report.h"
 #include "trelvane/directory_picks.h"
 #include "trelvane/extension_list.h"
 #include "trelvane/single_command.h"
@@ -173,7 +174,9 @@ void BatchTab::FileSkipped(const BatchJob& job) {
 }
 
 void BatchTab::FileDone(const BatchJob& job, const ConvertFileResult& result) {
-  window_.show_file(job.input, job.output, result);
+  const ConversionReport report = ReportConversion(
+      result, ReportStyle::kWindowBatch, {TextFromPath(job.input).toStdString(), TextFromPath(job.output).toStdString()});
+  for (const ReportLine& line : report.lines) ShowMessage(line.message);
 }
 
 void BatchTab::Progress(int percent, const std::string& item) {

@@ -39,12 +39,9 @@ enum class BatchState { kIdle, kChecking, kRunning };
 class BatchTab final : private BatchObserver {
  public:
   /// What a run needs from the rest of the window: the conversion its lists
-  /// and boxes choose, and the window's display of one converted file.
+  /// and boxes choose.
   struct Window {
     std::function<BatchConversion()> conversion;
-    std::function<void(const std::filesystem::path& input, const std::filesystem::path& output,
-                       const ConvertFileResult& result)>
-        show_file;
   };
 
   /// Messages are centred over `form`, whose cursor shows a run.

@@ -48,10 +48,6 @@ class SingleFileTab {
   /// Converts one file with the charsets the lists show and shows what it
   /// reports; returns whether the output is this conversion's result.
   bool ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output);
-  /// Shows the report of one conversion: errors in message boxes, and while
-  /// this tab is shown the rest and a UTF-8 output's preview in the memos.
-  bool ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
-                          const ConvertFileResult& result);
 
   /// The buttons are on: no conversion of this tab is under way.
   bool Ready() const;
@@ -63,6 +59,10 @@ class SingleFileTab {
 
  private:
   void EnableButtons(bool enabled);
+  /// Shows the report of one conversion: errors in message boxes, and while
+  /// this tab is shown the rest and a UTF-8 output's preview in the memos.
+  bool ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
+                          const ConvertFileResult& result);
   void ShowMessage(const trelvane::Message& message);
 
   QWidget& form_;

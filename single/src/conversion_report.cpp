@@ -218,6 +218,28 @@ void Window(Lines& lines, ConversionReport& report, const ConvertFileResult& res
   report.output_is_result = true;
 }
 
+// A run has many outputs, so a failure to write one does not name it.
+void WindowBatch(Lines& lines, const ConvertFileResult& result, const ReportNames& names) {
+  switch (result.error) {
+    case FileError::kNone:
+    case FileError::kRefused:
+      return;
+    case FileError::kInputMissing:
+    case FileError::kInputUnreadable:
+      lines.Add({MessageId::kUnableToOpenInputFile, {names.input}}, kError);
+      return;
+    case FileError::kInvalidCharset:
+      lines.Add({MissingCharsetMessage(result.input_charset, result.output_charset)
+                     .value_or(MessageId::kPleaseSelectOutputCharset),
+                 {}},
+                kError);
+      return;
+    default:
+      lines.Add({MessageId::kUnableToWriteOutputFile, {}}, kError);
+      return;
+  }
+}
+
 }  // namespace
 
 std::int64_t ReportedLetters(const ConvertFileResult& result) {
@@ -237,6 +259,10 @@ ConversionReport ReportConversion(const ConvertFileResult& result, ReportStyle s
   switch (style) {
     case ReportStyle::kWindow:
       Window(lines, report, result, names);
+      break;
+    case ReportStyle::kWindowBatch:
+      WindowBatch(lines, result, names);
+      report.output_is_result = result.ok() && !Copied(result);
       break;
     case ReportStyle::kTerminal:
       Terminal(lines, report, result, names);

@@ -15,10 +15,11 @@ namespace trelvane {
 
 /// Where the report is shown; each place words a result its own way.
 enum class ReportStyle {
-  kWindow,    // the window: errors in message boxes, the rest in the results box
-  kTerminal,  // trelvane-cli convert: a block of lines on standard error
-  kInPlace,   // trelvane-cli convert --in-place: each line after the file's name
-  kBatch,     // trelvane-cli batch: a file's trouble; refusals and losses after its name
+  kWindow,       // the window's single file: errors in message boxes, the rest in the results box
+  kWindowBatch,  // a file of the window's batch run: only its failure, for a message box
+  kTerminal,     // trelvane-cli convert: a block of lines on standard error
+  kInPlace,      // trelvane-cli convert --in-place: each line after the file's name
+  kBatch,        // trelvane-cli batch: a file's trouble; refusals and losses after its name
 };
 
 enum class ReportWeight {
