@@ -43,15 +43,6 @@ bool IsExistingFile(const std::filesystem::path& name) {
   return std::filesystem::is_regular_file(name, error);
 }
 
-// A name that leads (through any links) to something that is there and is
-// no regular file: a folder, a pipe, a device, a socket. Only looked at,
-// never opened.
-bool ExistsAsOtherThanAFile(const std::filesystem::path& name) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(name, error);
-  return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
-}
-
 // The beginning of a UTF-8 output, at most kPreviewByteLimit bytes of it and
 // no overlong line, with a note when it shows less than the file. Only a
 // regular file is read: a pipe at the output name would block the window.
@@ -175,17 +166,10 @@ bool SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::f
   // The lists and boxes as they are now; the window's code pages are the defaults.
   const CharsetIndex input_charset = panel_.ShownInputCharset();
   const CharsetIndex output_charset = panel_.ShownOutputCharset();
-  if (!HasNul(output) && ExistsAsOtherThanAFile(output)) {
-    // Opening a pipe or a device to write would block the window until
-    // something reads it, and there would be no file to show afterwards.
-    if (showing_()) panel_.ClearMemos();
-    replaced_letter_count_ = 0;
-    settings_.InputCharset = input_charset;
-    settings_.OutputCharset = output_charset;
-    ShowMessage({MessageId::kOutputNotRegularFile, {TextFromPath(output).toStdString()}});
-    return false;
-  }
   ConvertFileOptions options;
+  // Opening a pipe or a device would block the window until something reads
+  // or writes it, and there would be no file to show afterwards.
+  options.regular_files_only = true;
   options.conversion.all_characters = AllCharacters();
   options.conversion.line_endings = ChosenLineEndings();
   const ConvertFileResult result = trelvane::ConvertFile(input, output, input_charset, output_charset, options);

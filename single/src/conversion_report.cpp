@@ -185,6 +185,9 @@ void Window(Lines& lines, ConversionReport& report, const ConvertFileResult& res
                  {}},
                 kError);
       return;
+    case FileError::kOutputNotRegularFile:
+      lines.Add({MessageId::kOutputNotRegularFile, {names.output}}, kError);
+      return;
     default:
       break;
   }
