@@ -27,12 +27,11 @@
 namespace trelvane {
 
 BatchTab::BatchTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& platform, SettingsValues& settings,
-                   ConversionPanel& panel, Window window)
+                   ConversionPanel& panel)
     : form_(form),
       platform_(platform),
       settings_(settings),
       panel_(panel),
-      window_(std::move(window)),
       input_directory_edit_(*ui.InputDirectoryNameEdit),
       output_directory_edit_(*ui.OutputDirectoryNameEdit),
       extensions_edit_(*ui.FileExtensionsEdit),
@@ -121,7 +120,13 @@ void BatchTab::Run() {
   EnterState(BatchState::kIdle);
 }
 
-BatchConversion BatchTab::Conversion() { return window_.conversion(); }
+BatchConversion BatchTab::Conversion() {
+  BatchConversion conversion;
+  conversion.from = panel_.ShownInputCharset();
+  conversion.to = panel_.ShownOutputCharset();
+  conversion.options.conversion = panel_.ChosenConversion();
+  return conversion;
+}
 
 bool BatchTab::IncludeSubdirectories() { return settings_.IncludeSubdirectories; }
 

@@ -1,5 +1,6 @@
 #include "conversion_panel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -13,6 +14,13 @@ namespace trelvane {
 namespace {
 
 QString ItemText(CharsetIndex charset) { return TranslatedText(CharsetItemText(charset)); }
+
+// The line-ending list, in the order of LineEndings (kKeep, kLf, kCrLf).
+constexpr const char* kLineEndingEntries[] = {
+    QT_TRANSLATE_NOOP("WindowText", "Keep"),
+    "LF",
+    "CR LF",
+};
 
 }  // namespace
 
@@ -33,6 +41,8 @@ ConversionPanel::ConversionPanel(Ui::TTrelvaneForm& ui, SettingsValues& settings
     : settings_(settings),
       input_list_(*ui.InputFileFormatComboBox),
       output_list_(*ui.OutputFileFormatComboBox),
+      all_characters_box_(*ui.AllCharactersCheckBox),
+      line_endings_list_(*ui.LineEndingsComboBox),
       results_(*ui.ResultsMemo),
       preview_(*ui.OutputMemo) {}
 
@@ -54,6 +64,14 @@ void ConversionPanel::Fill() {
   SetListEntries(output_list_, output_entries);
   if (settings_.EFormFillerMode) settings_.OutputCharset = kUtf8Bom;
   SelectListPosition(output_list_, settings_.OutputCharset);
+
+  all_characters_box_.setChecked(settings_.AllCharacters);
+  SetListEntries(line_endings_list_,
+                 {TranslatedText(kLineEndingEntries[0]), QString::fromLatin1(kLineEndingEntries[1]),
+                  QString::fromLatin1(kLineEndingEntries[2])});
+  // A value the list has no entry for (the file may hold anything) is keep.
+  const int line_endings = settings_.LineEndingsChoice;
+  SelectListPosition(line_endings_list_, line_endings >= 0 && line_endings < 3 ? line_endings : 0);
 }
 
 void ConversionPanel::Store() {
@@ -64,6 +82,27 @@ void ConversionPanel::Store() {
 void ConversionPanel::InputListChanged() { settings_.InputCharset = input_list_.currentIndex() - 1; }
 
 void ConversionPanel::OutputListChanged() { settings_.OutputCharset = output_list_.currentIndex(); }
+
+void ConversionPanel::AllCharactersBoxChanged() { settings_.AllCharacters = all_characters_box_.isChecked(); }
+
+void ConversionPanel::LineEndingsListChanged() { settings_.LineEndingsChoice = line_endings_list_.currentIndex(); }
+
+ConversionOptions ConversionPanel::ChosenConversion() const {
+  ConversionOptions options;
+  options.all_characters = all_characters_box_.isChecked();
+  switch (line_endings_list_.currentIndex()) {
+    case 1:
+      options.line_endings = LineEndings::kLf;
+      break;
+    case 2:
+      options.line_endings = LineEndings::kCrLf;
+      break;
+    default:
+      options.line_endings = LineEndings::kKeep;
+      break;
+  }
+  return options;
+}
 
 CharsetIndex ConversionPanel::ShownInputCharset() const {
   return InputCharsetFromListPosition(input_list_.currentIndex());

@@ -72,13 +72,6 @@ constexpr const char* kNamingEntries[] = {
     QT_TRANSLATE_NOOP("WindowText", "filename + .ffdata (ABBYY eFormFiller format)"),
 };
 
-// The line-ending list, in the order of LineEndings (kKeep, kLf, kCrLf).
-constexpr const char* kLineEndingEntries[] = {
-    QT_TRANSLATE_NOOP("WindowText", "Keep"),
-    "LF",
-    "CR LF",
-};
-
 }  // namespace
 
 SingleFileTab::SingleFileTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& platform, SettingsValues& settings,
@@ -92,8 +85,6 @@ SingleFileTab::SingleFileTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& pla
       output_name_(*ui.OutputFileNameEdit),
       naming_list_(*ui.OutputFileComboBox),
       open_output_box_(*ui.OpenOutputFileCheckBox),
-      all_characters_box_(*ui.AllCharactersCheckBox),
-      line_endings_list_(*ui.LineEndingsComboBox),
       open_input_button_(*ui.OpenInputFileButton),
       convert_button_(*ui.ConvertSingleFileButton),
       open_output_button_(*ui.OpenOutputFileButton) {}
@@ -107,13 +98,6 @@ void SingleFileTab::Fill() {
   NamingListChanged();
 
   open_output_box_.setChecked(settings_.OpenAfterConversion);
-  all_characters_box_.setChecked(settings_.AllCharacters);
-  SetListEntries(line_endings_list_,
-                 {TranslatedText(kLineEndingEntries[0]), QString::fromLatin1(kLineEndingEntries[1]),
-                  QString::fromLatin1(kLineEndingEntries[2])});
-  // A value the list has no entry for (the file may hold anything) is keep.
-  const int line_endings = settings_.LineEndingsChoice;
-  SelectListPosition(line_endings_list_, line_endings >= 0 && line_endings < 3 ? line_endings : 0);
   output_name_.clear();
 }
 
@@ -135,24 +119,7 @@ void SingleFileTab::NamingListChanged() {
 
 void SingleFileTab::OpenOutputFileBoxChanged() { settings_.OpenAfterConversion = open_output_box_.isChecked(); }
 
-void SingleFileTab::AllCharactersBoxChanged() { settings_.AllCharacters = all_characters_box_.isChecked(); }
-
-void SingleFileTab::LineEndingsListChanged() { settings_.LineEndingsChoice = line_endings_list_.currentIndex(); }
-
-LineEndings SingleFileTab::ChosenLineEndings() const {
-  switch (line_endings_list_.currentIndex()) {
-    case 1:
-      return LineEndings::kLf;
-    case 2:
-      return LineEndings::kCrLf;
-    default:
-      return LineEndings::kKeep;
-  }
-}
-
 bool SingleFileTab::Ready() const { return convert_button_.isEnabled(); }
-
-bool SingleFileTab::AllCharacters() const { return all_characters_box_.isChecked(); }
 
 void SingleFileTab::EnableButtons(bool enabled) {
   convert_button_.setEnabled(enabled);
@@ -163,15 +130,14 @@ void SingleFileTab::EnableButtons(bool enabled) {
 void SingleFileTab::ShowMessage(const trelvane::Message& message) { ShowMessageBox(platform_, message, &form_); }
 
 bool SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) {
-  // The lists and boxes as they are now; the window's code pages are the defaults.
+  // The lists and boxes as they are now.
   const CharsetIndex input_charset = panel_.ShownInputCharset();
   const CharsetIndex output_charset = panel_.ShownOutputCharset();
   ConvertFileOptions options;
   // Opening a pipe or a device would block the window until something reads
   // or writes it, and there would be no file to show afterwards.
   options.regular_files_only = true;
-  options.conversion.all_characters = AllCharacters();
-  options.conversion.line_endings = ChosenLineEndings();
+  options.conversion = panel_.ChosenConversion();
   const ConvertFileResult result = trelvane::ConvertFile(input, output, input_charset, output_charset, options);
   return ShowFileConversion(input, output, result);
 }

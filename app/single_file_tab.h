@@ -39,8 +39,6 @@ class SingleFileTab {
 
   void NamingListChanged();
   void OpenOutputFileBoxChanged();
-  void AllCharactersBoxChanged();
-  void LineEndingsListChanged();
   void OpenInputFileButtonClick();
   void OpenInputFile(const QString& path);
   void ConvertSingleFileButtonClick();
@@ -51,10 +49,6 @@ class SingleFileTab {
 
   /// The buttons are on: no conversion of this tab is under way.
   bool Ready() const;
-  /// Whole-code-page conversion, for this tab's and the batch runs.
-  bool AllCharacters() const;
-  /// The line endings chosen in the list, for this tab's and the batch runs.
-  LineEndings ChosenLineEndings() const;
   std::int64_t ReplacedLetterCount() const { return replaced_letter_count_; }
 
  private:
@@ -74,8 +68,6 @@ class SingleFileTab {
   QLineEdit& output_name_;
   QComboBox& naming_list_;
   QCheckBox& open_output_box_;
-  QCheckBox& all_characters_box_;
-  QComboBox& line_endings_list_;
   QPushButton& open_input_button_;
   QPushButton& convert_button_;
   QPushButton& open_output_button_;
