@@ -3,7 +3,6 @@
 #include "batch_tab.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -69,7 +68,7 @@ void BatchTab::StopBatchConversionButtonClick() {
 }
 
 void BatchTab::OpenInputDirectoryButtonClick() {
-  OpenInputDirectory(platform_.ChooseDirectory(&form_, QCoreApplication::translate("BatchTab", "Select input directory"), input_dialog_directory_));
+  OpenInputDirectory(platform_.ChooseDirectory(&form_, WindowText(MessageId::kSelectInputDirectoryTitle), input_dialog_directory_));
 }
 
 void BatchTab::OpenInputDirectory(const QString& chosen) {
@@ -83,7 +82,7 @@ void BatchTab::OpenInputDirectory(const QString& chosen) {
 
 void BatchTab::OpenOutputDirectoryButtonClick() {
   const QString chosen = platform_.ChooseDirectory(
-      &form_, QCoreApplication::translate("BatchTab", "Select output directory"), output_dialog_directory_);
+      &form_, WindowText(MessageId::kSelectOutputDirectoryTitle), output_dialog_directory_);
   output_dialog_directory_ = QString::fromStdString(PickOutputDirectory(chosen.toStdString(), NativePathStyle()));
   output_directory_edit_.setText(output_dialog_directory_);
 }

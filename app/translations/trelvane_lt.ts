@@ -42,36 +42,6 @@
     </message>
 </context>
 <context>
-    <name>BatchTab</name>
-    <message>
-        <source>Select input directory</source>
-        <translation>Pasirinkite įvesties aplanką</translation>
-    </message>
-    <message>
-        <source>Select output directory</source>
-        <translation>Pasirinkite išvesties aplanką</translation>
-    </message>
-</context>
-<context>
-    <name>MessageCaption</name>
-    <message>
-        <source>Warning</source>
-        <translation>Įspėjimas</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Klaida</translation>
-    </message>
-    <message>
-        <source>Information</source>
-        <translation>Informacija</translation>
-    </message>
-    <message>
-        <source>Confirmation</source>
-        <translation>Patvirtinimas</translation>
-    </message>
-</context>
-<context>
     <name>QAbstractFileIconProvider</name>
     <message>
         <source>Folder</source>
@@ -851,6 +821,30 @@ Praleista failų: %2<byte value="xd"/>
     <message>
         <source>not a regular file; only regular files are converted in place</source>
         <translation>ne paprastas failas; vietoje konvertuojami tik paprasti failai</translation>
+    </message>
+    <message>
+        <source>Select input directory</source>
+        <translation>Pasirinkite įvesties aplanką</translation>
+    </message>
+    <message>
+        <source>Select output directory</source>
+        <translation>Pasirinkite išvesties aplanką</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Įspėjimas</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Klaida</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informacija</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Patvirtinimas</translation>
     </message>
 </context>
 </TS>

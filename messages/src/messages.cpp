@@ -134,6 +134,12 @@ constexpr std::array<Entry, kMessageIdCount> kEntries = {{
      TRELVANE_TRANSLATABLE("WindowText", "cannot write: %1; the file is unchanged")},
     {MessageId::kNotRegularFileInPlace,
      TRELVANE_TRANSLATABLE("WindowText", "not a regular file; only regular files are converted in place")},
+    {MessageId::kSelectInputDirectoryTitle, TRELVANE_TRANSLATABLE("WindowText", "Select input directory")},
+    {MessageId::kSelectOutputDirectoryTitle, TRELVANE_TRANSLATABLE("WindowText", "Select output directory")},
+    {MessageId::kWarningCaption, TRELVANE_TRANSLATABLE("WindowText", "Warning")},
+    {MessageId::kErrorCaption, TRELVANE_TRANSLATABLE("WindowText", "Error")},
+    {MessageId::kInformationCaption, TRELVANE_TRANSLATABLE("WindowText", "Information")},
+    {MessageId::kConfirmationCaption, TRELVANE_TRANSLATABLE("WindowText", "Confirmation")},
 }};
 
 constexpr bool InIdOrder() {

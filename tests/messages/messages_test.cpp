@@ -106,6 +106,12 @@ TEST(EnglishMessage, EveryIdReadsAsWritten) {
       {{kCannotReadFile, {denied}}, "cannot read: " + denied.message()},
       {{kCannotWriteFile, {denied}}, "cannot write: " + denied.message() + "; the file is unchanged"},
       {{kNotRegularFileInPlace, {}}, "not a regular file; only regular files are converted in place"},
+      {{kSelectInputDirectoryTitle, {}}, "Select input directory"},
+      {{kSelectOutputDirectoryTitle, {}}, "Select output directory"},
+      {{kWarningCaption, {}}, "Warning"},
+      {{kErrorCaption, {}}, "Error"},
+      {{kInformationCaption, {}}, "Information"},
+      {{kConfirmationCaption, {}}, "Confirmation"},
   };
   std::set<MessageId> seen;
   for (const Case& c : cases) {

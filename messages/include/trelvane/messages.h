@@ -83,10 +83,17 @@ enum class MessageId {
   kCannotReadFile,            // %1 the reason
   kCannotWriteFile,           // %1 the reason
   kNotRegularFileInPlace,
+  // The window's dialog titles and message box captions.
+  kSelectInputDirectoryTitle,
+  kSelectOutputDirectoryTitle,
+  kWarningCaption,
+  kErrorCaption,
+  kInformationCaption,
+  kConfirmationCaption,
 };
 
 /// The number of ids: one past the last.
-inline constexpr int kMessageIdCount = static_cast<int>(MessageId::kNotRegularFileInPlace) + 1;
+inline constexpr int kMessageIdCount = static_cast<int>(MessageId::kConfirmationCaption) + 1;
 
 /// Part of an argument: text shown as it is (a path, a number, a charset
 /// name), a fixed English phrase that the window translates, or the
