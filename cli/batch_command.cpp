@@ -33,11 +33,7 @@ void Print(std::FILE* out, const std::string& text) {
 }
 
 std::string ReasonLine(const std::error_code& error) {
-  return error ? "Reason: " + error.message() + '\n' : std::string();
-}
-
-std::string UnclosedBracket(const std::string& item) {
-  return "extension \"" + item + "\" has a '[' without a closing ']'";
+  return error ? MessageLines({MessageId::kReason, {error}}) : std::string();
 }
 
 // Prints what the run reports: each file's trouble on standard error as it
@@ -66,21 +62,21 @@ class TerminalObserver final : public BatchObserver {
       case BatchCheck::kNoInputCharset:
       case BatchCheck::kNoOutputCharset:
         // The charset arguments are checked before the run.
-        Error(TerminalLines(Message{MessageId::kUnknownCharset, {}}));
+        Error(MessageLines({MessageId::kUnknownCharset, {}}));
         break;
     }
   }
 
   void InvalidItem(const std::string& item, const std::string& /*mask*/) override {
     // Every item is checked before the run; kept for the case all the same.
-    Error("Error: " + UnclosedBracket(item) + '\n');
+    Error(MessageLines({MessageId::kInvalidItem, {item}}));
   }
 
   // Every item walks the tree again; a directory is reported once per run.
   void UnreadableDirectories(const std::vector<UnreadableDirectory>& list) override {
     for (const UnreadableDirectory& u : list)
-      Error("Error: cannot read directory\n" + PathText(u.directory) + '\n' + ReasonLine(u.error) +
-            "Its files are skipped.\n");
+      Error(u.error ? MessageLines({MessageId::kCannotReadDirectoryBecause, {PathText(u.directory), u.error}})
+                    : MessageLines({MessageId::kCannotReadDirectory, {PathText(u.directory)}}));
   }
 
   void FileSkipped(const BatchJob& job) override {
@@ -123,8 +119,8 @@ class TerminalObserver final : public BatchObserver {
     progress_.Clear();
     if (options_.dry_run) {
       if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        Error(TerminalLines(Message{MessageId::kUnableToWriteOutputFile, {}}) + "(standard output)\n");
-      Print(stderr, "Number of files to convert: " + std::to_string(counts.written) + '\n');
+        Error(MessageLines({MessageId::kUnableToWriteOutputFileNamed, {DisplayName(FileEndpoint::StandardStream(), false)}}));
+      Print(stderr, MessageLines({MessageId::kFilesToConvert, {std::to_string(counts.written)}}));
       if (!counts.skipped.empty()) Print(stderr, TerminalLines(SkippedFilesReport(counts.skipped)));
     } else {
       Print(stderr, TerminalLines(CompletionReport(counts.written, counts.skipped)));
@@ -228,7 +224,7 @@ int RunBatch(const BatchOptions& options) {
   // Every item is checked before the first file is touched.
   for (const std::string& item : request.items)
     if (!ParseItemMask(item).ok())
-      return UsageError(UnclosedBracket(item), kBatchHint);
+      return UsageError(EnglishMessage({MessageId::kUnclosedBracketItem, {item}}), kBatchHint);
 
   const std::optional<LineEndings> line_endings = LineEndingsArgument(options.line_endings, kBatchHint);
   if (!line_endings) return kExitUsage;

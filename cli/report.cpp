@@ -21,17 +21,14 @@ void Line(std::FILE* out, std::string_view head, std::string_view tail) {
   std::fputc('\n', out);
 }
 
-// A message of a report as terminal lines: the text's own line breaks
-// become "\n", and the values (a file name may hold anything) go in as they
-// are.
-std::string ReportLines(const Message& message) {
+}  // namespace
+
+std::string MessageLines(const Message& message) {
   std::vector<std::string> values;
   values.reserve(message.arguments.size());
   for (const MessageArgument& argument : message.arguments) values.push_back(EnglishArgument(argument));
   return FillArguments(TerminalLines(EnglishText(message.id)), values);
 }
-
-}  // namespace
 
 std::string DisplayName(const FileEndpoint& endpoint, bool input_side) {
   if (endpoint.standard_stream) return input_side ? "(standard input)" : "(standard output)";
@@ -42,7 +39,7 @@ void PrintReport(const ConversionReport& report, bool quiet, std::string_view na
   for (const ReportLine& line : report.lines) {
     if (quiet && line.weight == ReportWeight::kInformation) continue;
     if (line.after_name) Write(out, name_prefix);
-    Write(out, ReportLines(line.message));
+    Write(out, MessageLines(line.message));
   }
 }
 

@@ -19,6 +19,11 @@ inline constexpr int kExitUsage = 2;    // unknown charset, missing argument
 /// "-" on the command line; shown as "(standard input)" or "(standard output)".
 std::string DisplayName(const FileEndpoint& endpoint, bool input_side);
 
+/// A message in English as terminal lines: the text's own line breaks become
+/// "\n" and it ends with one; the values (a file name may hold anything) go
+/// in as they are.
+std::string MessageLines(const Message& message);
+
 /// The lines of a conversion's report in English on `out`, each line of a
 /// message after `name_prefix` when it follows the file's name. With
 /// `quiet`, only warnings and errors.

@@ -846,5 +846,27 @@ Praleista failų: %2<byte value="xd"/>
         <source>Confirmation</source>
         <translation>Patvirtinimas</translation>
     </message>
+    <message>
+        <source>extension &quot;%1&quot; has a &apos;[&apos; without a closing &apos;]&apos;</source>
+        <translation>plėtinyje „%1“ trūksta uždarančiojo skliausto „]“</translation>
+    </message>
+    <message>
+        <source>Error: extension &quot;%1&quot; has a &apos;[&apos; without a closing &apos;]&apos;</source>
+        <translation>Klaida: plėtinyje „%1“ trūksta uždarančiojo skliausto „]“</translation>
+    </message>
+    <message>
+        <source>Error: cannot read directory<byte value="xd"/>
+%1<byte value="xd"/>
+Reason: %2<byte value="xd"/>
+Its files are skipped.</source>
+        <translation>Klaida: nepavyko perskaityti aplanko:<byte value="xd"/>
+%1<byte value="xd"/>
+Priežastis: %2<byte value="xd"/>
+Jo failai praleidžiami.</translation>
+    </message>
+    <message>
+        <source>Number of files to convert: %1</source>
+        <translation>Konvertuotinų failų: %1</translation>
+    </message>
 </context>
 </TS>

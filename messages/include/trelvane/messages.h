@@ -83,6 +83,11 @@ enum class MessageId {
   kCannotReadFile,            // %1 the reason
   kCannotWriteFile,           // %1 the reason
   kNotRegularFileInPlace,
+  // A batch run on the command line.
+  kUnclosedBracketItem,         // %1 the extension item
+  kInvalidItem,                 // %1 the extension item
+  kCannotReadDirectoryBecause,  // %1 the directory, %2 the reason
+  kFilesToConvert,              // %1 their number
   // The window's dialog titles and message box captions.
   kSelectInputDirectoryTitle,
   kSelectOutputDirectoryTitle,
