@@ -68,7 +68,8 @@ void BatchTab::StopBatchConversionButtonClick() {
 }
 
 void BatchTab::OpenInputDirectoryButtonClick() {
-  OpenInputDirectory(platform_.ChooseDirectory(&form_, WindowText(MessageId::kSelectInputDirectoryTitle), input_dialog_directory_));
+  OpenInputDirectory(platform_.ChooseDirectory(&form_, WindowText(MessageId::kSelectInputDirectoryTitle),
+                                               input_dialog_directory_));
 }
 
 void BatchTab::OpenInputDirectory(const QString& chosen) {
@@ -81,8 +82,8 @@ void BatchTab::OpenInputDirectory(const QString& chosen) {
 }
 
 void BatchTab::OpenOutputDirectoryButtonClick() {
-  const QString chosen = platform_.ChooseDirectory(
-      &form_, WindowText(MessageId::kSelectOutputDirectoryTitle), output_dialog_directory_);
+  const QString chosen = platform_.ChooseDirectory(&form_, WindowText(MessageId::kSelectOutputDirectoryTitle),
+                                                   output_dialog_directory_);
   output_dialog_directory_ = QString::fromStdString(PickOutputDirectory(chosen.toStdString(), NativePathStyle()));
   output_directory_edit_.setText(output_dialog_directory_);
 }
@@ -178,8 +179,9 @@ void BatchTab::FileSkipped(const BatchJob& job) {
 }
 
 void BatchTab::FileDone(const BatchJob& job, const ConvertFileResult& result) {
-  const ConversionReport report = ReportConversion(
-      result, ReportStyle::kWindowBatch, {TextFromPath(job.input).toStdString(), TextFromPath(job.output).toStdString()});
+  const ConversionReport report =
+      ReportConversion(result, ReportStyle::kWindowBatch,
+                       {TextFromPath(job.input).toStdString(), TextFromPath(job.output).toStdString()});
   for (const ReportLine& line : report.lines) ShowMessage(line.message);
 }
 

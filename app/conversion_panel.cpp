@@ -85,7 +85,9 @@ void ConversionPanel::OutputListChanged() { settings_.OutputCharset = output_lis
 
 void ConversionPanel::AllCharactersBoxChanged() { settings_.AllCharacters = all_characters_box_.isChecked(); }
 
-void ConversionPanel::LineEndingsListChanged() { settings_.LineEndingsChoice = line_endings_list_.currentIndex(); }
+void ConversionPanel::LineEndingsListChanged() {
+  settings_.LineEndingsChoice = line_endings_list_.currentIndex();
+}
 
 ConversionOptions ConversionPanel::ChosenConversion() const {
   ConversionOptions options;

@@ -20,8 +20,8 @@
 #include "file_names.h"
 #include "platform.h"
 #include "qt_platform.h"
-#include "trelvane/output_naming.h"
 #include "trelvane/conversion_report.h"
+#include "trelvane/output_naming.h"
 #include "trelvane/single_command.h"
 #include "ui_Trelvane_unit.h"
 #include "window_texts.h"
@@ -74,8 +74,8 @@ constexpr const char* kNamingEntries[] = {
 
 }  // namespace
 
-SingleFileTab::SingleFileTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& platform, SettingsValues& settings,
-                             ConversionPanel& panel, std::function<bool()> showing)
+SingleFileTab::SingleFileTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& platform,
+                             SettingsValues& settings, ConversionPanel& panel, std::function<bool()> showing)
     : form_(form),
       platform_(platform),
       settings_(settings),
@@ -138,12 +138,13 @@ bool SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::f
   // or writes it, and there would be no file to show afterwards.
   options.regular_files_only = true;
   options.conversion = panel_.ChosenConversion();
-  const ConvertFileResult result = trelvane::ConvertFile(input, output, input_charset, output_charset, options);
+  const ConvertFileResult result =
+      trelvane::ConvertFile(input, output, input_charset, output_charset, options);
   return ShowFileConversion(input, output, result);
 }
 
-bool SingleFileTab::ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
-                                       const ConvertFileResult& result) {
+bool SingleFileTab::ShowFileConversion(const std::filesystem::path& input,
+                                       const std::filesystem::path& output, const ConvertFileResult& result) {
   const bool single_tab = showing_();
   if (single_tab) panel_.ClearMemos();
   // What the window keeps of the call: the charsets it used (a file that
@@ -153,7 +154,8 @@ bool SingleFileTab::ShowFileConversion(const std::filesystem::path& input, const
     settings_.InputCharset = result.input_charset;
     settings_.OutputCharset = result.output_charset;
   }
-  replaced_letter_count_ = read && result.error != FileError::kInvalidCharset ? result.replaced_letter_count : 0;
+  replaced_letter_count_ =
+      read && result.error != FileError::kInvalidCharset ? result.replaced_letter_count : 0;
 
   const ConversionReport report = ReportConversion(
       result, ReportStyle::kWindow, {TextFromPath(input).toStdString(), TextFromPath(output).toStdString()});

@@ -119,7 +119,8 @@ class TerminalObserver final : public BatchObserver {
     progress_.Clear();
     if (options_.dry_run) {
       if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        Error(MessageLines({MessageId::kUnableToWriteOutputFileNamed, {DisplayName(FileEndpoint::StandardStream(), false)}}));
+        Error(MessageLines({MessageId::kUnableToWriteOutputFileNamed,
+                            {DisplayName(FileEndpoint::StandardStream(), false)}}));
       Print(stderr, MessageLines({MessageId::kFilesToConvert, {std::to_string(counts.written)}}));
       if (!counts.skipped.empty()) Print(stderr, TerminalLines(SkippedFilesReport(counts.skipped)));
     } else {

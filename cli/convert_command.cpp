@@ -8,8 +8,8 @@
 #include "terminal.h"
 #include "trelvane/backup.h"
 #include "trelvane/file_convert.h"
-#include "trelvane/path_text.h"
 #include "trelvane/messages.h"
+#include "trelvane/path_text.h"
 
 namespace trelvane::cli {
 namespace {

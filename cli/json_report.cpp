@@ -86,8 +86,7 @@ std::string JsonReport(const ConvertFileResult& result, const FileEndpoint& inpu
     JsonField(line, "charset", CharsetShortName(result.input_charset));
     line += std::string(",\"detected\":") + (result.detected ? "true" : "false");
     JsonField(line, "output_charset", CharsetShortName(result.output_charset));
-    JsonField(line, "replaced_letters",
-              ReportedLetters(result));
+    JsonField(line, "replaced_letters", ReportedLetters(result));
     JsonField(line, "left_out", result.losses.left_out);
     JsonField(line, "changed", result.losses.changed);
     if (result.losses.first_offset >= 0)

@@ -408,7 +408,8 @@ TEST(ConvertFile, RegularFilesOnlyRefusesEverythingElseUnopened) {
     std::error_code reason;
   };
   std::vector<Case> cases = {
-      {dir / "in", dir / "folder", FileError::kOutputNotRegularFile, make_error_code(std::errc::is_a_directory)},
+      {dir / "in", dir / "folder", FileError::kOutputNotRegularFile,
+       make_error_code(std::errc::is_a_directory)},
       {dir / "folder", dir / "out", FileError::kInputMissing, {}},
   };
 #ifndef _WIN32
@@ -417,7 +418,8 @@ TEST(ConvertFile, RegularFilesOnlyRefusesEverythingElseUnopened) {
   cases.push_back({dir / "pipe", dir / "out", FileError::kInputUnreadable, {}});
   cases.push_back({dir / "in", dir / "link", FileError::kOutputNotRegularFile,
                    make_error_code(std::errc::not_supported)});
-  cases.push_back({dir / "in", "/dev/null", FileError::kOutputNotRegularFile, make_error_code(std::errc::not_supported)});
+  cases.push_back(
+      {dir / "in", "/dev/null", FileError::kOutputNotRegularFile, make_error_code(std::errc::not_supported)});
 #endif
   for (const Case& c : cases) {
     for (const CharsetIndex to : {kUtf8, kWindows1257}) {

@@ -47,7 +47,8 @@ void Fail(ConvertFileResult& result, FileError error, std::error_code system_err
 
 // regular_files_only: what stands at either name is looked at, never opened.
 // A missing input and a folder as the input are left to opening it.
-bool RefusedAsNoRegularFile(const FileEndpoint& input, const FileEndpoint& output, ConvertFileResult& result) {
+bool RefusedAsNoRegularFile(const FileEndpoint& input, const FileEndpoint& output,
+                            ConvertFileResult& result) {
   namespace fs = std::filesystem;
   std::error_code error;
   if (!input.standard_stream) {
@@ -61,7 +62,8 @@ bool RefusedAsNoRegularFile(const FileEndpoint& input, const FileEndpoint& outpu
     const fs::file_status status = fs::status(output.path, error);
     if (!error && fs::exists(status) && !fs::is_regular_file(status)) {
       Fail(result, FileError::kOutputNotRegularFile,
-           std::make_error_code(fs::is_directory(status) ? std::errc::is_a_directory : std::errc::not_supported));
+           std::make_error_code(fs::is_directory(status) ? std::errc::is_a_directory
+                                                         : std::errc::not_supported));
       return true;
     }
   }

@@ -32,13 +32,13 @@ struct FileEndpoint {
 
 enum class FileError {
   kNone,
-  kInputMissing,       // no file of that name, or a directory
-  kInputUnreadable,    // it exists but cannot be opened or read
-  kOutputNotWritable,  // the converted output could not be created, written or put in place
-  kCopyFailed,         // the unchanged copy (equal charsets) could not be made
-  kInvalidCharset,     // input not -1..7 or output not 0..7; no file was touched
-  kRefused,            // refuse_losses: it would lose or change characters, or the
-                       // charset looks wrong (losses, likely_charset); nothing written
+  kInputMissing,          // no file of that name, or a directory
+  kInputUnreadable,       // it exists but cannot be opened or read
+  kOutputNotWritable,     // the converted output could not be created, written or put in place
+  kCopyFailed,            // the unchanged copy (equal charsets) could not be made
+  kInvalidCharset,        // input not -1..7 or output not 0..7; no file was touched
+  kRefused,               // refuse_losses: it would lose or change characters, or the
+                          // charset looks wrong (losses, likely_charset); nothing written
   kOutputNotRegularFile,  // regular_files_only: the output name leads to a folder, a pipe,
                           // a device or a socket; nothing was opened
 };
