@@ -1,5 +1,6 @@
 // The "Single file" tab: the input and output names, the naming list, the
-// two check boxes and the three buttons; the window's conversion of one file.
+// "open output file" box and the three buttons; the window's conversion of
+// one file, whose report it shows.
 #pragma once
 
 #include <QString>
