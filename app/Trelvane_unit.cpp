@@ -30,19 +30,7 @@ TTrelvaneForm::TTrelvaneForm(Platform& platform, const SettingsLocation& setting
   panel_ = std::make_unique<ConversionPanel>(*ui_, settings_);
   single_ = std::make_unique<SingleFileTab>(*ui_, *this, platform_, settings_, *panel_,
                                             [this] { return Showing(ui_->TabSheetSingle); });
-  BatchTab::Window batch_window;
-  batch_window.conversion = [this] {
-    BatchConversion conversion;
-    conversion.from = panel_->ShownInputCharset();
-    conversion.to = panel_->ShownOutputCharset();
-    // The window's code pages are the defaults.
-    conversion.options.conversion.all_characters = single_->AllCharacters();
-    conversion.options.conversion.line_endings = single_->ChosenLineEndings();
-    return conversion;
-  };
-  batch_window.show_file = [this](const std::filesystem::path& input, const std::filesystem::path& output,
-                                  const ConvertFileResult& result) { ShowFileConversion(input, output, result); };
-  batch_ = std::make_unique<BatchTab>(*ui_, *this, platform_, settings_, *panel_, std::move(batch_window));
+  batch_ = std::make_unique<BatchTab>(*ui_, *this, platform_, settings_, *panel_);
   about_ = std::make_unique<AboutTab>(*ui_, platform_);
 
   NameControlsAfterCaptions(*this);
@@ -172,8 +160,8 @@ int TTrelvaneForm::ShowCentredMessage(const QString& text, MessageType type,
 void TTrelvaneForm::InputFileFormatComboBoxChange() { panel_->InputListChanged(); }
 void TTrelvaneForm::OutputFileFormatComboBoxChange() { panel_->OutputListChanged(); }
 void TTrelvaneForm::OpenOutputFileCheckBoxChange() { single_->OpenOutputFileBoxChanged(); }
-void TTrelvaneForm::AllCharactersCheckBoxChange() { single_->AllCharactersBoxChanged(); }
-void TTrelvaneForm::LineEndingsComboBoxChange() { single_->LineEndingsListChanged(); }
+void TTrelvaneForm::AllCharactersCheckBoxChange() { panel_->AllCharactersBoxChanged(); }
+void TTrelvaneForm::LineEndingsComboBoxChange() { panel_->LineEndingsListChanged(); }
 void TTrelvaneForm::OutputFileComboBoxChange() { single_->NamingListChanged(); }
 void TTrelvaneForm::OpenInputFileButtonClick() { single_->OpenInputFileButtonClick(); }
 void TTrelvaneForm::OpenInputFile(const QString& path) { single_->OpenInputFile(path); }
@@ -182,11 +170,6 @@ void TTrelvaneForm::OpenOutputFileButtonClick() { single_->OpenOutputFileButtonC
 
 void TTrelvaneForm::ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) {
   single_->ConvertFile(input, output);
-}
-
-void TTrelvaneForm::ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
-                                       const ConvertFileResult& result) {
-  single_->ShowFileConversion(input, output, result);
 }
 
 void TTrelvaneForm::StartBatchConversionButtonClick() {

@@ -86,11 +86,6 @@ class TTrelvaneForm final : public QWidget {
   /// name that leads to something other than a regular file (a folder, a
   /// pipe, a device) is refused before anything is opened.
   void ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output);
-  /// What ConvertFile shows of a conversion, for one made elsewhere (a file
-  /// of a batch run): failures in message boxes, and on the "Single file"
-  /// tab the two memos.
-  void ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
-                          const ConvertFileResult& result);
 
   void StartBatchConversionButtonClick();
   void StopBatchConversionButtonClick();

@@ -3,7 +3,6 @@
 #include "batch_tab.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -17,6 +16,7 @@
 #include "file_names.h"
 #include "platform.h"
 #include "trelvane/batch_paths.h"
+#include "trelvane/conversion_report.h"
 #include "trelvane/directory_picks.h"
 #include "trelvane/extension_list.h"
 #include "trelvane/single_command.h"
@@ -26,12 +26,11 @@
 namespace trelvane {
 
 BatchTab::BatchTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& platform, SettingsValues& settings,
-                   ConversionPanel& panel, Window window)
+                   ConversionPanel& panel)
     : form_(form),
       platform_(platform),
       settings_(settings),
       panel_(panel),
-      window_(std::move(window)),
       input_directory_edit_(*ui.InputDirectoryNameEdit),
       output_directory_edit_(*ui.OutputDirectoryNameEdit),
       extensions_edit_(*ui.FileExtensionsEdit),
@@ -69,7 +68,8 @@ void BatchTab::StopBatchConversionButtonClick() {
 }
 
 void BatchTab::OpenInputDirectoryButtonClick() {
-  OpenInputDirectory(platform_.ChooseDirectory(&form_, QCoreApplication::translate("BatchTab", "Select input directory"), input_dialog_directory_));
+  OpenInputDirectory(platform_.ChooseDirectory(&form_, WindowText(MessageId::kSelectInputDirectoryTitle),
+                                               input_dialog_directory_));
 }
 
 void BatchTab::OpenInputDirectory(const QString& chosen) {
@@ -82,8 +82,8 @@ void BatchTab::OpenInputDirectory(const QString& chosen) {
 }
 
 void BatchTab::OpenOutputDirectoryButtonClick() {
-  const QString chosen = platform_.ChooseDirectory(
-      &form_, QCoreApplication::translate("BatchTab", "Select output directory"), output_dialog_directory_);
+  const QString chosen = platform_.ChooseDirectory(&form_, WindowText(MessageId::kSelectOutputDirectoryTitle),
+                                                   output_dialog_directory_);
   output_dialog_directory_ = QString::fromStdString(PickOutputDirectory(chosen.toStdString(), NativePathStyle()));
   output_directory_edit_.setText(output_dialog_directory_);
 }
@@ -120,7 +120,13 @@ void BatchTab::Run() {
   EnterState(BatchState::kIdle);
 }
 
-BatchConversion BatchTab::Conversion() { return window_.conversion(); }
+BatchConversion BatchTab::Conversion() {
+  BatchConversion conversion;
+  conversion.from = panel_.ShownInputCharset();
+  conversion.to = panel_.ShownOutputCharset();
+  conversion.options.conversion = panel_.ChosenConversion();
+  return conversion;
+}
 
 bool BatchTab::IncludeSubdirectories() { return settings_.IncludeSubdirectories; }
 
@@ -173,7 +179,10 @@ void BatchTab::FileSkipped(const BatchJob& job) {
 }
 
 void BatchTab::FileDone(const BatchJob& job, const ConvertFileResult& result) {
-  window_.show_file(job.input, job.output, result);
+  const ConversionReport report =
+      ReportConversion(result, ReportStyle::kWindowBatch,
+                       {TextFromPath(job.input).toStdString(), TextFromPath(job.output).toStdString()});
+  for (const ReportLine& line : report.lines) ShowMessage(line.message);
 }
 
 void BatchTab::Progress(int percent, const std::string& item) {

@@ -1,14 +1,14 @@
 // The "Batch convert" tab: the two directories, the extensions, the
 // subdirectories box, the progress bar and the four buttons. It observes the
 // batch run it starts: it hands the run the tab's directories and
-// extensions, and shows what the run reports in its controls, message boxes
-// and the results box, letting the window handle events after every file.
+// extensions and the conversion panel's choices, and shows what the run
+// reports in its controls, message boxes and the results box, letting the
+// window handle events after every file.
 #pragma once
 
 #include <QString>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -38,18 +38,9 @@ enum class BatchState { kIdle, kChecking, kRunning };
 
 class BatchTab final : private BatchObserver {
  public:
-  /// What a run needs from the rest of the window: the conversion its lists
-  /// and boxes choose, and the window's display of one converted file.
-  struct Window {
-    std::function<BatchConversion()> conversion;
-    std::function<void(const std::filesystem::path& input, const std::filesystem::path& output,
-                       const ConvertFileResult& result)>
-        show_file;
-  };
-
   /// Messages are centred over `form`, whose cursor shows a run.
   BatchTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& platform, SettingsValues& settings,
-           ConversionPanel& panel, Window window);
+           ConversionPanel& panel);
 
   /// The extensions and the box as the settings hold them, no directories.
   void Fill();
@@ -101,7 +92,6 @@ class BatchTab final : private BatchObserver {
   Platform& platform_;
   SettingsValues& settings_;
   ConversionPanel& panel_;
-  Window window_;
   QLineEdit& input_directory_edit_;
   QLineEdit& output_directory_edit_;
   QLineEdit& extensions_edit_;

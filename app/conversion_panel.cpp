@@ -1,5 +1,6 @@
 #include "conversion_panel.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -16,6 +17,13 @@ QString ItemText(CharsetIndex charset) { return TranslatedText(CharsetItemText(c
 
 // The input list has one more position than it has entries: the last.
 constexpr int kInputListSize = InputListPosition(SourceCharset::Careful()) + 1;
+
+// The line-ending list, in the order of LineEndings (kKeep, kLf, kCrLf).
+constexpr const char* kLineEndingEntries[] = {
+    QT_TRANSLATE_NOOP("WindowText", "Keep"),
+    "LF",
+    "CR LF",
+};
 
 }  // namespace
 
@@ -36,6 +44,8 @@ ConversionPanel::ConversionPanel(Ui::TTrelvaneForm& ui, SettingsValues& settings
     : settings_(settings),
       input_list_(*ui.InputFileFormatComboBox),
       output_list_(*ui.OutputFileFormatComboBox),
+      all_characters_box_(*ui.AllCharactersCheckBox),
+      line_endings_list_(*ui.LineEndingsComboBox),
       results_(*ui.ResultsMemo),
       preview_(*ui.OutputMemo) {}
 
@@ -53,6 +63,14 @@ void ConversionPanel::Fill() {
   SetListEntries(output_list_, output_entries);
   if (settings_.EFormFillerMode) settings_.OutputCharset = kUtf8Bom;
   SelectListPosition(output_list_, settings_.OutputCharset);
+
+  all_characters_box_.setChecked(settings_.AllCharacters);
+  SetListEntries(line_endings_list_,
+                 {TranslatedText(kLineEndingEntries[0]), QString::fromLatin1(kLineEndingEntries[1]),
+                  QString::fromLatin1(kLineEndingEntries[2])});
+  // A value the list has no entry for (the file may hold anything) is keep.
+  const int line_endings = settings_.LineEndingsChoice;
+  SelectListPosition(line_endings_list_, line_endings >= 0 && line_endings < 3 ? line_endings : 0);
 }
 
 void ConversionPanel::Store() {
@@ -63,6 +81,29 @@ void ConversionPanel::Store() {
 void ConversionPanel::InputListChanged() { settings_.InputCharset = input_list_.currentIndex() - 1; }
 
 void ConversionPanel::OutputListChanged() { settings_.OutputCharset = output_list_.currentIndex(); }
+
+void ConversionPanel::AllCharactersBoxChanged() { settings_.AllCharacters = all_characters_box_.isChecked(); }
+
+void ConversionPanel::LineEndingsListChanged() {
+  settings_.LineEndingsChoice = line_endings_list_.currentIndex();
+}
+
+ConversionOptions ConversionPanel::ChosenConversion() const {
+  ConversionOptions options;
+  options.all_characters = all_characters_box_.isChecked();
+  switch (line_endings_list_.currentIndex()) {
+    case 1:
+      options.line_endings = LineEndings::kLf;
+      break;
+    case 2:
+      options.line_endings = LineEndings::kCrLf;
+      break;
+    default:
+      options.line_endings = LineEndings::kKeep;
+      break;
+  }
+  return options;
+}
 
 SourceCharset ConversionPanel::ShownInputCharset() const {
   return SourceOfInputListPosition(input_list_.currentIndex());

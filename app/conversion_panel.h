@@ -1,5 +1,6 @@
-// The part of the window below the tabs: the input and output charset lists
-// that both conversion tabs use, and the two memos they report in.
+// What both conversion tabs use: the input and output charset lists, the
+// "all characters" box and the line-ending list, and the two memos below the
+// tabs that they report in.
 #pragma once
 
 #include <QString>
@@ -7,9 +8,11 @@
 #include <cstdint>
 
 #include "trelvane/charsets.h"
+#include "trelvane/convert.h"
 #include "trelvane/settings_model.h"
 #include "trelvane/source_charset.h"
 
+class QCheckBox;
 class QComboBox;
 class QPlainTextEdit;
 
@@ -33,19 +36,25 @@ class ConversionPanel {
   /// The lists keep their charsets in `settings` (InputCharset, OutputCharset).
   ConversionPanel(Ui::TTrelvaneForm& ui, SettingsValues& settings);
 
-  /// Fills both lists and selects what the settings hold; eFormFiller mode
-  /// starts from KBL into UTF-8 BOM.
+  /// Fills the lists and the box and selects what the settings hold;
+  /// eFormFiller mode starts from KBL into UTF-8 BOM.
   void Fill();
   /// The list positions into the settings, as closing saves them.
   void Store();
   /// Change handlers of the two lists.
   void InputListChanged();
   void OutputListChanged();
+  /// Change handlers of the "all characters" box and the line-ending list.
+  void AllCharactersBoxChanged();
+  void LineEndingsListChanged();
 
   /// The charsets the two lists show at this moment; the input list may
   /// name a detection instead.
   SourceCharset ShownInputCharset() const;
   CharsetIndex ShownOutputCharset() const;
+  /// Whole-code-page conversion and the line endings, as the box and the
+  /// list choose them now; the window's code pages are the defaults.
+  ConversionOptions ChosenConversion() const;
   /// Shows `charset` in the output list without running its handler.
   void ShowOutputCharset(CharsetIndex charset);
   /// The input list's text for `charset`.
@@ -62,6 +71,8 @@ class ConversionPanel {
   SettingsValues& settings_;
   QComboBox& input_list_;
   QComboBox& output_list_;
+  QCheckBox& all_characters_box_;
+  QComboBox& line_endings_list_;
   QPlainTextEdit& results_;
   QPlainTextEdit& preview_;
 };

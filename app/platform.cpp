@@ -1,7 +1,5 @@
 #include "platform.h"
 
-#include <QCoreApplication>
-
 #include "window_texts.h"
 
 namespace trelvane {
@@ -9,13 +7,13 @@ namespace trelvane {
 QString MessageCaption(MessageType type) {
   switch (type) {
     case MessageType::kWarning:
-      return QCoreApplication::translate("MessageCaption", "Warning");
+      return WindowText(MessageId::kWarningCaption);
     case MessageType::kError:
-      return QCoreApplication::translate("MessageCaption", "Error");
+      return WindowText(MessageId::kErrorCaption);
     case MessageType::kInformation:
-      return QCoreApplication::translate("MessageCaption", "Information");
+      return WindowText(MessageId::kInformationCaption);
     case MessageType::kConfirmation:
-      return QCoreApplication::translate("MessageCaption", "Confirmation");
+      return WindowText(MessageId::kConfirmationCaption);
   }
   return {};
 }

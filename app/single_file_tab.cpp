@@ -20,6 +20,7 @@
 #include "file_names.h"
 #include "platform.h"
 #include "qt_platform.h"
+#include "trelvane/conversion_report.h"
 #include "trelvane/output_naming.h"
 #include "trelvane/single_command.h"
 #include "ui_Trelvane_unit.h"
@@ -40,15 +41,6 @@ bool IsExistingFile(const std::filesystem::path& name) {
   if (name.empty() || HasNul(name)) return false;
   std::error_code error;
   return std::filesystem::is_regular_file(name, error);
-}
-
-// A name that leads (through any links) to something that is there and is
-// no regular file: a folder, a pipe, a device, a socket. Only looked at,
-// never opened.
-bool ExistsAsOtherThanAFile(const std::filesystem::path& name) {
-  std::error_code error;
-  const std::filesystem::file_status status = std::filesystem::status(name, error);
-  return std::filesystem::exists(status) && !std::filesystem::is_regular_file(status);
 }
 
 // The beginning of a UTF-8 output, at most kPreviewByteLimit bytes of it and
@@ -80,17 +72,10 @@ constexpr const char* kNamingEntries[] = {
     QT_TRANSLATE_NOOP("WindowText", "filename + .ffdata (ABBYY eFormFiller format)"),
 };
 
-// The line-ending list, in the order of LineEndings (kKeep, kLf, kCrLf).
-constexpr const char* kLineEndingEntries[] = {
-    QT_TRANSLATE_NOOP("WindowText", "Keep"),
-    "LF",
-    "CR LF",
-};
-
 }  // namespace
 
-SingleFileTab::SingleFileTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& platform, SettingsValues& settings,
-                             ConversionPanel& panel, std::function<bool()> showing)
+SingleFileTab::SingleFileTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& platform,
+                             SettingsValues& settings, ConversionPanel& panel, std::function<bool()> showing)
     : form_(form),
       platform_(platform),
       settings_(settings),
@@ -100,8 +85,6 @@ SingleFileTab::SingleFileTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& pla
       output_name_(*ui.OutputFileNameEdit),
       naming_list_(*ui.OutputFileComboBox),
       open_output_box_(*ui.OpenOutputFileCheckBox),
-      all_characters_box_(*ui.AllCharactersCheckBox),
-      line_endings_list_(*ui.LineEndingsComboBox),
       open_input_button_(*ui.OpenInputFileButton),
       convert_button_(*ui.ConvertSingleFileButton),
       open_output_button_(*ui.OpenOutputFileButton) {}
@@ -115,13 +98,6 @@ void SingleFileTab::Fill() {
   NamingListChanged();
 
   open_output_box_.setChecked(settings_.OpenAfterConversion);
-  all_characters_box_.setChecked(settings_.AllCharacters);
-  SetListEntries(line_endings_list_,
-                 {TranslatedText(kLineEndingEntries[0]), QString::fromLatin1(kLineEndingEntries[1]),
-                  QString::fromLatin1(kLineEndingEntries[2])});
-  // A value the list has no entry for (the file may hold anything) is keep.
-  const int line_endings = settings_.LineEndingsChoice;
-  SelectListPosition(line_endings_list_, line_endings >= 0 && line_endings < 3 ? line_endings : 0);
   output_name_.clear();
 }
 
@@ -143,24 +119,7 @@ void SingleFileTab::NamingListChanged() {
 
 void SingleFileTab::OpenOutputFileBoxChanged() { settings_.OpenAfterConversion = open_output_box_.isChecked(); }
 
-void SingleFileTab::AllCharactersBoxChanged() { settings_.AllCharacters = all_characters_box_.isChecked(); }
-
-void SingleFileTab::LineEndingsListChanged() { settings_.LineEndingsChoice = line_endings_list_.currentIndex(); }
-
-LineEndings SingleFileTab::ChosenLineEndings() const {
-  switch (line_endings_list_.currentIndex()) {
-    case 1:
-      return LineEndings::kLf;
-    case 2:
-      return LineEndings::kCrLf;
-    default:
-      return LineEndings::kKeep;
-  }
-}
-
 bool SingleFileTab::Ready() const { return convert_button_.isEnabled(); }
-
-bool SingleFileTab::AllCharacters() const { return all_characters_box_.isChecked(); }
 
 void SingleFileTab::EnableButtons(bool enabled) {
   convert_button_.setEnabled(enabled);
@@ -170,80 +129,46 @@ void SingleFileTab::EnableButtons(bool enabled) {
 
 void SingleFileTab::ShowMessage(const trelvane::Message& message) { ShowMessageBox(platform_, message, &form_); }
 
-void SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) {
-  // The lists as they are now.
+bool SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) {
+  // The lists and boxes as they are now.
   const SourceCharset input_charset = panel_.ShownInputCharset();
   const CharsetIndex output_charset = panel_.ShownOutputCharset();
-  last_convert_file_ = {};
-  last_convert_file_.input_charset = input_charset.charset();
-  last_convert_file_.careful = input_charset.careful();
-  last_convert_file_.output_charset = output_charset;
-  if (!IsExistingFile(input)) {
-    last_convert_file_.error = FileError::kInputMissing;
-  } else if (MissingCharsetMessage(input_charset.charset(), output_charset)) {
-    last_convert_file_.error = FileError::kInvalidCharset;
-  } else if (HasNul(output)) {
-    last_convert_file_.error = FileError::kOutputNotWritable;
-  } else if (ExistsAsOtherThanAFile(output)) {
-    // Opening a pipe or a device to write would block the window until
-    // something reads it, and there would be no file to show afterwards.
-    last_convert_file_.error = FileError::kOutputNotWritable;
-    if (showing_()) panel_.ClearMemos();
-    replaced_letter_count_ = 0;
-    settings_.InputCharset = InputListPosition(input_charset) - 1;
-    settings_.OutputCharset = output_charset;
-    ShowMessage({MessageId::kOutputNotRegularFile, {TextFromPath(output).toStdString()}});
-    return;
-  } else {
-    // Read at every call as the lists are; the window's code pages are the defaults.
-    ConvertFileOptions options;
-    options.conversion.all_characters = AllCharacters();
-    options.conversion.line_endings = ChosenLineEndings();
-    last_convert_file_ = trelvane::ConvertFile(input, output, input_charset, output_charset, options);
-  }
-  ShowFileConversion(input, output, last_convert_file_);
+  ConvertFileOptions options;
+  // Opening a pipe or a device would block the window until something reads
+  // or writes it, and there would be no file to show afterwards.
+  options.regular_files_only = true;
+  options.conversion = panel_.ChosenConversion();
+  const ConvertFileResult result =
+      trelvane::ConvertFile(input, output, input_charset, output_charset, options);
+  return ShowFileConversion(input, output, result);
 }
 
-void SingleFileTab::ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
-                                       const ConvertFileResult& result) {
-  replaced_letter_count_ = 0;
+bool SingleFileTab::ShowFileConversion(const std::filesystem::path& input,
+                                       const std::filesystem::path& output, const ConvertFileResult& result) {
   const bool single_tab = showing_();
   if (single_tab) panel_.ClearMemos();
+  // What the window keeps of the call: the charsets it used (a file that
+  // was never read leaves them as the previous call did) and its count.
+  const bool read = result.error != FileError::kInputMissing && result.error != FileError::kInputUnreadable;
+  if (read) {
+    settings_.InputCharset = InputListPosition(result.source()) - 1;
+    settings_.OutputCharset = result.output_charset;
+  }
+  replaced_letter_count_ =
+      read && result.error != FileError::kInvalidCharset ? result.replaced_letter_count : 0;
 
-  // Missing, unreadable, or gone since it was found: nothing was written,
-  // and the charsets stay as the previous call left them.
-  if (result.error == FileError::kInputMissing || result.error == FileError::kInputUnreadable) {
-    ShowMessage({MessageId::kUnableToOpenInputFile, {TextFromPath(input).toStdString()}});
-    return;
+  const ConversionReport report = ReportConversion(
+      result, ReportStyle::kWindow, {TextFromPath(input).toStdString(), TextFromPath(output).toStdString()});
+  for (const ReportLine& line : report.lines) {
+    if (line.weight == ReportWeight::kError)
+      ShowMessage(line.message);
+    else if (single_tab)
+      panel_.AppendResult(WindowText(line.message));
   }
-
-  settings_.InputCharset = InputListPosition(result.source()) - 1;
-  settings_.OutputCharset = result.output_charset;
-  if (result.error == FileError::kInvalidCharset) {
-    ShowMessage({*MissingCharsetMessage(result.input_charset, result.output_charset), {}});
-    return;
-  }
-  replaced_letter_count_ = result.replaced_letter_count;
-
-  // Equal charsets are a copy, unless their line endings were rewritten.
-  if (result.input_charset == result.output_charset && result.path != ConversionPath::kLineEndings) {
-    // A copy that could not be made is said, not passed over in silence.
-    if (!result.ok()) ShowMessage({MessageId::kUnableToWriteOutputFile, {}});
-    return;
-  }
-
-  if (result.detected && single_tab) {
-    panel_.AppendResult(WindowText(MessageId::kAutodetectedCharset, {panel_.InputItemText(result.input_charset)}));
-  }
-  if (!result.ok()) {
-    // The old output, if any, is intact and is no result of this call, so
-    // it is not shown as one.
-    ShowMessage({MessageId::kUnableToWriteOutputFile, {}});
-    return;
-  }
-  if (single_tab && IsUtf8(result.output_charset)) {
+  if (single_tab && report.output_is_result && IsUtf8(result.output_charset)) {
     if (const std::optional<QString> preview = OutputPreview(output)) panel_.ShowPreview(*preview);
   }
+  return report.output_is_result;
 }
 
 void SingleFileTab::ConvertSingleFileButtonClick() {
@@ -261,6 +186,7 @@ void SingleFileTab::ConvertSingleFileButtonClick() {
 
   EnableButtons(false);
   form_.setCursor(Qt::WaitCursor);
+  bool output_is_result = false;
   {
     // Whatever leaves the conversion, the tab comes back usable.
     struct Restore {
@@ -273,48 +199,14 @@ void SingleFileTab::ConvertSingleFileButtonClick() {
     // The conversion lets no events through, so show the disabled buttons
     // (and with them the hourglass) before it starts.
     for (QPushButton* button : {&convert_button_, &open_input_button_, &open_output_button_}) button->repaint();
-    ConvertFile(input, PathFromText(output_name_.text()));
-  }
-
-  SingleFileOutcome outcome = SingleFileOutcome::kWritten;
-  switch (last_convert_file_.error) {
-    case FileError::kNone:
-      break;
-    case FileError::kOutputNotWritable:
-    case FileError::kCopyFailed:
-      outcome = SingleFileOutcome::kNotWritten;
-      break;
-    default:
-      outcome = SingleFileOutcome::kInputNotRead;
-      break;
-  }
-  const SingleFileReport report =
-      SingleFileCommandReport(settings_.InputCharset, settings_.OutputCharset, replaced_letter_count_, outcome,
-                              open_output_box_.isChecked(),
-                              last_convert_file_.path == ConversionPath::kLineEndings);
-  if (report.line) panel_.AppendResult(WindowText(*report.line));
-  // What the conversion lost beyond the letter rules, and a charset that
-  // looks wrong; a clean conversion adds nothing.
-  const ConvertFileResult& result = last_convert_file_;
-  if (outcome == SingleFileOutcome::kWritten && result.path != ConversionPath::kNone && result.lossy()) {
-    if (result.likely_charset != kAutodetect)
-      panel_.AppendResult(WindowText(LikelyCharsetMessage(result.input_charset, result.likely_charset)));
-    if (result.losses.any())
-      panel_.AppendResult(
-          WindowText(MessageId::kCharactersLeftOutOrChanged, {QString::number(result.losses.total())}));
-  }
-  if (outcome == SingleFileOutcome::kWritten) {
-    if (result.line_endings.changed > 0)
-      panel_.AppendResult(
-          WindowText(MessageId::kLineEndingsChanged, {QString::number(result.line_endings.changed)}));
-    if (result.line_endings.mark_dropped) panel_.AppendResult(WindowText(MessageId::kEndOfFileMarkRemoved));
+    output_is_result = ConvertFile(input, PathFromText(output_name_.text()));
   }
 
   panel_.ResultsFromTheStart();
   open_input_button_.setFocus();
 
   // Whether the desktop could open it is not the program's concern.
-  if (report.open_output) platform_.OpenDocument(output_name_.text());
+  if (output_is_result && open_output_box_.isChecked()) platform_.OpenDocument(output_name_.text());
 }
 
 void SingleFileTab::OpenInputFileButtonClick() {

@@ -1,5 +1,6 @@
 // The "Single file" tab: the input and output names, the naming list, the
-// two check boxes and the three buttons; the window's conversion of one file.
+// "open output file" box and the three buttons; the window's conversion of
+// one file, whose report it shows.
 #pragma once
 
 #include <QString>
@@ -39,26 +40,24 @@ class SingleFileTab {
 
   void NamingListChanged();
   void OpenOutputFileBoxChanged();
-  void AllCharactersBoxChanged();
-  void LineEndingsListChanged();
   void OpenInputFileButtonClick();
   void OpenInputFile(const QString& path);
   void ConvertSingleFileButtonClick();
   void OpenOutputFileButtonClick();
-  void ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output);
-  void ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
-                          const ConvertFileResult& result);
+  /// Converts one file with the charsets the lists show and shows what it
+  /// reports; returns whether the output is this conversion's result.
+  bool ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output);
 
   /// The buttons are on: no conversion of this tab is under way.
   bool Ready() const;
-  /// Whole-code-page conversion, for this tab's and the batch runs.
-  bool AllCharacters() const;
-  /// The line endings chosen in the list, for this tab's and the batch runs.
-  LineEndings ChosenLineEndings() const;
   std::int64_t ReplacedLetterCount() const { return replaced_letter_count_; }
 
  private:
   void EnableButtons(bool enabled);
+  /// Shows the report of one conversion: errors in message boxes, and while
+  /// this tab is shown the rest and a UTF-8 output's preview in the memos.
+  bool ShowFileConversion(const std::filesystem::path& input, const std::filesystem::path& output,
+                          const ConvertFileResult& result);
   void ShowMessage(const trelvane::Message& message);
 
   QWidget& form_;
@@ -70,14 +69,11 @@ class SingleFileTab {
   QLineEdit& output_name_;
   QComboBox& naming_list_;
   QCheckBox& open_output_box_;
-  QCheckBox& all_characters_box_;
-  QComboBox& line_endings_list_;
   QPushButton& open_input_button_;
   QPushButton& convert_button_;
   QPushButton& open_output_button_;
 
   std::int64_t replaced_letter_count_ = 0;
-  ConvertFileResult last_convert_file_;
 };
 
 }  // namespace trelvane

@@ -33,11 +33,7 @@ void Print(std::FILE* out, const std::string& text) {
 }
 
 std::string ReasonLine(const std::error_code& error) {
-  return error ? "Reason: " + error.message() + '\n' : std::string();
-}
-
-std::string UnclosedBracket(const std::string& item) {
-  return "extension \"" + item + "\" has a '[' without a closing ']'";
+  return error ? MessageLines({MessageId::kReason, {error}}) : std::string();
 }
 
 // Prints what the run reports: each file's trouble on standard error as it
@@ -66,21 +62,21 @@ class TerminalObserver final : public BatchObserver {
       case BatchCheck::kNoInputCharset:
       case BatchCheck::kNoOutputCharset:
         // The charset arguments are checked before the run.
-        Error(std::string(kUnknownCharset) + '\n');
+        Error(MessageLines({MessageId::kUnknownCharset, {}}));
         break;
     }
   }
 
   void InvalidItem(const std::string& item, const std::string& /*mask*/) override {
     // Every item is checked before the run; kept for the case all the same.
-    Error("Error: " + UnclosedBracket(item) + '\n');
+    Error(MessageLines({MessageId::kInvalidItem, {item}}));
   }
 
   // Every item walks the tree again; a directory is reported once per run.
   void UnreadableDirectories(const std::vector<UnreadableDirectory>& list) override {
     for (const UnreadableDirectory& u : list)
-      Error("Error: cannot read directory\n" + PathText(u.directory) + '\n' + ReasonLine(u.error) +
-            "Its files are skipped.\n");
+      Error(u.error ? MessageLines({MessageId::kCannotReadDirectoryBecause, {PathText(u.directory), u.error}})
+                    : MessageLines({MessageId::kCannotReadDirectory, {PathText(u.directory)}}));
   }
 
   void FileSkipped(const BatchJob& job) override {
@@ -88,13 +84,7 @@ class TerminalObserver final : public BatchObserver {
   }
 
   void FileDone(const BatchJob& job, const ConvertFileResult& result) override {
-    if (options_.dry_run) {
-      if (!result.ok()) {
-        Clear();
-        ReportInputError(result.error, result.system_error, FileEndpoint::Named(job.input), stderr);
-        failed_ = true;
-        return;
-      }
+    if (options_.dry_run && result.ok()) {
       progress_.Clear();
       const CharsetIndex charset = result.input_charset;
       Print(stdout, std::to_string(charset) + '\t' + std::string(CharsetShortName(charset)) + '\t' +
@@ -102,27 +92,17 @@ class TerminalObserver final : public BatchObserver {
                         std::to_string(result.losses.total()) + LineEndingField(result) + '\n');
       return;
     }
-    if (result.error == FileError::kRefused) {
-      // --strict: the file is skipped and named.
-      Error(Utf8Name(job.input) + ": " + RefusalLines(result));
-      return;
-    }
-    if (result.ok() && result.path != ConversionPath::kNone) {
-      const std::string lost = LossLines(result);
-      if (!lost.empty()) {
-        progress_.Clear();
-        for (std::size_t at = 0, end; at < lost.size(); at = end + 1) {
-          end = lost.find('\n', at);
-          Print(stderr, Utf8Name(job.input) + ": " + lost.substr(at, end - at + 1));
-        }
-      }
-    }
+    // A failure, a refusal under --strict (the file is skipped and named), and
+    // what a conversion lost.
+    const ConversionReport report =
+        ReportConversion(result, ReportStyle::kBatch, {Utf8Name(job.input), Utf8Name(job.output)});
     if (!result.ok()) {
-      progress_.Clear();
-      ReportConversion(result, FileEndpoint::Named(job.input), FileEndpoint::Named(job.output),
-                       /*quiet=*/true, stderr);
+      Clear();
       failed_ = true;
+    } else if (!report.lines.empty()) {
+      progress_.Clear();
     }
+    PrintReport(report, /*quiet=*/true, Utf8Name(job.input) + ": ", stderr);
   }
 
   // A sixth field with --line-endings: the line endings that would change.
@@ -139,8 +119,9 @@ class TerminalObserver final : public BatchObserver {
     progress_.Clear();
     if (options_.dry_run) {
       if (std::fflush(stdout) != 0 || std::ferror(stdout))
-        Error(TerminalLines(Message{MessageId::kUnableToWriteOutputFile, {}}) + "(standard output)\n");
-      Print(stderr, "Number of files to convert: " + std::to_string(counts.written) + '\n');
+        Error(MessageLines({MessageId::kUnableToWriteOutputFileNamed,
+                            {DisplayName(FileEndpoint::StandardStream(), false)}}));
+      Print(stderr, MessageLines({MessageId::kFilesToConvert, {std::to_string(counts.written)}}));
       if (!counts.skipped.empty()) Print(stderr, TerminalLines(SkippedFilesReport(counts.skipped)));
     } else {
       Print(stderr, TerminalLines(CompletionReport(counts.written, counts.skipped)));
@@ -244,7 +225,7 @@ int RunBatch(const BatchOptions& options) {
   // Every item is checked before the first file is touched.
   for (const std::string& item : request.items)
     if (!ParseItemMask(item).ok())
-      return UsageError(UnclosedBracket(item), kBatchHint);
+      return UsageError(EnglishMessage({MessageId::kUnclosedBracketItem, {item}}), kBatchHint);
 
   const std::optional<LineEndings> line_endings = LineEndingsArgument(options.line_endings, kBatchHint);
   if (!line_endings) return kExitUsage;

@@ -8,8 +8,8 @@
 #include "terminal.h"
 #include "trelvane/backup.h"
 #include "trelvane/file_convert.h"
+#include "trelvane/messages.h"
 #include "trelvane/path_text.h"
-#include "trelvane/single_command.h"
 
 namespace trelvane::cli {
 namespace {
@@ -47,19 +47,6 @@ void Line(const std::string& text) {
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
-// Why a conversion in place failed, for the one line about its file.
-std::string FailureReason(const ConvertFileResult& result) {
-  const std::string reason = result.system_error ? result.system_error.message() : "failed";
-  switch (result.error) {
-    case FileError::kInputMissing:
-      return reason;
-    case FileError::kInputUnreadable:
-      return "cannot read: " + reason;
-    default:
-      return "cannot write: " + reason + "; the file is unchanged";
-  }
-}
-
 void Print(const std::string& text) {
   if (!text.empty()) std::fwrite(text.data(), 1, text.size(), stderr);
 }
@@ -70,6 +57,7 @@ bool ConvertInPlace(const fs::path& file, SourceCharset from, CharsetIndex to,
                     const std::optional<std::string>& backup_suffix, bool quiet, bool json) {
   const bool line_endings = convert_options.conversion.line_endings != LineEndings::kKeep;
   const std::string name = Utf8Name(file);
+  const std::string prefix = "trelvane-cli: " + name + ": ";
   std::error_code error;
   const fs::file_status status = fs::status(file, error);
   if (error) {
@@ -77,7 +65,7 @@ bool ConvertInPlace(const fs::path& file, SourceCharset from, CharsetIndex to,
     return false;
   }
   if (!fs::is_regular_file(status)) {
-    Line(name + ": not a regular file; only regular files are converted in place");
+    Print(prefix + TerminalLines(Message{MessageId::kNotRegularFileInPlace, {}}));
     return false;
   }
   // The old bytes take the backup name only right before the new bytes take
@@ -86,50 +74,19 @@ bool ConvertInPlace(const fs::path& file, SourceCharset from, CharsetIndex to,
   fs::path backup_name = file;
   if (backup_suffix) backup_name += PathFromUtf8(*backup_suffix).native();
   if (backup_suffix && !backup.Prepare(file, backup_name, error)) {
-    Line(name + ": cannot make a backup: " + error.message() + "; the file is unchanged");
+    Print(prefix + TerminalLines(Message{MessageId::kCannotMakeBackup, {error}}));
     return false;
   }
   ConvertFileOptions options = convert_options;
   if (backup_suffix) options.backup = &backup;
   const ConvertFileResult result = ConvertFile(file, file, from, to, options);
-  if (json)
+  if (json) {
     Print(JsonReport(result, FileEndpoint::Named(file), FileEndpoint::Named(file), line_endings));
-  if (result.error == FileError::kRefused) {
-    if (!json) Line(name + ": " + RefusalLines(result).substr(0, RefusalLines(result).size() - 1));
-    return false;
+  } else {
+    PrintReport(ReportConversion(result, ReportStyle::kInPlace, {name, name}, backup.keep_failed()), quiet,
+                prefix, stderr);
   }
-  if (!result.ok()) {
-    if (json) return false;
-    if (backup.keep_failed())
-      Line(name + ": cannot make a backup: " + result.system_error.message() +
-           "; the file is unchanged");
-    else
-      Line(name + ": " + FailureReason(result));
-    return false;
-  }
-  if (json) quiet = true;
-  const std::string detected = result.detected ? " (detected)" : "";
-  if (result.path == ConversionPath::kNone) {
-    // Nothing was replaced, so there are no old bytes to keep.
-    if (!quiet)
-      Line(name + ": already " + std::string(CharsetShortName(result.input_charset)) + detected +
-           ", left unchanged");
-    return true;
-  }
-  if (!quiet)
-    Line(name + ": " + std::string(CharsetShortName(result.input_charset)) + detected + " to " +
-         std::string(CharsetShortName(result.output_charset)) + ", replaced letters: " +
-         std::to_string(ReportedLetterCount(result.input_charset, result.output_charset,
-                                            result.replaced_letter_count)));
-  if (!json) {
-    std::string lost = LossLines(result);
-    if (!quiet) lost += LineEndingLines(result.line_endings);
-    for (std::size_t at = 0, end; at < lost.size(); at = end + 1) {
-      end = lost.find('\n', at);
-      Line(name + ": " + lost.substr(at, end - at));
-    }
-  }
-  return true;
+  return result.ok();
 }
 
 }  // namespace
@@ -243,11 +200,7 @@ int RunConvert(const ConvertOptions& options) {
     Print(JsonReport(result, input, output, *line_endings != LineEndings::kKeep));
     return result.ok() ? kExitDone : kExitFailure;
   }
-  const int exit_code = ReportConversion(result, input, output, options.quiet, stderr);
-  // The window's "Conversion skipped." does not say what became of OUTPUT.
-  if (exit_code == kExitDone && result.path == ConversionPath::kNone && !options.quiet)
-    std::fputs(result.left_alone ? "The file was left unchanged.\n" : "The input was copied unchanged.\n", stderr);
-  return exit_code;
+  return PrintConversion(result, input, output, options.quiet, stderr);
 }
 
 }  // namespace trelvane::cli

@@ -116,7 +116,8 @@ int RunDetect(const DetectOptions& options) {
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
-    const std::string lines = TerminalLines(Message{MessageId::kUnableToWriteOutputFile, {}}) + "(standard output)\n";
+    const std::string lines = MessageLines(
+        {MessageId::kUnableToWriteOutputFileNamed, {DisplayName(FileEndpoint::StandardStream(), false)}});
     std::fputs(lines.c_str(), stderr);
     return kExitFailure;
   }

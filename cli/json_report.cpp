@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "report.h"
-#include "trelvane/single_command.h"
+#include "trelvane/conversion_report.h"
 #include "trelvane/utf8_sequence.h"
 
 namespace trelvane::cli {
@@ -86,8 +86,7 @@ std::string JsonReport(const ConvertFileResult& result, const FileEndpoint& inpu
     JsonField(line, "charset", SourceShortName(result.source()));
     line += std::string(",\"detected\":") + (result.detected ? "true" : "false");
     JsonField(line, "output_charset", CharsetShortName(result.output_charset));
-    JsonField(line, "replaced_letters",
-              ReportedLetterCount(result.input_charset, result.output_charset, result.replaced_letter_count));
+    JsonField(line, "replaced_letters", ReportedLetters(result));
     JsonField(line, "left_out", result.losses.left_out);
     JsonField(line, "changed", result.losses.changed);
     if (result.losses.first_offset >= 0)

@@ -42,36 +42,6 @@
     </message>
 </context>
 <context>
-    <name>BatchTab</name>
-    <message>
-        <source>Select input directory</source>
-        <translation>Pasirinkite įvesties aplanką</translation>
-    </message>
-    <message>
-        <source>Select output directory</source>
-        <translation>Pasirinkite išvesties aplanką</translation>
-    </message>
-</context>
-<context>
-    <name>MessageCaption</name>
-    <message>
-        <source>Warning</source>
-        <translation>Įspėjimas</translation>
-    </message>
-    <message>
-        <source>Error</source>
-        <translation>Klaida</translation>
-    </message>
-    <message>
-        <source>Information</source>
-        <translation>Informacija</translation>
-    </message>
-    <message>
-        <source>Confirmation</source>
-        <translation>Patvirtinimas</translation>
-    </message>
-</context>
-<context>
     <name>QAbstractFileIconProvider</name>
     <message>
         <source>Folder</source>
@@ -763,6 +733,140 @@ Praleista failų: %2<byte value="xd"/>
 %1</source>
         <translation>Klaida: išvestis nėra paprastas failas:<byte value="xd"/>
 %1</translation>
+    </message>
+    <message>
+        <source>Error: Unknown charset.</source>
+        <translation>Klaida: nežinoma koduotė.</translation>
+    </message>
+    <message>
+        <source>Error: Unable to read input file:<byte value="xd"/>
+%1</source>
+        <translation>Klaida: nepavyko perskaityti įvesties failo:<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Error: Unable to write output file.<byte value="xd"/>
+%1</source>
+        <translation>Klaida: nepavyko įrašyti išvesties failo.<byte value="xd"/>
+%1</translation>
+    </message>
+    <message>
+        <source>Reason: %1</source>
+        <translation>Priežastis: %1</translation>
+    </message>
+    <message>
+        <source>The input was copied unchanged.</source>
+        <translation>Įvesties failas nukopijuotas nepakeistas.</translation>
+    </message>
+    <message>
+        <source>The file was left unchanged.</source>
+        <translation>Failas paliktas nepakeistas.</translation>
+    </message>
+    <message>
+        <source>1 character left out or changed (first at byte %1)</source>
+        <translation>Praleistas arba pakeistas 1 simbolis (ties baitu %1)</translation>
+    </message>
+    <message>
+        <source>%1 characters left out or changed (first at byte %2)</source>
+        <translation>Praleista arba pakeista simbolių: %1 (pirmasis ties baitu %2)</translation>
+    </message>
+    <message>
+        <source>Refused, nothing was written: The input looks like %1, not %2.</source>
+        <translation>Atsisakyta, nieko neįrašyta: panašu, kad įvesties failo koduotė yra %1, o ne %2.</translation>
+    </message>
+    <message>
+        <source>Refused, nothing was written: 1 character would be left out or changed (first at byte %1).</source>
+        <translation>Atsisakyta, nieko neįrašyta: būtų praleistas arba pakeistas 1 simbolis (ties baitu %1).</translation>
+    </message>
+    <message>
+        <source>Refused, nothing was written: %1 characters would be left out or changed (first at byte %2).</source>
+        <translation>Atsisakyta, nieko neįrašyta: būtų praleista arba pakeista simbolių: %1 (pirmasis ties baitu %2).</translation>
+    </message>
+    <message>
+        <source>Refused, nothing was written: 1 character would be left out or changed (first at byte %1). The input looks like %2, not %3.</source>
+        <translation>Atsisakyta, nieko neįrašyta: būtų praleistas arba pakeistas 1 simbolis (ties baitu %1). Panašu, kad įvesties failo koduotė yra %2, o ne %3.</translation>
+    </message>
+    <message>
+        <source>Refused, nothing was written: %1 characters would be left out or changed (first at byte %2). The input looks like %3, not %4.</source>
+        <translation>Atsisakyta, nieko neįrašyta: būtų praleista arba pakeista simbolių: %1 (pirmasis ties baitu %2). Panašu, kad įvesties failo koduotė yra %3, o ne %4.</translation>
+    </message>
+    <message>
+        <source>%1 to %2, replaced letters: %3</source>
+        <translation>%1 į %2, pakeista raidžių: %3</translation>
+    </message>
+    <message>
+        <source>%1 (detected) to %2, replaced letters: %3</source>
+        <translation>%1 (atpažinta) į %2, pakeista raidžių: %3</translation>
+    </message>
+    <message>
+        <source>already %1, left unchanged</source>
+        <translation>jau %1, paliktas nepakeistas</translation>
+    </message>
+    <message>
+        <source>already %1 (detected), left unchanged</source>
+        <translation>jau %1 (atpažinta), paliktas nepakeistas</translation>
+    </message>
+    <message>
+        <source>cannot make a backup: %1; the file is unchanged</source>
+        <translation>nepavyko padaryti atsarginės kopijos: %1; failas nepakeistas</translation>
+    </message>
+    <message>
+        <source>cannot read: %1</source>
+        <translation>nepavyko perskaityti: %1</translation>
+    </message>
+    <message>
+        <source>cannot write: %1; the file is unchanged</source>
+        <translation>nepavyko įrašyti: %1; failas nepakeistas</translation>
+    </message>
+    <message>
+        <source>not a regular file; only regular files are converted in place</source>
+        <translation>ne paprastas failas; vietoje konvertuojami tik paprasti failai</translation>
+    </message>
+    <message>
+        <source>Select input directory</source>
+        <translation>Pasirinkite įvesties aplanką</translation>
+    </message>
+    <message>
+        <source>Select output directory</source>
+        <translation>Pasirinkite išvesties aplanką</translation>
+    </message>
+    <message>
+        <source>Warning</source>
+        <translation>Įspėjimas</translation>
+    </message>
+    <message>
+        <source>Error</source>
+        <translation>Klaida</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Informacija</translation>
+    </message>
+    <message>
+        <source>Confirmation</source>
+        <translation>Patvirtinimas</translation>
+    </message>
+    <message>
+        <source>extension &quot;%1&quot; has a &apos;[&apos; without a closing &apos;]&apos;</source>
+        <translation>plėtinyje „%1“ trūksta uždarančiojo skliausto „]“</translation>
+    </message>
+    <message>
+        <source>Error: extension &quot;%1&quot; has a &apos;[&apos; without a closing &apos;]&apos;</source>
+        <translation>Klaida: plėtinyje „%1“ trūksta uždarančiojo skliausto „]“</translation>
+    </message>
+    <message>
+        <source>Error: cannot read directory<byte value="xd"/>
+%1<byte value="xd"/>
+Reason: %2<byte value="xd"/>
+Its files are skipped.</source>
+        <translation>Klaida: nepavyko perskaityti aplanko:<byte value="xd"/>
+%1<byte value="xd"/>
+Priežastis: %2<byte value="xd"/>
+Jo failai praleidžiami.</translation>
+    </message>
+    <message>
+        <source>Number of files to convert: %1</source>
+        <translation>Konvertuotinų failų: %1</translation>
     </message>
 </context>
 </TS>

@@ -20,36 +20,12 @@ namespace {
 // True for a name that is there and is a pipe, a device or a socket (also
 // through a link). Opening such a name could stall the run for good: a pipe
 // blocks until someone opens its other end.
-bool IsSpecialFile(const fs::path& name) {
-  std::error_code error;
-  const fs::file_status status = fs::status(name, error);
-  return !error && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status);
-}
-
-// The result given for a file that the walk found regular and that has
-// become a pipe, a device or a socket when its turn comes, or whose output
-// name is one: neither is opened. A file that is gone, or has become a
-// directory, and an output that is a directory, are left to the conversion
-// to report.
-std::optional<ConvertFileResult> SpecialFileResult(const BatchJob& job, const BatchConversion& conversion) {
-  ConvertFileResult result;
-  result.input_charset = conversion.from.charset();
-  result.careful = conversion.from.careful();
-  result.output_charset = conversion.to;
-  if (IsSpecialFile(job.input)) {
-    result.error = FileError::kInputUnreadable;
-  } else if (IsSpecialFile(job.output)) {
-    result.error = FileError::kOutputNotWritable;
-    result.system_error = std::make_error_code(std::errc::not_supported);
-  } else {
-    return std::nullopt;
-  }
-  return result;
-}
-
 ConvertFileResult ConvertJob(const BatchJob& job, const BatchConversion& conversion, bool dry_run) {
-  if (std::optional<ConvertFileResult> odd = SpecialFileResult(job, conversion)) return *std::move(odd);
   ConvertFileOptions options = conversion.options;
+  // The walk found a regular file; a pipe, a device or a socket at its name
+  // when its turn comes, or at its output's, is not opened, so that none
+  // can stall the run.
+  options.regular_files_only = true;
   options.progress = {};
   options.dry_run = dry_run;
   // A directory that cannot be made shows up as the conversion's failure

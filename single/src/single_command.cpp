@@ -4,28 +4,6 @@
 
 namespace trelvane {
 
-Message LikelyCharsetMessage(CharsetIndex used, CharsetIndex likely) {
-  return {MessageId::kLikelyCharset, {CharsetShortName(likely), CharsetShortName(used)}};
-}
-
-SingleFileReport SingleFileCommandReport(CharsetIndex input, CharsetIndex output,
-                                         std::int64_t replaced_letter_count, SingleFileOutcome outcome,
-                                         bool open_after_conversion, bool line_endings_rewritten) {
-  SingleFileReport report;
-  if (outcome == SingleFileOutcome::kInputNotRead) return report;
-  if (input == output && !line_endings_rewritten) {
-    report.line = Message{MessageId::kSameCharsetsSkipped, {}};
-    return report;
-  }
-  if (outcome != SingleFileOutcome::kWritten) return report;
-  if (replaced_letter_count != 0) {
-    report.line = Message{MessageId::kConversionCompleted,
-                          {std::to_string(ReportedLetterCount(input, output, replaced_letter_count))}};
-  }
-  report.open_output = open_after_conversion;
-  return report;
-}
-
 PreviewExtent PreviewExtentOf(std::span<const std::uint8_t> bytes, bool more_follows) {
   PreviewExtent extent{bytes.size(), more_follows};
   std::size_t line_start = 0;

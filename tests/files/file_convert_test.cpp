@@ -376,6 +376,70 @@ TEST(ConvertFile, MissingInputOrDirectoryTouchesNothing) {
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"folder"});
 }
 
+// The part before the NUL names a real file; the whole name names none.
+TEST(ConvertFile, ANameWithANulNamesNoFile) {
+  TempDir dir;
+  WriteBytes(dir / "in", "\xE0");
+  fs::path cut_input = (dir / "in").native();
+  cut_input += fs::path::string_type(1, fs::path::value_type{}) + fs::path("x").native();
+  fs::path cut_output = (dir / "out").native();
+  cut_output += fs::path::string_type(1, fs::path::value_type{}) + fs::path("x").native();
+  const ConvertFileResult input = ConvertFile(cut_input, dir / "out", kWindows1257, kUtf8);
+  EXPECT_EQ(input.error, FileError::kInputMissing);
+  for (const CharsetIndex to : {kUtf8, kWindows1257}) {
+    const ConvertFileResult output = ConvertFile(dir / "in", cut_output, kWindows1257, to);
+    EXPECT_EQ(output.error, FileError::kOutputNotWritable) << to;
+  }
+  EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
+  EXPECT_EQ(ReadBytes(dir / "in"), "\xE0");
+}
+
+// With regular_files_only nothing but a regular file is opened: a pipe at
+// either name would stall the caller. Without, a folder fails as it is written.
+TEST(ConvertFile, RegularFilesOnlyRefusesEverythingElseUnopened) {
+  TempDir dir;
+  WriteBytes(dir / "in", "\xE0");
+  fs::create_directory(dir / "folder");
+  ConvertFileOptions options;
+  options.regular_files_only = true;
+  struct Case {
+    fs::path input, output;
+    FileError error;
+    std::error_code reason;
+  };
+  std::vector<Case> cases = {
+      {dir / "in", dir / "folder", FileError::kOutputNotRegularFile,
+       make_error_code(std::errc::is_a_directory)},
+      {dir / "folder", dir / "out", FileError::kInputMissing, {}},
+  };
+#ifndef _WIN32
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
+  fs::create_symlink(dir / "pipe", dir / "link");
+  cases.push_back({dir / "pipe", dir / "out", FileError::kInputUnreadable, {}});
+  cases.push_back({dir / "in", dir / "link", FileError::kOutputNotRegularFile,
+                   make_error_code(std::errc::not_supported)});
+  cases.push_back(
+      {dir / "in", "/dev/null", FileError::kOutputNotRegularFile, make_error_code(std::errc::not_supported)});
+#endif
+  for (const Case& c : cases) {
+    for (const CharsetIndex to : {kUtf8, kWindows1257}) {
+      const ConvertFileResult result = ConvertFile(c.input, c.output, kWindows1257, to, options);
+      EXPECT_EQ(result.error, c.error) << c.input << " -> " << c.output << ", " << to;
+      if (c.reason) {
+        EXPECT_EQ(result.system_error, c.reason) << c.output;
+      }
+    }
+  }
+  EXPECT_FALSE(fs::exists(dir / "out"));
+  EXPECT_TRUE(fs::is_empty(dir / "folder"));
+  // A regular output, also one still missing, is written as usual.
+  EXPECT_TRUE(ConvertFile(dir / "in", dir / "out", kWindows1257, kUtf8, options).ok());
+  EXPECT_EQ(ReadBytes(dir / "out"), "\xC4\x85");
+#ifndef _WIN32
+  EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
+#endif
+}
+
 TEST(ConvertFile, UnknownCharsetTouchesNothing) {
   TempDir dir;
   WriteBytes(dir / "in", "a");

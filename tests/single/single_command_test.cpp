@@ -1,4 +1,4 @@
-// What "Convert" reports and how much of a UTF-8 result it previews.
+// How much of a UTF-8 result "Convert" previews.
 #include "trelvane/single_command.h"
 
 #include <gtest/gtest.h>
@@ -7,54 +7,6 @@
 
 namespace trelvane {
 namespace {
-
-TEST(ReportedLetterCountTest, HalvesOnlyDecodesIntoUtf8FromOtherThanWindows1257) {
-  struct Case {
-    CharsetIndex input, output;
-    std::int64_t count, reported;
-  };
-  const Case cases[] = {
-      {kWindows1257, kUtf8, 9, 9}, {kWindows1257, kUtf8Bom, 9, 9}, {kCp770, kUtf8Bom, 9, 4},
-      {kCp770, kUtf8, 1, 0},       {kCp770, kAscii, 9, 9},         {kAscii, kUtf8, 9, 4},
-      {kUtf8Bom, kCp775, 9, 9},    {kUtf8, kUtf8Bom, 8, 4},        {kKbl, kUtf8, 0, 0},
-  };
-  for (const Case& c : cases)
-    EXPECT_EQ(ReportedLetterCount(c.input, c.output, c.count), c.reported)
-        << c.input << " -> " << c.output << ", " << c.count;
-}
-
-TEST(SingleFileCommandReportTest, LineAndOpeningFollowTheOutcome) {
-  using enum SingleFileOutcome;
-  const std::string completed = "Conversion completed.\r\nNumber of replaced letters: ";
-  const std::string same = "Input and output charsets are the same. Conversion skipped.";
-  struct Case {
-    CharsetIndex input, output;
-    std::int64_t count;
-    SingleFileOutcome outcome;
-    bool box;
-    std::string line;
-    bool open;
-  };
-  const Case cases[] = {
-      {kCp770, kUtf8Bom, 9, kWritten, true, completed + "4", true},
-      {kWindows1257, kUtf8, 9, kWritten, false, completed + "9", false},
-      // One replacement of a two-byte count: still reported, as 0.
-      {kCp770, kUtf8, 1, kWritten, false, completed + "0", false},
-      // Nothing replaced: no line, yet the file is opened.
-      {kCp775, kUtf8, 0, kWritten, true, "", true},
-      // A copy never opens the output, also when it failed.
-      {kUtf8, kUtf8, 0, kWritten, true, same, false},
-      {kAscii, kAscii, 0, kNotWritten, true, same, false},
-      // A failed write is no completed conversion, whatever was counted.
-      {kCp775, kUtf8, 12, kNotWritten, true, "", false},
-      {kCp775, kCp775, 0, kInputNotRead, true, "", false},
-  };
-  for (const Case& c : cases) {
-    const SingleFileReport report = SingleFileCommandReport(c.input, c.output, c.count, c.outcome, c.box);
-    EXPECT_EQ(report.line ? EnglishMessage(*report.line) : "", c.line) << c.input << " -> " << c.output << ", " << c.count;
-    EXPECT_EQ(report.open_output, c.open) << c.input << " -> " << c.output << ", " << c.count;
-  }
-}
 
 TEST(PreviewExtentTest, CutDropsOnlyAnUnfinishedSequence) {
   struct Case {

@@ -35,9 +35,39 @@ bool SameFile(const FileEndpoint& input, const FileEndpoint& output) {
   return fs::equivalent(input.path, output.path, ignored);
 }
 
+bool HasNul(const FileEndpoint& endpoint) {
+  const auto& name = endpoint.path.native();
+  return name.find(std::filesystem::path::value_type{}) != std::filesystem::path::string_type::npos;
+}
+
 void Fail(ConvertFileResult& result, FileError error, std::error_code system_error) {
   result.error = error;
   result.system_error = system_error;
+}
+
+// regular_files_only: what stands at either name is looked at, never opened.
+// A missing input and a folder as the input are left to opening it.
+bool RefusedAsNoRegularFile(const FileEndpoint& input, const FileEndpoint& output,
+                            ConvertFileResult& result) {
+  namespace fs = std::filesystem;
+  std::error_code error;
+  if (!input.standard_stream) {
+    const fs::file_status status = fs::status(input.path, error);
+    if (!error && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
+      Fail(result, FileError::kInputUnreadable, {});
+      return true;
+    }
+  }
+  if (!output.standard_stream) {
+    const fs::file_status status = fs::status(output.path, error);
+    if (!error && fs::exists(status) && !fs::is_regular_file(status)) {
+      Fail(result, FileError::kOutputNotRegularFile,
+           std::make_error_code(fs::is_directory(status) ? std::errc::is_a_directory
+                                                         : std::errc::not_supported));
+      return true;
+    }
+  }
+  return false;
 }
 
 void CopyUnchanged(InputSource& source, const FileEndpoint& input, const FileEndpoint& output,
@@ -337,6 +367,17 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
     Fail(result, FileError::kInvalidCharset, std::make_error_code(std::errc::invalid_argument));
     return result;
   }
+  // A NUL would cut the name short on its way to the system, so that another
+  // file's name would be used; no file has such a name.
+  if (HasNul(input)) {
+    Fail(result, FileError::kInputMissing, std::make_error_code(std::errc::no_such_file_or_directory));
+    return result;
+  }
+  if (HasNul(output)) {
+    Fail(result, FileError::kOutputNotWritable, std::make_error_code(std::errc::no_such_file_or_directory));
+    return result;
+  }
+  if (options.regular_files_only && RefusedAsNoRegularFile(input, output, result)) return result;
 
   std::error_code error;
   InputSource source;

@@ -60,10 +60,45 @@ enum class MessageId {
   kPleaseSelectOutputDirectory,
   kInvalidFileMask,       // %1 the mask
   kOutputNotRegularFile,  // %1 the output
+  // What a conversion reports on the command line.
+  kUnknownCharset,
+  kUnableToReadInputFile,         // %1 the input file
+  kUnableToWriteOutputFileNamed,  // %1 the output file
+  kReason,                        // %1 the system's reason
+  kInputCopiedUnchanged,
+  kFileLeftUnchanged,
+  kOneCharacterLeftOutAt,      // %1 the byte offset of the first
+  kCharactersLeftOutAt,        // %1 their number, %2 the byte offset of the first
+  kRefusedLikely,              // %1 the likely charset, %2 the one used (short names)
+  kRefusedOneCharacter,        // %1 the byte offset
+  kRefusedCharacters,          // %1 their number, %2 the byte offset of the first
+  kRefusedOneCharacterLikely,  // %1 the byte offset, %2 the likely charset, %3 the one used
+  kRefusedCharactersLikely,    // %1 their number, %2 the first's offset, %3 likely, %4 used
+  // One line per file converted in place, after its name.
+  kConvertedInPlace,          // %1 the input charset, %2 the output charset, %3 the replaced letters
+  kDetectedConvertedInPlace,  // as kConvertedInPlace, the input charset detected
+  kAlreadyInCharset,          // %1 the charset
+  kAlreadyInDetectedCharset,  // %1 the charset, detected
+  kCannotMakeBackup,          // %1 the reason
+  kCannotReadFile,            // %1 the reason
+  kCannotWriteFile,           // %1 the reason
+  kNotRegularFileInPlace,
+  // A batch run on the command line.
+  kUnclosedBracketItem,         // %1 the extension item
+  kInvalidItem,                 // %1 the extension item
+  kCannotReadDirectoryBecause,  // %1 the directory, %2 the reason
+  kFilesToConvert,              // %1 their number
+  // The window's dialog titles and message box captions.
+  kSelectInputDirectoryTitle,
+  kSelectOutputDirectoryTitle,
+  kWarningCaption,
+  kErrorCaption,
+  kInformationCaption,
+  kConfirmationCaption,
 };
 
 /// The number of ids: one past the last.
-inline constexpr int kMessageIdCount = static_cast<int>(MessageId::kOutputNotRegularFile) + 1;
+inline constexpr int kMessageIdCount = static_cast<int>(MessageId::kConfirmationCaption) + 1;
 
 /// Part of an argument: text shown as it is (a path, a number, a charset
 /// name), a fixed English phrase that the window translates, or the

@@ -1,6 +1,6 @@
-// The "Single file" tab's decisions without a window: the messages it
-// shows, how it counts replaced letters, what it reports after a conversion and
-// how much of a UTF-8 result it previews.
+// The "Single file" tab's decisions without a window: the messages that ask
+// for a charset, the file dialogs' filters and how much of a UTF-8 result it
+// previews.
 #pragma once
 
 #include <cstddef>
@@ -42,41 +42,6 @@ constexpr std::span<const FileFilter> OutputFileFilters(bool eformfiller_mode) {
   if (eformfiller_mode) return kEFormFillerOutputFileFilters;
   return kOutputFileFilters;
 }
-
-/// The number of letters to report for `count` replacements. Decoding from
-/// a single-byte charset other than Windows-1257 into UTF-8 counts each
-/// letter twice (once per byte written), so that count is halved, rounding
-/// down; every other pair reports the count as it is.
-constexpr std::int64_t ReportedLetterCount(CharsetIndex input, CharsetIndex output, std::int64_t count) {
-  if (input == kWindows1257 || !IsUtf8(output)) return count;
-  return count / 2;
-}
-
-/// "The input looks like UTF-8, not Windows-1257." for a charset `used`
-/// that is plainly not the input's `likely` one.
-Message LikelyCharsetMessage(CharsetIndex used, CharsetIndex likely);
-
-/// How a conversion of the command ended, as far as its report cares.
-enum class SingleFileOutcome {
-  kWritten,       // converted or copied (a copy onto itself counts)
-  kNotWritten,    // the output could not be written; any old output stays
-  kInputNotRead,  // nothing was read (missing, unreadable, no charset)
-};
-
-struct SingleFileReport {
-  std::optional<Message> line;  // appended to the results box; none: nothing
-  bool open_output = false;  // hand the output to its associated application
-};
-
-/// What "Convert" reports once the conversion has returned. Equal charsets
-/// mean a copy: it says so and never opens the output, unless
-/// `line_endings_rewritten` (the path kLineEndings), which is a conversion.
-/// A zero count adds no line. An output that was not written is neither
-/// reported as completed nor opened, since what lies at its name is not
-/// this conversion's result.
-SingleFileReport SingleFileCommandReport(CharsetIndex input, CharsetIndex output,
-                                         std::int64_t replaced_letter_count, SingleFileOutcome outcome,
-                                         bool open_after_conversion, bool line_endings_rewritten = false);
 
 /// About 1 MiB of a UTF-8 result is shown; more would stall the window.
 inline constexpr std::size_t kPreviewByteLimit = std::size_t{1} << 20;

@@ -33,13 +33,15 @@ struct FileEndpoint {
 
 enum class FileError {
   kNone,
-  kInputMissing,       // no file of that name, or a directory
-  kInputUnreadable,    // it exists but cannot be opened or read
-  kOutputNotWritable,  // the converted output could not be created, written or put in place
-  kCopyFailed,         // the unchanged copy (equal charsets) could not be made
-  kInvalidCharset,     // input neither detected nor 0..7, or output not 0..7; no file was touched
-  kRefused,            // refuse_losses: it would lose or change characters, or the
-                       // charset looks wrong (losses, likely_charset); nothing written
+  kInputMissing,          // no file of that name, or a directory
+  kInputUnreadable,       // it exists but cannot be opened or read
+  kOutputNotWritable,     // the converted output could not be created, written or put in place
+  kCopyFailed,            // the unchanged copy (equal charsets) could not be made
+  kInvalidCharset,        // input neither detected nor 0..7, or output not 0..7; no file was touched
+  kRefused,               // refuse_losses: it would lose or change characters, or the
+                          // charset looks wrong (losses, likely_charset); nothing written
+  kOutputNotRegularFile,  // regular_files_only: the output name leads to a folder, a pipe,
+                          // a device or a socket; nothing was opened
 };
 
 struct ConvertFileResult {
@@ -98,6 +100,13 @@ struct ConvertFileOptions {
   /// Only counts: detection, losses and the likely charset as a conversion
   /// would give them; no output is opened or written.
   bool dry_run = false;
+  /// Only regular files (or links to them) are opened, so that a pipe that
+  /// nobody writes or reads cannot stall the caller: an input name that
+  /// leads to a pipe, a device or a socket is kInputUnreadable; an output
+  /// name that leads to anything but a regular file is kOutputNotRegularFile
+  /// (reason: a folder's "is a directory", else "not supported"). A missing
+  /// output is made as usual.
+  bool regular_files_only = false;
   /// The old bytes of the output file, prepared by the caller: when the
   /// output is replaced, they take the backup's name right before the new
   /// bytes take the output's name. If they cannot, the output is left as it
