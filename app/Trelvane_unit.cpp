@@ -30,7 +30,8 @@ TTrelvaneForm::TTrelvaneForm(Platform& platform, const SettingsLocation& setting
   panel_ = std::make_unique<ConversionPanel>(*ui_, settings_);
   single_ = std::make_unique<SingleFileTab>(*ui_, *this, platform_, settings_, *panel_,
                                             [this] { return Showing(ui_->TabSheetSingle); });
-  batch_ = std::make_unique<BatchTab>(*ui_, *this, platform_, settings_, *panel_);
+  batch_ = std::make_unique<BatchTab>(*ui_, *this, platform_, settings_, *panel_,
+                                      [this] { return Showing(ui_->TabSheetSingle); });
   about_ = std::make_unique<AboutTab>(*ui_, platform_);
 
   NameControlsAfterCaptions(*this);
@@ -56,7 +57,9 @@ TrelvaneFormState TTrelvaneForm::State() const {
   return state;
 }
 
-bool TTrelvaneForm::Showing(const QWidget* page) const { return ui_->TrelvanePageControl->currentWidget() == page; }
+bool TTrelvaneForm::Showing(const QWidget* page) const {
+  return ui_->TrelvanePageControl->currentWidget() == page;
+}
 
 void TTrelvaneForm::ConnectHandlers() {
   connect(ui_->InputFileFormatComboBox, &QComboBox::currentIndexChanged, this,
@@ -65,7 +68,8 @@ void TTrelvaneForm::ConnectHandlers() {
           &TTrelvaneForm::OutputFileFormatComboBoxChange);
   // Every choice proposes a name, also of the entry already selected.
   connect(ui_->OutputFileComboBox, &QComboBox::activated, this, &TTrelvaneForm::OutputFileComboBoxChange);
-  connect(ui_->OpenOutputFileCheckBox, &QCheckBox::toggled, this, &TTrelvaneForm::OpenOutputFileCheckBoxChange);
+  connect(ui_->OpenOutputFileCheckBox, &QCheckBox::toggled, this,
+          &TTrelvaneForm::OpenOutputFileCheckBoxChange);
   connect(ui_->AllCharactersCheckBox, &QCheckBox::toggled, this, &TTrelvaneForm::AllCharactersCheckBoxChange);
   connect(ui_->LineEndingsComboBox, &QComboBox::currentIndexChanged, this,
           &TTrelvaneForm::LineEndingsComboBoxChange);
@@ -73,7 +77,8 @@ void TTrelvaneForm::ConnectHandlers() {
           &TTrelvaneForm::IncludeSubdirectoriesCheckBoxChange);
 
   connect(ui_->OpenInputFileButton, &QPushButton::clicked, this, &TTrelvaneForm::OpenInputFileButtonClick);
-  connect(ui_->ConvertSingleFileButton, &QPushButton::clicked, this, &TTrelvaneForm::ConvertSingleFileButtonClick);
+  connect(ui_->ConvertSingleFileButton, &QPushButton::clicked, this,
+          &TTrelvaneForm::ConvertSingleFileButtonClick);
   connect(ui_->OpenOutputFileButton, &QPushButton::clicked, this, &TTrelvaneForm::OpenOutputFileButtonClick);
   connect(ui_->StartBatchConversionButton, &QPushButton::clicked, this,
           &TTrelvaneForm::StartBatchConversionButtonClick);
@@ -95,8 +100,8 @@ void TTrelvaneForm::AcceptFileDrops() {
   // dropped while the "Batch convert" tab shows is the input directory.
   auto* filter = new FileDropFilter(std::move(takers), this);
   installEventFilter(filter);
-  for (QLineEdit* edit : {ui_->InputFileNameEdit, ui_->InputDirectoryNameEdit,
-                          ui_->OutputDirectoryNameEdit, ui_->FileExtensionsEdit})
+  for (QLineEdit* edit : {ui_->InputFileNameEdit, ui_->InputDirectoryNameEdit, ui_->OutputDirectoryNameEdit,
+                          ui_->FileExtensionsEdit})
     edit->installEventFilter(filter);
   // A read-only memo refuses drops itself instead of leaving them to the
   // window.

@@ -26,11 +26,12 @@
 namespace trelvane {
 
 BatchTab::BatchTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& platform, SettingsValues& settings,
-                   ConversionPanel& panel)
+                   ConversionPanel& panel, std::function<bool()> single_tab_showing)
     : form_(form),
       platform_(platform),
       settings_(settings),
       panel_(panel),
+      single_tab_showing_(std::move(single_tab_showing)),
       input_directory_edit_(*ui.InputDirectoryNameEdit),
       output_directory_edit_(*ui.OutputDirectoryNameEdit),
       extensions_edit_(*ui.FileExtensionsEdit),
@@ -84,14 +85,14 @@ void BatchTab::OpenInputDirectory(const QString& chosen) {
 void BatchTab::OpenOutputDirectoryButtonClick() {
   const QString chosen = platform_.ChooseDirectory(&form_, WindowText(MessageId::kSelectOutputDirectoryTitle),
                                                    output_dialog_directory_);
-  output_dialog_directory_ = QString::fromStdString(PickOutputDirectory(chosen.toStdString(), NativePathStyle()));
+  output_dialog_directory_ =
+      QString::fromStdString(PickOutputDirectory(chosen.toStdString(), NativePathStyle()));
   output_directory_edit_.setText(output_dialog_directory_);
 }
 
 void BatchTab::IncludeSubdirectoriesBoxChanged() {
   settings_.IncludeSubdirectories = subdirectories_box_.isChecked();
 }
-
 
 namespace fs = std::filesystem;
 
@@ -183,6 +184,16 @@ void BatchTab::FileDone(const BatchJob& job, const ConvertFileResult& result) {
       ReportConversion(result, ReportStyle::kWindowBatch,
                        {TextFromPath(job.input).toStdString(), TextFromPath(job.output).toStdString()});
   for (const ReportLine& line : report.lines) ShowMessage(line.message);
+  // With the "Single file" tab shown, its memos follow the run as they
+  // follow a conversion there: the detected charset and a UTF-8 result.
+  if (!single_tab_showing_()) return;
+  panel_.ClearMemos();
+  const ConversionReport shown =
+      ReportConversion(result, ReportStyle::kWindow,
+                       {TextFromPath(job.input).toStdString(), TextFromPath(job.output).toStdString()});
+  for (const ReportLine& line : shown.lines)
+    if (line.message.id == MessageId::kAutodetectedCharset) panel_.AppendResult(WindowText(line.message));
+  if (shown.output_is_result && IsUtf8(result.output_charset)) panel_.ShowPreviewOf(job.output);
 }
 
 void BatchTab::Progress(int percent, const std::string& item) {

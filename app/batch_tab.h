@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -39,8 +40,10 @@ enum class BatchState { kIdle, kChecking, kRunning };
 class BatchTab final : private BatchObserver {
  public:
   /// Messages are centred over `form`, whose cursor shows a run.
+  /// `single_tab_showing` tells whether the "Single file" tab is the one
+  /// shown: its memos then follow each file of the run.
   BatchTab(Ui::TTrelvaneForm& ui, QWidget& form, Platform& platform, SettingsValues& settings,
-           ConversionPanel& panel);
+           ConversionPanel& panel, std::function<bool()> single_tab_showing);
 
   /// The extensions and the box as the settings hold them, no directories.
   void Fill();
@@ -71,7 +74,8 @@ class BatchTab final : private BatchObserver {
  private:
   BatchConversion Conversion() override;
   bool IncludeSubdirectories() override;
-  void CheckFailed(BatchCheck check, const std::filesystem::path& text, const std::error_code& reason) override;
+  void CheckFailed(BatchCheck check, const std::filesystem::path& text,
+                   const std::error_code& reason) override;
   void CreatingOutputDirectory(const std::filesystem::path& text) override;
   void WalkStarting() override;
   void InvalidItem(const std::string& item, const std::string& mask) override;
@@ -92,6 +96,7 @@ class BatchTab final : private BatchObserver {
   Platform& platform_;
   SettingsValues& settings_;
   ConversionPanel& panel_;
+  std::function<bool()> single_tab_showing_;
   QLineEdit& input_directory_edit_;
   QLineEdit& output_directory_edit_;
   QLineEdit& extensions_edit_;

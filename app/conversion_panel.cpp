@@ -6,7 +6,14 @@
 #include <QSignalBlocker>
 #include <QTextCursor>
 
+#include <fstream>
+#include <optional>
+#include <span>
+
+#include "file_names.h"
 #include "memo.h"
+#include "qt_platform.h"
+#include "trelvane/single_command.h"
 #include "ui_Trelvane_unit.h"
 #include "window_texts.h"
 
@@ -24,6 +31,29 @@ constexpr const char* kLineEndingEntries[] = {
     "LF",
     "CR LF",
 };
+
+// The beginning of a UTF-8 output, at most kPreviewByteLimit bytes of it and
+// no overlong line, with a note when it shows less than the file. Only a
+// regular file is read: a pipe at the output name would block the window.
+std::optional<QString> OutputPreview(const std::filesystem::path& output) {
+  if (!IsExistingFile(output)) return std::nullopt;
+  std::ifstream file(output, std::ios::binary);
+  QByteArray bytes(static_cast<qsizetype>(kPreviewByteLimit), '\0');
+  file.read(bytes.data(), bytes.size());
+  bytes.truncate(static_cast<qsizetype>(file.gcount()));
+  const bool more_follows = file && file.peek() != std::ifstream::traits_type::eof();
+  const PreviewExtent extent =
+      PreviewExtentOf(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
+                                static_cast<std::size_t>(bytes.size())),
+                      more_follows);
+  // A byte order mark at the start is taken as one, not shown as a character.
+  QString text =
+      WithQtLineBreaks(QString::fromUtf8(bytes.constData(), static_cast<qsizetype>(extent.length)));
+  // The last line's break ends it; it starts no empty line of its own.
+  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
+  if (extent.cut) text += QLatin1Char('\n') + WindowText(MessageId::kPreviewCut);
+  return text;
+}
 
 }  // namespace
 
@@ -134,5 +164,9 @@ void ConversionPanel::ResultsFromTheStart() {
 }
 
 void ConversionPanel::ShowPreview(const QString& text) { preview_.setPlainText(text); }
+
+void ConversionPanel::ShowPreviewOf(const std::filesystem::path& output) {
+  if (const std::optional<QString> preview = OutputPreview(output)) ShowPreview(*preview);
+}
 
 }  // namespace trelvane

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <filesystem>
 
 #include "trelvane/charsets.h"
 #include "trelvane/convert.h"
@@ -66,6 +67,8 @@ class ConversionPanel {
   /// The results box from its first line, with the keyboard focus.
   void ResultsFromTheStart();
   void ShowPreview(const QString& text);
+  /// The preview of the UTF-8 file `output`, when it is a regular file.
+  void ShowPreviewOf(const std::filesystem::path& output);
 
  private:
   SettingsValues& settings_;

@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <filesystem>
+#include <system_error>
 
 namespace trelvane {
 
@@ -25,6 +26,20 @@ inline QString TextFromPath(const std::filesystem::path& path) {
 #else
   return QString::fromStdString(path.native());
 #endif
+}
+
+/// A NUL would cut a name short on its way to the system, so that another
+/// file's name would be used; no file has such a name.
+inline bool HasNul(const std::filesystem::path& name) {
+  return name.native().find(std::filesystem::path::value_type{}) != std::filesystem::path::string_type::npos;
+}
+
+/// Only a regular file (or a link to one) counts. A directory is none, and
+/// a pipe or a device could block the window or never end.
+inline bool IsExistingFile(const std::filesystem::path& name) {
+  if (name.empty() || HasNul(name)) return false;
+  std::error_code error;
+  return std::filesystem::is_regular_file(name, error);
 }
 
 }  // namespace trelvane

@@ -9,9 +9,7 @@
 #include <QWidget>
 
 #include <filesystem>
-#include <fstream>
 #include <optional>
-#include <span>
 #include <string_view>
 #include <system_error>
 #include <utility>
@@ -28,43 +26,6 @@
 
 namespace trelvane {
 namespace {
-
-// A NUL would cut the name short on its way to the system, so that another
-// file's name would be used; no file has such a name.
-bool HasNul(const std::filesystem::path& name) {
-  return name.native().find(std::filesystem::path::value_type{}) != std::filesystem::path::string_type::npos;
-}
-
-// Only a regular file (or a link to one) counts. A directory is none, and
-// a pipe or a device could block the window or never end.
-bool IsExistingFile(const std::filesystem::path& name) {
-  if (name.empty() || HasNul(name)) return false;
-  std::error_code error;
-  return std::filesystem::is_regular_file(name, error);
-}
-
-// The beginning of a UTF-8 output, at most kPreviewByteLimit bytes of it and
-// no overlong line, with a note when it shows less than the file. Only a
-// regular file is read: a pipe at the output name would block the window.
-std::optional<QString> OutputPreview(const std::filesystem::path& output) {
-  if (!IsExistingFile(output)) return std::nullopt;
-  std::ifstream file(output, std::ios::binary);
-  QByteArray bytes(static_cast<qsizetype>(kPreviewByteLimit), '\0');
-  file.read(bytes.data(), bytes.size());
-  bytes.truncate(static_cast<qsizetype>(file.gcount()));
-  const bool more_follows = file && file.peek() != std::ifstream::traits_type::eof();
-  const PreviewExtent extent =
-      PreviewExtentOf(std::span(reinterpret_cast<const std::uint8_t*>(bytes.constData()),
-                                static_cast<std::size_t>(bytes.size())),
-                      more_follows);
-  // A byte order mark at the start is taken as one, not shown as a character.
-  QString text =
-      WithQtLineBreaks(QString::fromUtf8(bytes.constData(), static_cast<qsizetype>(extent.length)));
-  // The last line's break ends it; it starts no empty line of its own.
-  if (text.endsWith(QLatin1Char('\n'))) text.chop(1);
-  if (extent.cut) text += QLatin1Char('\n') + WindowText(MessageId::kPreviewCut);
-  return text;
-}
 
 constexpr const char* kNamingEntries[] = {
     QT_TRANSLATE_NOOP("WindowText", "filename + _out + original file extention"),
@@ -93,8 +54,8 @@ void SingleFileTab::Fill() {
   QStringList naming_entries{TranslatedText(kNamingEntries[0]), TranslatedText(kNamingEntries[1])};
   if (settings_.EFormFillerMode) naming_entries << TranslatedText(kNamingEntries[2]);
   SetListEntries(naming_list_, naming_entries);
-  SelectListPosition(naming_list_,
-                     settings_.EFormFillerMode ? static_cast<int>(NamingMode::kFfdata) : settings_.AutoNamingMode);
+  SelectListPosition(naming_list_, settings_.EFormFillerMode ? static_cast<int>(NamingMode::kFfdata)
+                                                             : settings_.AutoNamingMode);
   NamingListChanged();
 
   open_output_box_.setChecked(settings_.OpenAfterConversion);
@@ -117,7 +78,9 @@ void SingleFileTab::NamingListChanged() {
   settings_.AutoNamingMode = position;
 }
 
-void SingleFileTab::OpenOutputFileBoxChanged() { settings_.OpenAfterConversion = open_output_box_.isChecked(); }
+void SingleFileTab::OpenOutputFileBoxChanged() {
+  settings_.OpenAfterConversion = open_output_box_.isChecked();
+}
 
 bool SingleFileTab::Ready() const { return convert_button_.isEnabled(); }
 
@@ -127,7 +90,9 @@ void SingleFileTab::EnableButtons(bool enabled) {
   open_output_button_.setEnabled(enabled);
 }
 
-void SingleFileTab::ShowMessage(const trelvane::Message& message) { ShowMessageBox(platform_, message, &form_); }
+void SingleFileTab::ShowMessage(const trelvane::Message& message) {
+  ShowMessageBox(platform_, message, &form_);
+}
 
 bool SingleFileTab::ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output) {
   // The lists and boxes as they are now.
@@ -166,7 +131,7 @@ bool SingleFileTab::ShowFileConversion(const std::filesystem::path& input,
       panel_.AppendResult(WindowText(line.message));
   }
   if (single_tab && report.output_is_result && IsUtf8(result.output_charset)) {
-    if (const std::optional<QString> preview = OutputPreview(output)) panel_.ShowPreview(*preview);
+    panel_.ShowPreviewOf(output);
   }
   return report.output_is_result;
 }
@@ -198,7 +163,8 @@ void SingleFileTab::ConvertSingleFileButtonClick() {
     } restore{*this};
     // The conversion lets no events through, so show the disabled buttons
     // (and with them the hourglass) before it starts.
-    for (QPushButton* button : {&convert_button_, &open_input_button_, &open_output_button_}) button->repaint();
+    for (QPushButton* button : {&convert_button_, &open_input_button_, &open_output_button_})
+      button->repaint();
     output_is_result = ConvertFile(input, PathFromText(output_name_.text()));
   }
 

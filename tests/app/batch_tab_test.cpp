@@ -33,7 +33,8 @@ class BatchTabTest : public WindowTest {
     WindowTest::SetUp();
     ASSERT_TRUE(QDir().mkpath(Out()));
     window_ = OpenWindow();
-    Find<QTabWidget>(*window_, "TrelvanePageControl").setCurrentWidget(&Find<QWidget>(*window_, "TabSheetBatchConvert"));
+    Find<QTabWidget>(*window_, "TrelvanePageControl")
+        .setCurrentWidget(&Find<QWidget>(*window_, "TabSheetBatchConvert"));
   }
 
   QString In() const { return root_.path() + QStringLiteral("/in"); }
@@ -56,14 +57,16 @@ class BatchTabTest : public WindowTest {
     return texts;
   }
 
-  void Directories(const QString& input, const QString& output, const QString& extensions = QStringLiteral("txt")) {
+  void Directories(const QString& input, const QString& output,
+                   const QString& extensions = QStringLiteral("txt")) {
     Edit("InputDirectoryNameEdit").setText(input);
     Edit("OutputDirectoryNameEdit").setText(output);
     Edit("FileExtensionsEdit").setText(extensions);
   }
 
   static QStringList Report(int count) {
-    return {QStringLiteral("Conversion completed."), QStringLiteral("Number of converted files: %1").arg(count)};
+    return {QStringLiteral("Conversion completed."),
+            QStringLiteral("Number of converted files: %1").arg(count)};
   }
 
   bool Idle() {
@@ -93,8 +96,9 @@ TEST_F(BatchTabTest, ConvertsTheMirroredTreeAndReports) {
   Start().click();
 
   const QString out = Out() + QStringLiteral("/a/b");
-  ASSERT_EQ(Messages(), QStringList{QStringLiteral("Output directory\r\n") + Out() +
-                                    QStringLiteral("/a/b/\r\ndoes not exist.\r\nThe directory will be created.")});
+  ASSERT_EQ(Messages(),
+            QStringList{QStringLiteral("Output directory\r\n") + Out() +
+                        QStringLiteral("/a/b/\r\ndoes not exist.\r\nThe directory will be created.")});
   EXPECT_EQ(platform_.messages[0].type, MessageType::kInformation);
   EXPECT_EQ(platform_.messages[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
   EXPECT_EQ(platform_.messages[0].form, window_.get());
@@ -113,6 +117,26 @@ TEST_F(BatchTabTest, ConvertsTheMirroredTreeAndReports) {
   EXPECT_EQ(Find<QPlainTextEdit>(*window_, "ResultsMemo").textCursor().position(), 0);
   EXPECT_EQ(window_->State().InputDirectory, In() + QLatin1Char('/'));
   EXPECT_EQ(window_->State().Settings.FileExtensions, "txt;xml");
+}
+
+// A user who switches to the "Single file" tab during a run sees there what
+// each later file's conversion shows: its detected charset and its UTF-8
+// text; the completion report follows what the last file left.
+TEST_F(BatchTabTest, TheSingleFileMemosFollowARunWhileThatTabIsShown) {
+  WriteFile(In() + QStringLiteral("/a.txt"), kSiauliai1257);
+  WriteFile(In() + QStringLiteral("/b.txt"), kSiauliai1257);
+  Directories(In(), Out());
+  platform_.on_process_events = [&] {
+    Find<QTabWidget>(*window_, "TrelvanePageControl")
+        .setCurrentWidget(&Find<QWidget>(*window_, "TabSheetSingle"));
+  };
+  Start().click();
+  const QString detected =
+      QStringLiteral("Autodetected charset: ") +
+      Find<QComboBox>(*window_, "InputFileFormatComboBox").itemText(InputListPosition(kWindows1257));
+  EXPECT_EQ(Results(), QStringList{detected} + Report(2));
+  EXPECT_EQ(MemoLines(Find<QPlainTextEdit>(*window_, "OutputMemo")),
+            QStringList{QStringLiteral("\u0160iauli\u0173")});
 }
 
 // The box lies on the "Single file" tab and serves batch runs as well.
@@ -139,8 +163,10 @@ TEST_F(BatchTabTest, LineEndingsListAppliesToEveryFileOfARun) {
   Find<QComboBox>(*window_, "LineEndingsComboBox").setCurrentIndex(2);
   Start().click();
   EXPECT_EQ(Results(), Report(2) << QStringLiteral("Line endings changed: 3"));
-  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/a.txt")), QByteArray("\xEF\xBB\xBF" "a\r\nb\r\n"));
-  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/b.txt")), QByteArray("\xEF\xBB\xBF" "c\r\nd\r\n"));
+  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/a.txt")), QByteArray("\xEF\xBB\xBF"
+                                                                   "a\r\nb\r\n"));
+  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/b.txt")), QByteArray("\xEF\xBB\xBF"
+                                                                   "c\r\nd\r\n"));
 }
 
 TEST_F(BatchTabTest, AfterTheReportTheFocusIsOnTheInputDirectoryButton) {
@@ -220,8 +246,9 @@ TEST_F(BatchTabTest, ACharsetListWithoutSelectionIsAskedForOnceAndNothingIsConve
     const char* list;
     QString message;
   };
-  for (const Case& c : {Case{"InputFileFormatComboBox", QStringLiteral("Please select input file charset.")},
-                        Case{"OutputFileFormatComboBox", QStringLiteral("Please select output file charset.")}}) {
+  for (const Case& c :
+       {Case{"InputFileFormatComboBox", QStringLiteral("Please select input file charset.")},
+        Case{"OutputFileFormatComboBox", QStringLiteral("Please select output file charset.")}}) {
     SCOPED_TRACE(c.list);
     platform_.messages.clear();
     auto& list = Find<QComboBox>(*window_, c.list);
@@ -326,7 +353,8 @@ TEST_F(BatchTabTest, StopWhileIdleOnlySwapsTheButtons) {
   Start().click();
   EXPECT_FALSE(window_->BatchStopRequested());
   EXPECT_EQ(Results(), Report(1));
-  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/a.txt")), QByteArray("\xEF\xBB\xBF" "abc"));
+  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/a.txt")), QByteArray("\xEF\xBB\xBF"
+                                                                   "abc"));
 }
 
 TEST_F(BatchTabTest, ClosingDuringARunStopsItSavesAndThenCloses) {
@@ -338,7 +366,8 @@ TEST_F(BatchTabTest, ClosingDuringARunStopsItSavesAndThenCloses) {
   platform_.on_process_events = [&] {
     if (platform_.process_events_calls != 1) return;
     closed_at_once = window_->close();
-    open_while_unwinding = window_->isVisible() && window_->LastSettingsSave() == SaveOutcome::kNothingChanged;
+    open_while_unwinding =
+        window_->isVisible() && window_->LastSettingsSave() == SaveOutcome::kNothingChanged;
   };
   Start().click();
 
@@ -427,8 +456,11 @@ TEST_F(BatchTabTest, ANameThatIsNotUtf8IsConvertedUnderItsOwnNameNotMistakenForA
 
   EXPECT_EQ(Messages(), QStringList());
   std::ifstream converted(out / "a\xD0.txt", std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(converted), {}), "\xEF\xBB\xBF" "abc");
-  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/a\uFFFD.txt")), QByteArray("\xEF\xBB\xBF" "other file"));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(converted), {}),
+            "\xEF\xBB\xBF"
+            "abc");
+  EXPECT_EQ(ReadFile(Out() + QStringLiteral("/a\uFFFD.txt")), QByteArray("\xEF\xBB\xBF"
+                                                                         "other file"));
   EXPECT_EQ(Results(), Report(2));
 #endif
 }
@@ -507,7 +539,8 @@ TEST_F(BatchTabTest, ADroppedFolderIsTakenAsTheInputDirectory) {
     EXPECT_EQ(input.text(), QDir::toNativeSeparators(In() + QStringLiteral("/")));
     EXPECT_EQ(output.text(), QDir::toNativeSeparators(In() + QStringLiteral("_out/")));
     EXPECT_EQ(window_->State().InputDialogDirectory, QDir::toNativeSeparators(In() + QStringLiteral("/")));
-    EXPECT_EQ(window_->State().OutputDialogDirectory, QDir::toNativeSeparators(In() + QStringLiteral("_out/")));
+    EXPECT_EQ(window_->State().OutputDialogDirectory,
+              QDir::toNativeSeparators(In() + QStringLiteral("_out/")));
   }
   input.setText(QStringLiteral("before"));
   EXPECT_FALSE(DragAndDrop(*window_, {folder, QUrl::fromLocalFile(Out())}, Qt::CopyAction).accepted);
