@@ -28,6 +28,13 @@ constexpr bool LeadSlotsAgree() {
 }
 static_assert(LeadSlotsAgree());
 
+// The kSpreadPairs shuffles of two groups, one a lane.
+TRELVANE_AVX2 inline __m256i SpreadMasks(std::uint32_t low, std::uint32_t high) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadPairs[low].data()))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadPairs[high].data())), 1);
+}
+
 // `trails` is EncodeTable::high_trails: 0 for a byte written as nothing,
 // else the trail, whose bit 6 marks a letter counted twice.
 template <int kRows>
@@ -67,20 +74,20 @@ TRELVANE_AVX2 std::size_t EncodeBlocks(const std::uint8_t* in, std::size_t n, st
                       _pdep_u32(kept_first >> 16, 0x55555555) | _pdep_u32(letters >> 16, 0xAAAAAAAA));
       continue;
     }
-    for (int half = 0; half < 2; ++half) {
-      const __m128i first_half =
-          half == 0 ? _mm256_castsi256_si128(first) : _mm256_extracti128_si256(first, 1);
-      const __m128i trail_half =
-          half == 0 ? _mm256_castsi256_si128(trail) : _mm256_extracti128_si256(trail, 1);
-      const __m128i groups[2] = {_mm_unpacklo_epi64(first_half, trail_half),
-                                 _mm_unpackhi_epi64(first_half, trail_half)};
-      for (int g = 0; g < 2; ++g) {
-        const std::uint32_t marked = (letters >> (16 * half + 8 * g)) & 0xFF;
-        const __m128i spread = _mm_shuffle_epi8(
-            groups[g], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadPairs[marked].data())));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), spread);
-        out += 8 + _mm_popcnt_u32(marked);
-      }
+    // Groups of 8 bytes: 0 and 2 in the lanes of `even`, 1 and 3 in those
+    // of `odd`, each as [8 first bytes | 8 second bytes].
+    const __m256i even = _mm256_unpacklo_epi64(first, trail);
+    const __m256i odd = _mm256_unpackhi_epi64(first, trail);
+    const std::uint32_t marked[4] = {letters & 0xFF, (letters >> 8) & 0xFF, (letters >> 16) & 0xFF,
+                                     letters >> 24};
+    const __m256i spread_even = _mm256_shuffle_epi8(even, SpreadMasks(marked[0], marked[2]));
+    const __m256i spread_odd = _mm256_shuffle_epi8(odd, SpreadMasks(marked[1], marked[3]));
+    const __m128i spread[4] = {_mm256_castsi256_si128(spread_even), _mm256_castsi256_si128(spread_odd),
+                               _mm256_extracti128_si256(spread_even, 1),
+                               _mm256_extracti128_si256(spread_odd, 1)};
+    for (int g = 0; g < 4; ++g) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), spread[g]);
+      out += 8 + _mm_popcnt_u32(marked[g]);
     }
   }
   return i;
