@@ -38,8 +38,14 @@ TRELVANE_AVX2 inline __m256i SpreadMasks(std::uint32_t low, std::uint32_t high) 
 // `trails` is EncodeTable::high_trails: 0 for a byte written as nothing,
 // else the trail, whose bit 6 marks a letter counted twice.
 template <int kRows>
-TRELVANE_AVX2 std::size_t EncodeBlocks(const std::uint8_t* in, std::size_t n, std::uint8_t*& out,
-                                       const RowTable& trails, std::int64_t& counted, std::int64_t& pairs) {
+TRELVANE_AVX2 std::size_t EncodeBlocks(const std::uint8_t* in, std::size_t n, std::uint8_t*& out_end,
+                                       const RowTable& trail_table, std::int64_t& counted_total,
+                                       std::int64_t& pairs_total) {
+  // Locals, which the byte stores cannot alias.
+  const RowTable trails = trail_table;
+  std::uint8_t* out = out_end;
+  std::int64_t counted = 0;
+  std::int64_t pairs = 0;
   const __m256i leads =
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeadBySlot.data())));
   std::size_t i = 0;
@@ -90,6 +96,9 @@ TRELVANE_AVX2 std::size_t EncodeBlocks(const std::uint8_t* in, std::size_t n, st
       out += 8 + _mm_popcnt_u32(marked[g]);
     }
   }
+  out_end = out;
+  counted_total += counted;
+  pairs_total += pairs;
   return i;
 }
 

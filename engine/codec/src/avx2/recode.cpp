@@ -12,7 +12,12 @@ namespace {
 // for every other byte, which stays as it is (no letter code is 0).
 template <int kRows>
 TRELVANE_AVX2 std::size_t RecodeBlocks(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                                       const RowTable& letters, std::int64_t& count, std::int64_t& highs) {
+                                       const RowTable& letter_table, std::int64_t& count_total,
+                                       std::int64_t& highs_total) {
+  // Locals, which the byte stores cannot alias.
+  const RowTable letters = letter_table;
+  std::int64_t count = 0;
+  std::int64_t highs = 0;
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i v = Load(in + i);
@@ -22,6 +27,8 @@ TRELVANE_AVX2 std::size_t RecodeBlocks(const std::uint8_t* in, std::size_t n, st
     Store(out + i, _mm256_blendv_epi8(code, v, other));
     count += 32 - _mm_popcnt_u32(Mask(other));
   }
+  count_total += count;
+  highs_total += highs;
   return i;
 }
 
