@@ -4,10 +4,12 @@
 # their own namespaces, and the two take turns on every input, so that a
 # noisy machine slows both alike. "time" is the median over the rounds of
 # new/old time per turn: +10% means the new engine takes 10% longer.
-# KERNEL limits the run to that kernel.
+# KERNEL limits the run to that kernel. With ENGINE_AB_PROGRAM set, the
+# program is only built, to that path (windows-engine.sh builds it with
+# another CXX and LDFLAGS, and runs it under Wine).
 #   bench/engine-ab.sh OLD [NEW] [ROUNDS] [KERNEL]
 set -euo pipefail
-old=${1:?usage: bench/engine-ab.sh OLD [NEW] [ROUNDS] [KERNEL]}
+old=${1?usage: bench/engine-ab.sh OLD [NEW] [ROUNDS] [KERNEL]}
 new=${2:-}
 rounds=${3:-30}
 kernel=${4:-}
@@ -63,7 +65,7 @@ build_side() {  # DIR NAME
     "${includes[@]}" -c "$root/bench/ab/runner.cpp" -o "$1/runner.o" &
   wait
   # q, not r: objects of the same name from different target folders all stay.
-  ar qcs "$work/engine_$2.a" "${objects[@]}"
+  "${AR:-ar}" qcs "$work/engine_$2.a" "${objects[@]}"
 }
 
 export_engine "$old" "$work/old"
@@ -71,5 +73,6 @@ export_engine "$new" "$work/new"
 build_side "$work/old" old
 build_side "$work/new" new
 "$cxx" "${flags[@]}" "$root/bench/ab/main.cpp" "$work/old/runner.o" "$work/new/runner.o" \
-  "$work/engine_old.a" "$work/engine_new.a" -o "$work/engine_ab"
+  "$work/engine_old.a" "$work/engine_new.a" ${LDFLAGS:-} -o "${ENGINE_AB_PROGRAM:-$work/engine_ab}"
+[ -z "${ENGINE_AB_PROGRAM:-}" ] || exit 0
 "$work/engine_ab" "$root/bench/data/lithuanian.txt" "$rounds" ${kernel:+"$kernel"}

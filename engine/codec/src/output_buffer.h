@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "trelvane/convert.h"
 
@@ -18,6 +19,17 @@ namespace trelvane::detail {
 
 class OutputBlock {
  public:
+  OutputBlock(const OutputBlock&) = delete;
+  OutputBlock& operator=(const OutputBlock&) = delete;
+  // The block is left to the next converter on this thread.
+  ~OutputBlock() {
+    Spare& spare = ThreadSpare();
+    if (capacity_ > spare.capacity) {
+      spare.block = std::move(block_);
+      spare.capacity = capacity_;
+    }
+  }
+
   static constexpr std::size_t kPage = 4096;
   static constexpr std::size_t kWriteSize = 256 * 1024;
 
@@ -31,8 +43,14 @@ class OutputBlock {
     if (used_ + size > limit_) Write(/*all=*/false);
     const std::size_t total = used_ + size;
     if (total > capacity_) {
-      const std::size_t grown_capacity = std::min(limit_, std::max(total, 2 * capacity_));
-      auto grown = std::make_unique_for_overwrite<std::uint8_t[]>(grown_capacity);
+      std::size_t grown_capacity = std::min(limit_, std::max(total, 2 * capacity_));
+      std::unique_ptr<std::uint8_t[]> grown;
+      if (Spare& spare = ThreadSpare(); spare.capacity >= grown_capacity) {
+        grown = std::move(spare.block);
+        grown_capacity = std::exchange(spare.capacity, 0);
+      } else {
+        grown = std::make_unique_for_overwrite<std::uint8_t[]>(grown_capacity);
+      }
       if (used_ > 0) std::memcpy(grown.get(), block_.get(), used_);
       block_ = std::move(grown);
       capacity_ = grown_capacity;
@@ -57,6 +75,19 @@ class OutputBlock {
   bool ok() const { return ok_; }
 
  private:
+  // A block that a finished converter left on this thread. A Windows heap
+  // (Wine's, measured) maps a block of this size afresh for every
+  // allocation, and the first touch of its pages cost 70-80 us, more than
+  // converting 4 MiB.
+  struct Spare {
+    std::unique_ptr<std::uint8_t[]> block;
+    std::size_t capacity = 0;
+  };
+  static Spare& ThreadSpare() {
+    thread_local Spare spare;
+    return spare;
+  }
+
   // The whole pages, or everything; the rest moves to the front. After a
   // refused write the block is only emptied.
   void Write(bool all) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "kernels.h"
 
@@ -48,6 +49,85 @@ TRELVANE_AVX2 inline __m256i LookupHigh(const NibbleTable& table, __m256i v) {
     result = _mm256_xor_si256(result, _mm256_shuffle_epi8(table.rows[h], index));
   }
   return result;
+}
+
+// The same lookup for a table that is 0 outside a few rows (the letters of
+// one charset): only the rows from the first nonzero one to the last are
+// kept, and the one after it that cancels it (unless the last is row 7).
+// Bytes below them index nothing, bytes above them XOR to 0.
+struct RowTable {
+  __m256i rows[8];
+  __m256i first;  // 16 times the row of rows[0], in every byte
+  int count;      // rows kept, 0 for an all-zero table
+};
+
+TRELVANE_AVX2 inline RowTable MakeRowTable(const std::uint8_t* high_values) {
+  RowTable table{};
+  int first = 8, last = -1;
+  for (int h = 0; h < 8; ++h) {
+    for (int k = 0; k < 16; ++k) {
+      if (high_values[16 * h + k] != 0) {
+        first = first < h ? first : h;
+        last = h;
+      }
+    }
+  }
+  if (last < 0) return table;
+  const int end = last < 7 ? last + 1 : 7;
+  __m128i before = _mm_setzero_si128();
+  for (int h = first; h <= end; ++h) {
+    const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(high_values + 16 * h));
+    table.rows[h - first] = _mm256_broadcastsi128_si256(_mm_xor_si128(row, before));
+    before = row;
+  }
+  table.first = _mm256_set1_epi8(static_cast<char>(16 * first));
+  table.count = end - first + 1;
+  return table;
+}
+
+// LookupHigh over the kRows rows kept (kRows == table.count). A loop keeps
+// its own copy of the table: one it reads through a reference is read
+// again after every byte store, which may alias it.
+template <int kRows>
+TRELVANE_AVX2 inline __m256i LookupRows(const RowTable& table, __m256i v) {
+  if constexpr (kRows == 0) {
+    return _mm256_setzero_si256();
+  } else {
+    __m256i index =
+        _mm256_subs_epi8(_mm256_xor_si256(v, _mm256_set1_epi8(static_cast<char>(0x80))), table.first);
+    __m256i result = _mm256_shuffle_epi8(table.rows[0], index);
+    for (int h = 1; h < kRows; ++h) {
+      index = _mm256_subs_epi8(index, _mm256_set1_epi8(16));
+      result = _mm256_xor_si256(result, _mm256_shuffle_epi8(table.rows[h], index));
+    }
+    return result;
+  }
+}
+
+// Calls body(std::integral_constant<int, table.count>{}), so that a loop
+// is compiled once for each number of rows.
+template <typename Body>
+inline decltype(auto) WithRowCount(const RowTable& table, Body&& body) {
+  switch (table.count) {
+    case 0:
+      return body(std::integral_constant<int, 0>{});
+    case 1:
+      return body(std::integral_constant<int, 1>{});
+    case 2:
+      return body(std::integral_constant<int, 2>{});
+    case 3:
+      return body(std::integral_constant<int, 3>{});
+    case 4:
+      return body(std::integral_constant<int, 4>{});
+    case 5:
+      return body(std::integral_constant<int, 5>{});
+    case 6:
+      return body(std::integral_constant<int, 6>{});
+    case 7:
+      return body(std::integral_constant<int, 7>{});
+    default:
+      return body(std::integral_constant<int, 8>{});
+  }
 }
 
 TRELVANE_AVX2 inline __m256i Load(const std::uint8_t* p) {
@@ -133,10 +213,10 @@ TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std:
 
 TRELVANE_AVX2 std::size_t HighPairs(const std::uint8_t* in, std::size_t n, std::uint8_t previous,
                                     std::uint16_t* keys);
-TRELVANE_AVX2 std::size_t DropCr(const std::uint8_t* in, std::size_t at, std::size_t end,
-                                 std::uint8_t*& out, std::int64_t& changed);
-TRELVANE_AVX2 std::size_t AddCr(const std::uint8_t* in, std::size_t at, std::size_t end,
-                                std::uint8_t before, std::uint8_t*& out, std::int64_t& changed);
+TRELVANE_AVX2 std::size_t DropCr(const std::uint8_t* in, std::size_t at, std::size_t end, std::uint8_t*& out,
+                                 std::int64_t& changed);
+TRELVANE_AVX2 std::size_t AddCr(const std::uint8_t* in, std::size_t at, std::size_t end, std::uint8_t before,
+                                std::uint8_t*& out, std::int64_t& changed);
 
 }  // namespace trelvane::detail::avx2
 

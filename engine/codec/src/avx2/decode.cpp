@@ -1,6 +1,6 @@
 // AVX2 decode of UTF-8 to a single-byte charset.
-#include "avx2/avx2.h"
 #include "scalar/decode.h"
+#include "avx2/avx2.h"
 
 #include <array>
 
@@ -9,10 +9,6 @@
 namespace trelvane::detail::avx2 {
 
 namespace {
-
-// Decoding, which counts whole blocks anyway, goes byte by byte only for
-// blocks of one or two high bytes (measured on prose).
-constexpr int kFewHighBytesToDecode = 2;
 
 // A 16-byte table in both lanes, for byte shuffles.
 TRELVANE_AVX2 inline __m256i Repeated(const std::array<std::uint8_t, 16>& table) {
@@ -70,10 +66,9 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
     // Look-ahead: the kernel contract lets us read in[n] and in[n + 1].
     const __m256i b1 = Load(in + i + 1);
     const __m256i b2 = Load(in + i + 2);
-    const bool sparse = _mm_popcnt_u32(~ascii) <= kFewHighBytesToDecode;
-    // After a block that lost nothing, a dense block most likely loses
-    // nothing either, and then its letters and dashes tell what it covers.
-    const bool try_lossless = lossless && !sparse;
+    // After a block that lost nothing, this one most likely loses nothing
+    // either, and then its letters and dashes tell what it covers.
+    const bool try_lossless = lossless;
     int block_covered = try_lossless ? 0 : CountCovered(b0, b1, b2, covering);
     std::uint8_t* const block_out = out;
     // Every byte not written nor covered is a character left out.
@@ -82,12 +77,6 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
       lossless = (out - block_out) + block_covered == 32;
       if (clean == n && !lossless) clean = i;
     };
-    if (sparse) {  // byte by byte is cheaper
-      out += scalar::Decode<false>(in + i, 32, out, table, counts);
-      note_loss();
-      continue;
-    }
-
     const __m256i is_lead1 = _mm256_cmpeq_epi8(b0, Splat(kUtf8Lead1));
     const __m256i is_lead = _mm256_or_si256(_mm256_cmpeq_epi8(b0, Splat(kUtf8Lead0)), is_lead1);
     const __m256i nibble = _mm256_and_si256(b1, Splat(0x0F));
@@ -97,24 +86,28 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
                                              _mm256_shuffle_epi8(trails1, nibble), is_lead1);
     const __m256i letters = _mm256_and_si256(is_lead, _mm256_cmpeq_epi8(trail, b1));
 
-    // E2 80 90..95 and EF B9 98, EF B9 A3, EF BC 8D become '-'.
-    const __m256i b2_less_90 = _mm256_sub_epi8(b2, Splat(0x90));
-    const __m256i e2_dash = _mm256_and_si256(
-        _mm256_and_si256(_mm256_cmpeq_epi8(b0, Splat(0xE2)), _mm256_cmpeq_epi8(b1, Splat(0x80))),
-        _mm256_cmpeq_epi8(_mm256_min_epu8(b2_less_90, Splat(5)), b2_less_90));
-    const __m256i ef_dash = _mm256_and_si256(
-        _mm256_cmpeq_epi8(b0, Splat(0xEF)),
-        _mm256_or_si256(
-            _mm256_and_si256(_mm256_cmpeq_epi8(b1, Splat(0xB9)),
-                             _mm256_or_si256(_mm256_cmpeq_epi8(b2, Splat(0x98)),
-                                             _mm256_cmpeq_epi8(b2, Splat(0xA3)))),
-            _mm256_and_si256(_mm256_cmpeq_epi8(b1, Splat(0xBC)), _mm256_cmpeq_epi8(b2, Splat(0x8D)))));
-    const __m256i dashes = _mm256_or_si256(e2_dash, ef_dash);
-
     __m256i value = _mm256_blendv_epi8(b0, code, letters);
-    value = _mm256_blendv_epi8(value, Splat('-'), dashes);
     const std::uint32_t letter_mask = Mask(letters);
-    const std::uint32_t dash_mask = Mask(dashes);
+    std::uint32_t dash_mask = 0;
+    // Leads of 0xE0 up are rare in Lithuanian text; only they start a dash.
+    // Signed: the high bytes above 0xDF, and the bytes 0x00..0x7F.
+    if (Mask(_mm256_and_si256(b0, _mm256_cmpgt_epi8(b0, Splat(0xDF)))) != 0) {
+      // E2 80 90..95 and EF B9 98, EF B9 A3, EF BC 8D become '-'.
+      const __m256i b2_less_90 = _mm256_sub_epi8(b2, Splat(0x90));
+      const __m256i e2_dash = _mm256_and_si256(
+          _mm256_and_si256(_mm256_cmpeq_epi8(b0, Splat(0xE2)), _mm256_cmpeq_epi8(b1, Splat(0x80))),
+          _mm256_cmpeq_epi8(_mm256_min_epu8(b2_less_90, Splat(5)), b2_less_90));
+      const __m256i ef_dash = _mm256_and_si256(
+          _mm256_cmpeq_epi8(b0, Splat(0xEF)),
+          _mm256_or_si256(
+              _mm256_and_si256(
+                  _mm256_cmpeq_epi8(b1, Splat(0xB9)),
+                  _mm256_or_si256(_mm256_cmpeq_epi8(b2, Splat(0x98)), _mm256_cmpeq_epi8(b2, Splat(0xA3)))),
+              _mm256_and_si256(_mm256_cmpeq_epi8(b1, Splat(0xBC)), _mm256_cmpeq_epi8(b2, Splat(0x8D)))));
+      const __m256i dashes = _mm256_or_si256(e2_dash, ef_dash);
+      value = _mm256_blendv_epi8(value, Splat('-'), dashes);
+      dash_mask = Mask(dashes);
+    }
     const std::uint32_t kept = ascii | letter_mask | dash_mask;
     out = StoreKept(out, value, kept);
     counted += _mm_popcnt_u32(letter_mask);

@@ -1,20 +1,53 @@
 // AVX2 encode of a single-byte charset as UTF-8.
-#include "avx2/avx2.h"
 #include "scalar/encode.h"
+#include "avx2/avx2.h"
+
+#include <array>
 
 #if TRELVANE_X86_64_KERNELS
 
 namespace trelvane::detail::avx2 {
 
-TRELVANE_AVX2 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                                 const EncodeTable& table, EncodeCounts& counts) {
-  if (n < 32) return scalar::Encode(in, n, out, table, counts);
-  const NibbleTable lead_table = MakeNibbleTable(table.high_leads);
-  const NibbleTable trail_table = MakeNibbleTable(table.high_trails);
+namespace {
 
-  std::uint8_t* const start = out;
+// The UTF-8 lead of a letter by bits 1-4 of its trail, which differ between
+// the letters under 0xC4 and those under 0xC5; the lead need not be looked
+// up with the trail.
+constexpr int LeadSlot(std::uint8_t trail) { return (trail >> 1) & 0x0F; }
+constexpr auto kLeadBySlot = [] {
+  std::array<std::uint8_t, 16> leads{};
+  for (int column = 0; column < kLetterCount; ++column)
+    leads[LeadSlot(LetterCode(kUtf8TrailRow, column))] = LetterCode(kUtf8LeadRow, column);
+  return leads;
+}();
+constexpr bool LeadSlotsAgree() {
+  for (int column = 0; column < kLetterCount; ++column)
+    if (kLeadBySlot[LeadSlot(LetterCode(kUtf8TrailRow, column))] != LetterCode(kUtf8LeadRow, column))
+      return false;
+  return true;
+}
+static_assert(LeadSlotsAgree());
+
+// The kSpreadPairs shuffles of two groups, one a lane.
+TRELVANE_AVX2 inline __m256i SpreadMasks(std::uint32_t low, std::uint32_t high) {
+  return _mm256_inserti128_si256(
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadPairs[low].data()))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadPairs[high].data())), 1);
+}
+
+// `trails` is EncodeTable::high_trails: 0 for a byte written as nothing,
+// else the trail, whose bit 6 marks a letter counted twice.
+template <int kRows>
+TRELVANE_AVX2 std::size_t EncodeBlocks(const std::uint8_t* in, std::size_t n, std::uint8_t*& out_end,
+                                       const RowTable& trail_table, std::int64_t& counted_total,
+                                       std::int64_t& pairs_total) {
+  // Locals, which the byte stores cannot alias.
+  const RowTable trails = trail_table;
+  std::uint8_t* out = out_end;
   std::int64_t counted = 0;
   std::int64_t pairs = 0;
+  const __m256i leads =
+      _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeadBySlot.data())));
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i v = Load(in + i);
@@ -24,12 +57,14 @@ TRELVANE_AVX2 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uin
       out += 32;
       continue;
     }
-    const __m256i lead = LookupHigh(lead_table, v);
-    const std::uint32_t letters = ~Mask(_mm256_cmpeq_epi8(lead, _mm256_setzero_si256()));
-    const __m256i trail_flagged = LookupHigh(trail_table, v);
+    const __m256i trail_flagged = LookupRows<kRows>(trails, v);
+    // A trail has bit 7 set; bit 6 moves to bit 7 for the letters counted twice.
+    const std::uint32_t letters = Mask(trail_flagged);
+    const std::uint32_t twice = Mask(_mm256_slli_epi16(trail_flagged, 1));
     pairs += _mm_popcnt_u32(letters);
-    counted += _mm_popcnt_u32(letters) +
-               _mm_popcnt_u32(Mask(_mm256_cmpeq_epi8(_mm256_and_si256(trail_flagged, Splat(0x40)), Splat(0x40))));
+    counted += _mm_popcnt_u32(letters) + _mm_popcnt_u32(twice);
+    const __m256i lead =
+        _mm256_shuffle_epi8(leads, _mm256_and_si256(_mm256_srli_epi16(trail_flagged, 1), Splat(0x0F)));
     const __m256i first = _mm256_blendv_epi8(v, lead, v);
     const __m256i trail = _mm256_andnot_si256(Splat(0x40), trail_flagged);
     const std::uint32_t kept_first = plain | letters;
@@ -45,20 +80,40 @@ TRELVANE_AVX2 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uin
                       _pdep_u32(kept_first >> 16, 0x55555555) | _pdep_u32(letters >> 16, 0xAAAAAAAA));
       continue;
     }
-    for (int half = 0; half < 2; ++half) {
-      const __m128i first_half = half == 0 ? _mm256_castsi256_si128(first) : _mm256_extracti128_si256(first, 1);
-      const __m128i trail_half = half == 0 ? _mm256_castsi256_si128(trail) : _mm256_extracti128_si256(trail, 1);
-      const __m128i groups[2] = {_mm_unpacklo_epi64(first_half, trail_half),
-                                 _mm_unpackhi_epi64(first_half, trail_half)};
-      for (int g = 0; g < 2; ++g) {
-        const std::uint32_t marked = (letters >> (16 * half + 8 * g)) & 0xFF;
-        const __m128i spread = _mm_shuffle_epi8(
-            groups[g], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadPairs[marked].data())));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), spread);
-        out += 8 + _mm_popcnt_u32(marked);
-      }
+    // Groups of 8 bytes: 0 and 2 in the lanes of `even`, 1 and 3 in those
+    // of `odd`, each as [8 first bytes | 8 second bytes].
+    const __m256i even = _mm256_unpacklo_epi64(first, trail);
+    const __m256i odd = _mm256_unpackhi_epi64(first, trail);
+    const std::uint32_t marked[4] = {letters & 0xFF, (letters >> 8) & 0xFF, (letters >> 16) & 0xFF,
+                                     letters >> 24};
+    const __m256i spread_even = _mm256_shuffle_epi8(even, SpreadMasks(marked[0], marked[2]));
+    const __m256i spread_odd = _mm256_shuffle_epi8(odd, SpreadMasks(marked[1], marked[3]));
+    const __m128i spread[4] = {_mm256_castsi256_si128(spread_even), _mm256_castsi256_si128(spread_odd),
+                               _mm256_extracti128_si256(spread_even, 1),
+                               _mm256_extracti128_si256(spread_odd, 1)};
+    for (int g = 0; g < 4; ++g) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), spread[g]);
+      out += 8 + _mm_popcnt_u32(marked[g]);
     }
   }
+  out_end = out;
+  counted_total += counted;
+  pairs_total += pairs;
+  return i;
+}
+
+}  // namespace
+
+TRELVANE_AVX2 std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                 const EncodeTable& table, EncodeCounts& counts) {
+  if (n < 32) return scalar::Encode(in, n, out, table, counts);
+  const RowTable trails = MakeRowTable(table.high_trails);
+  std::uint8_t* const start = out;
+  std::int64_t counted = 0;
+  std::int64_t pairs = 0;
+  const std::size_t i = WithRowCount(trails, [&](auto rows) {
+    return EncodeBlocks<decltype(rows)::value>(in, n, out, trails, counted, pairs);
+  });
   counts.letters += counted;
   counts.pairs += pairs;
   out += scalar::Encode(in + i, n - i, out, table, counts);

@@ -1,37 +1,50 @@
 // AVX2 recode between two single-byte charsets.
-#include "avx2/avx2.h"
 #include "scalar/recode.h"
+#include "avx2/avx2.h"
 
 #if TRELVANE_X86_64_KERNELS
 
 namespace trelvane::detail::avx2 {
 
-TRELVANE_AVX2 std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                                  const RecodeTable& table, std::int64_t* high_count) {
-  if (n < 32) return scalar::Recode(in, n, out, table, high_count);
-  const NibbleTable map = MakeNibbleTable(table.map.data() + 128);
-  const NibbleTable counts = MakeNibbleTable(table.counts.data() + 128);
+namespace {
+
+// `letters` holds the new code of each letter of the input charset and 0
+// for every other byte, which stays as it is (no letter code is 0).
+template <int kRows>
+TRELVANE_AVX2 std::size_t RecodeBlocks(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                       const RowTable& letter_table, std::int64_t& count_total,
+                                       std::int64_t& highs_total) {
+  // Locals, which the byte stores cannot alias.
+  const RowTable letters = letter_table;
   std::int64_t count = 0;
   std::int64_t highs = 0;
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
     const __m256i v = Load(in + i);
-    std::uint32_t high = static_cast<std::uint32_t>(_mm256_movemask_epi8(v));
-    const int high_bytes = _mm_popcnt_u32(high);
-    highs += high_bytes;
-    if (high_bytes >= 6) {
-      Store(out + i, _mm256_blendv_epi8(v, LookupHigh(map, v), v));
-      const __m256i letters = _mm256_cmpgt_epi8(LookupHigh(counts, v), _mm256_setzero_si256());
-      count += _mm_popcnt_u32(static_cast<std::uint32_t>(_mm256_movemask_epi8(letters)));
-      continue;
-    }
-    Store(out + i, v);
-    for (; high != 0; high = _blsr_u32(high)) {
-      const std::size_t k = i + _tzcnt_u32(high);
-      out[k] = table.map[in[k]];
-      count += table.counts[in[k]];
-    }
+    highs += _mm_popcnt_u32(Mask(v));
+    const __m256i code = LookupRows<kRows>(letters, v);
+    const __m256i other = _mm256_cmpeq_epi8(code, _mm256_setzero_si256());
+    Store(out + i, _mm256_blendv_epi8(code, v, other));
+    count += 32 - _mm_popcnt_u32(Mask(other));
   }
+  count_total += count;
+  highs_total += highs;
+  return i;
+}
+
+}  // namespace
+
+TRELVANE_AVX2 std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                  const RecodeTable& table, std::int64_t* high_count) {
+  if (n < 32) return scalar::Recode(in, n, out, table, high_count);
+  std::uint8_t codes[128];
+  for (int k = 0; k < 128; ++k) codes[k] = table.counts[128 + k] != 0 ? table.map[128 + k] : 0;
+  const RowTable letters = MakeRowTable(codes);
+  std::int64_t count = 0;
+  std::int64_t highs = 0;
+  const std::size_t i = WithRowCount(letters, [&](auto rows) {
+    return RecodeBlocks<decltype(rows)::value>(in, n, out, letters, count, highs);
+  });
   *high_count += highs;
   return count + scalar::Recode(in + i, n - i, out + i, table, high_count);
 }
