@@ -172,24 +172,31 @@ void Batch(Lines& lines, ConversionReport& report, const ConvertFileResult& resu
   report.output_is_result = true;
 }
 
-void Window(Lines& lines, ConversionReport& report, const ConvertFileResult& result,
-            const ReportNames& names) {
+// The window's error for a conversion that never read its input (an input
+// that cannot be opened, a list with no charset chosen); false for others.
+bool AddWindowInputError(Lines& lines, const ConvertFileResult& result, const ReportNames& names) {
   switch (result.error) {
     case FileError::kInputMissing:
     case FileError::kInputUnreadable:
       lines.Add({MessageId::kUnableToOpenInputFile, {names.input}}, kError);
-      return;
+      return true;
     case FileError::kInvalidCharset:
       lines.Add({MissingCharsetMessage(result.input_charset, result.output_charset)
                      .value_or(MessageId::kPleaseSelectOutputCharset),
                  {}},
                 kError);
-      return;
-    case FileError::kOutputNotRegularFile:
-      lines.Add({MessageId::kOutputNotRegularFile, {names.output}}, kError);
-      return;
+      return true;
     default:
-      break;
+      return false;
+  }
+}
+
+void Window(Lines& lines, ConversionReport& report, const ConvertFileResult& result,
+            const ReportNames& names) {
+  if (AddWindowInputError(lines, result, names)) return;
+  if (result.error == FileError::kOutputNotRegularFile) {
+    lines.Add({MessageId::kOutputNotRegularFile, {names.output}}, kError);
+    return;
   }
   const Message cannot_write{MessageId::kUnableToWriteOutputFile, {}};
   // Equal charsets are a copy, unless their line endings were rewritten. A
@@ -223,24 +230,9 @@ void Window(Lines& lines, ConversionReport& report, const ConvertFileResult& res
 
 // A run has many outputs, so a failure to write one does not name it.
 void WindowBatch(Lines& lines, const ConvertFileResult& result, const ReportNames& names) {
-  switch (result.error) {
-    case FileError::kNone:
-    case FileError::kRefused:
-      return;
-    case FileError::kInputMissing:
-    case FileError::kInputUnreadable:
-      lines.Add({MessageId::kUnableToOpenInputFile, {names.input}}, kError);
-      return;
-    case FileError::kInvalidCharset:
-      lines.Add({MissingCharsetMessage(result.input_charset, result.output_charset)
-                     .value_or(MessageId::kPleaseSelectOutputCharset),
-                 {}},
-                kError);
-      return;
-    default:
-      lines.Add({MessageId::kUnableToWriteOutputFile, {}}, kError);
-      return;
-  }
+  if (result.error == FileError::kNone || result.error == FileError::kRefused) return;
+  if (AddWindowInputError(lines, result, names)) return;
+  lines.Add({MessageId::kUnableToWriteOutputFile, {}}, kError);
 }
 
 }  // namespace
