@@ -10,18 +10,12 @@ namespace trelvane::detail::avx2 {
 
 namespace {
 
+// Blocks with no more characters than this look each one up alone; the
+// shuffles would cost more.
+constexpr int kFewCharacters = 2;
+
 // Signed byte comparisons: a < b.
 TRELVANE_AVX2 inline std::uint32_t Below(__m256i a, __m256i b) { return Mask(_mm256_cmpgt_epi8(b, a)); }
-
-// Bit k of the mask as byte k: all ones where it is set.
-TRELVANE_AVX2 inline __m256i BytesOf(std::uint32_t mask) {
-  const __m256i spread =
-      _mm256_shuffle_epi8(_mm256_set1_epi32(static_cast<int>(mask)),
-                          _mm256_setr_epi8(0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
-                                           2, 2, 3, 3, 3, 3, 3, 3, 3, 3));
-  const __m256i select = _mm256_set1_epi64x(static_cast<long long>(0x8040201008040201ULL));
-  return _mm256_cmpeq_epi8(_mm256_and_si256(spread, select), select);
-}
 
 }  // namespace
 
@@ -40,10 +34,15 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
                                           8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
   std::uint8_t* out = out_ref;
   std::int64_t letters = 0;
-  while (i + 32 <= n) {
+  // The continuation bytes at the start of the block that the last block's
+  // characters took (bits 0-1); the block always moves on by 32, so that no
+  // load waits for the one before.
+  std::uint32_t carried = 0;
+  // Each character's bytes up to two past the block are read.
+  while (i + 34 <= n) {
     const __m256i v = Load(in + i);
     const std::uint32_t high = Mask(v);
-    if (high == 0) {
+    if (high == 0) {  // nothing was carried: those would be high bytes
       Store(out, v);
       out += 32;
       i += 32;
@@ -55,41 +54,54 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
     const std::uint32_t lead2 = Below(Splat(0xC1), v) & Below(v, Splat(0xE0));
     const std::uint32_t lead3 =
         Below(Splat(0xE0), v) & Below(v, Splat(0xF0)) & ~Mask(_mm256_cmpeq_epi8(v, Splat(0xED)));
-    // A character the block's end cuts is left to the next block.
-    const unsigned length = ((lead3 >> 30) & 1) ? 30 : ((lead2 | lead3) >> 31) ? 31 : 32;
-    const std::uint32_t inside = _bzhi_u32(~0U, length);
-    // The continuation bytes the leads inside need; those of a lead at 29
-    // or 30 lie past a cut at 30 or 31 and are checked there too.
-    const std::uint32_t expected = (lead2 & inside) << 1 | (lead3 & inside) << 1 | (lead3 & inside) << 2;
-    if (((high & ~(cont | lead2 | lead3)) & inside) | ((cont ^ expected) & (inside | expected))) break;
-
-    const std::uint32_t heads = (~high | lead2 | lead3) & inside;  // one output byte each
-    // The byte after each (0 after the last, which is never a latin lead inside).
-    const __m256i next = _mm256_alignr_epi8(_mm256_permute2x128_si256(v, v, 0x81), v, 1);
-    const std::uint32_t latin = lead2 & Below(v, Splat(0xC6)) & inside;
-    // U+0080..U+017F less 0x80: the lead C2..C5 gives bits 7-6, the next byte bits 5-0.
-    const __m256i index =
-        _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(_mm256_sub_epi8(v, Splat(0xC2)), 6), Splat(0xC0)),
-                        _mm256_and_si256(next, Splat(0x3F)));
-    const std::uint32_t up = Mask(index);
-    // Each table answers the indices with bit 7 set; the lower one sees them flipped.
-    const __m256i placed =
-        _mm256_or_si256(LookupHigh(upper, index), LookupHigh(lower, _mm256_xor_si256(index, Splat(0x80))));
-    // The letter bit: byte (index >> 3) & 15 of the bit table, bit index & 7.
-    const __m256i bits =
-        _mm256_shuffle_epi8(letter_bits, _mm256_and_si256(_mm256_srli_epi16(index, 3), Splat(0x0F)));
-    const __m256i bit = _mm256_shuffle_epi8(bit_of, _mm256_and_si256(index, Splat(0x07)));
-    const std::uint32_t letter =
-        ~Mask(_mm256_cmpeq_epi8(_mm256_and_si256(bits, bit), _mm256_setzero_si256())) & latin & up;
-    letters += _mm_popcnt_u32(letter);
-    const std::uint32_t lost = Mask(_mm256_cmpeq_epi8(placed, _mm256_setzero_si256())) & latin;
-    __m256i values = _mm256_blendv_epi8(v, placed, BytesOf(latin));
-    values = _mm256_blendv_epi8(values, Splat('?'), BytesOf(lost));
-    StoreKept(out, values, heads);
+    // The continuation bytes the leads need, the two bytes past the block among them.
+    const std::uint64_t expected = std::uint64_t{lead2 | lead3} << 1 | std::uint64_t{lead3} << 2 | carried;
+    const std::uint64_t cont_past = static_cast<std::uint64_t>((in[i + 32] & 0xC0) == 0x80) << 32 |
+                                    static_cast<std::uint64_t>((in[i + 33] & 0xC0) == 0x80) << 33;
+    if ((high & ~(cont | lead2 | lead3)) | (((cont | cont_past) ^ expected) & (expected | 0xFFFFFFFFULL)))
+      break;
+    const std::uint32_t heads = ~high | lead2 | lead3;  // one output byte each
+    const std::uint32_t leads = lead2 | lead3;
+    std::uint32_t latin = 0;  // the characters placed here; the others one by one below
+    std::uint32_t lost = 0;
+    if (_mm_popcnt_u32(leads) <= kFewCharacters) {
+      StoreKept(out, v, heads);
+    } else {
+      // C2..C5, as bytes.
+      const __m256i latin_bytes =
+          _mm256_and_si256(_mm256_cmpgt_epi8(v, Splat(0xC1)), _mm256_cmpgt_epi8(Splat(0xC6), v));
+      latin = Mask(latin_bytes);
+      const __m256i next = Load(in + i + 1);  // the byte after each
+      // U+0080..U+017F less 0x80: the lead C2..C5 gives bits 7-6, the next byte bits 5-0.
+      const __m256i index = _mm256_or_si256(
+          _mm256_and_si256(_mm256_slli_epi16(_mm256_sub_epi8(v, Splat(0xC2)), 6), Splat(0xC0)),
+          _mm256_and_si256(next, Splat(0x3F)));
+      const std::uint32_t up = latin & Mask(index);
+      // Each table answers the indices with bit 7 set; the lower one sees
+      // them flipped. Lithuanian text mostly needs the upper one alone.
+      __m256i placed = _mm256_setzero_si256();
+      if (up != 0) {
+        placed = LookupHigh(upper, index);
+        // The letter bit: byte (index >> 3) & 15 of the bit table, bit index & 7.
+        const __m256i bits =
+            _mm256_shuffle_epi8(letter_bits, _mm256_and_si256(_mm256_srli_epi16(index, 3), Splat(0x0F)));
+        const __m256i bit = _mm256_shuffle_epi8(bit_of, _mm256_and_si256(index, Splat(0x07)));
+        letters += _mm_popcnt_u32(
+            ~Mask(_mm256_cmpeq_epi8(_mm256_and_si256(bits, bit), _mm256_setzero_si256())) & up);
+      }
+      if (latin != up)
+        placed = _mm256_or_si256(placed, LookupHigh(lower, _mm256_xor_si256(index, Splat(0x80))));
+      const __m256i lost_bytes =
+          _mm256_and_si256(_mm256_cmpeq_epi8(placed, _mm256_setzero_si256()), latin_bytes);
+      lost = Mask(lost_bytes);
+      __m256i values = _mm256_blendv_epi8(v, placed, latin_bytes);
+      values = _mm256_blendv_epi8(values, Splat('?'), lost_bytes);
+      StoreKept(out, values, heads);
+    }
 
     std::int64_t lost_count = _mm_popcnt_u32(lost);
     std::size_t first_lost = lost != 0 ? _tzcnt_u32(lost) : 32;
-    for (std::uint32_t others = (lead2 | lead3) & inside & ~latin; others != 0; others &= others - 1) {
+    for (std::uint32_t others = leads & ~latin; others != 0; others &= others - 1) {
       const unsigned k = _tzcnt_u32(others);
       const std::uint8_t* p = in + i + k;
       const unsigned code_point = p[0] >= 0xE0 ? (p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)
@@ -110,11 +122,12 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
       counts.left_out += lost_count;
     }
     out += _mm_popcnt_u32(heads);
-    i += length;
+    i += 32;
+    carried = static_cast<std::uint32_t>(expected >> 32);
   }
   counts.letters += letters;
   out_ref = out;
-  return i;
+  return i + _mm_popcnt_u32(carried);  // past the bytes already taken
 }
 
 }  // namespace trelvane::detail::avx2
