@@ -72,7 +72,7 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
       break;
     const std::uint32_t heads = ~high | lead2 | lead3;  // one output byte each
     const std::uint32_t leads = lead2 | lead3;
-    std::uint32_t latin = 0;  // the leads placed here; the others one by one below
+    std::uint32_t taken = 0;  // the leads placed here; the others one by one below
     std::uint32_t lost = 0;
     if (_mm_popcnt_u32(leads) <= kFewCharacters) {
       StoreKept(out, v, heads);
@@ -80,7 +80,8 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
       // C2..C5, as bytes.
       const __m256i latin_bytes =
           _mm256_and_si256(_mm256_cmpgt_epi8(v, Splat(0xC1)), _mm256_cmpgt_epi8(Splat(0xC6), v));
-      latin = Mask(latin_bytes);
+      const std::uint32_t latin = Mask(latin_bytes);
+      taken = latin;
       const __m256i next = Load(in + i + 1);  // the byte after each
       // U+0080..U+017F less 0x80: the lead C2..C5 gives bits 7-6, the next byte bits 5-0.
       const __m256i index = _mm256_or_si256(
@@ -110,13 +111,13 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
       const __m256i punctuation_bytes =
           _mm256_and_si256(_mm256_cmpeq_epi8(v, Splat(0xE2)), _mm256_cmpeq_epi8(next, Splat(0x80)));
       if (const std::uint32_t punctuation = Mask(punctuation_bytes); punctuation != 0) {
-        latin |= punctuation;
-        const __m256i at = _mm256_and_si256(Load(in + i + 2), Splat(0x3F));
-        __m256i index = at;
-        __m256i found = _mm256_shuffle_epi8(punctuation_rows[0], index);
+        taken |= punctuation;
+        // The third byte's low six bits, falling by 16 a row.
+        __m256i row_index = _mm256_and_si256(Load(in + i + 2), Splat(0x3F));
+        __m256i found = _mm256_shuffle_epi8(punctuation_rows[0], row_index);
         for (int h = 1; h < 4; ++h) {
-          index = _mm256_subs_epi8(index, Splat(16));
-          found = _mm256_xor_si256(found, _mm256_shuffle_epi8(punctuation_rows[h], index));
+          row_index = _mm256_subs_epi8(row_index, Splat(16));
+          found = _mm256_xor_si256(found, _mm256_shuffle_epi8(punctuation_rows[h], row_index));
         }
         const __m256i none =
             _mm256_and_si256(_mm256_cmpeq_epi8(found, _mm256_setzero_si256()), punctuation_bytes);
@@ -129,7 +130,7 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
 
     std::int64_t lost_count = _mm_popcnt_u32(lost);
     std::size_t first_lost = lost != 0 ? _tzcnt_u32(lost) : 32;
-    for (std::uint32_t others = leads & ~latin; others != 0; others &= others - 1) {
+    for (std::uint32_t others = leads & ~taken; others != 0; others &= others - 1) {
       const unsigned k = _tzcnt_u32(others);
       const std::uint8_t* p = in + i + k;
       const unsigned code_point = p[0] >= 0xE0 ? (p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)
