@@ -69,8 +69,6 @@ struct PlaceTable {
   std::array<std::uint8_t, 0x100> latin_letter;
   // The letters of U+0100..U+017F as bits: bit b of byte j is U+0100 + 8j + b.
   std::array<std::uint8_t, 16> letter_bits;
-  // U+2000..U+203F, the quotes and dashes: the byte (0: no place); no letter is there.
-  std::array<std::uint8_t, 0x40> punctuation;
 };
 std::unique_ptr<PlaceTable> MakePlaceTable(CodePage output);
 

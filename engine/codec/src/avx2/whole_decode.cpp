@@ -23,8 +23,7 @@ TRELVANE_AVX2 inline std::uint32_t Below(__m256i a, __m256i b) { return Mask(_mm
 // of ASCII, two-byte characters and three-byte ones (but for leads E0 and
 // ED, whose second byte has a narrower range). U+0080..U+017F are looked up
 // with nibble shuffles over two 128-entry tables, the letters among them
-// with a bit table, and U+2000..U+203F over one of 64 entries; other
-// characters, a few per block, one by one.
+// with a bit table; other characters, a few per block, one by one.
 TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std::size_t n,
                                       std::uint8_t*& out_ref, const PlaceTable& places, WholeCounts& counts) {
   const NibbleTable lower = MakeNibbleTable(places.latin.data());         // U+0080..U+00FF
@@ -33,15 +32,6 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
       _mm_loadu_si128(reinterpret_cast<const __m128i*>(places.letter_bits.data())));
   const __m256i bit_of = _mm256_setr_epi8(1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128, 1, 2, 4,
                                           8, 16, 32, 64, -128, 1, 2, 4, 8, 16, 32, 64, -128);
-  // U+2000..U+203F in four rows, each XORed with the one before as in NibbleTable.
-  __m256i punctuation_rows[4];
-  for (int h = 0; h < 4; ++h) {
-    const __m128i row = _mm_loadu_si128(reinterpret_cast<const __m128i*>(places.punctuation.data() + 16 * h));
-    const __m128i before =
-        h == 0 ? _mm_setzero_si128()
-               : _mm_loadu_si128(reinterpret_cast<const __m128i*>(places.punctuation.data() + 16 * (h - 1)));
-    punctuation_rows[h] = _mm256_broadcastsi128_si256(_mm_xor_si128(row, before));
-  }
   std::uint8_t* out = out_ref;
   std::int64_t letters = 0;
   // The continuation bytes at the start of the block that the last block's
@@ -72,7 +62,7 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
       break;
     const std::uint32_t heads = ~high | lead2 | lead3;  // one output byte each
     const std::uint32_t leads = lead2 | lead3;
-    std::uint32_t taken = 0;  // the leads placed here; the others one by one below
+    std::uint32_t latin = 0;  // the characters placed here; the others one by one below
     std::uint32_t lost = 0;
     if (_mm_popcnt_u32(leads) <= kFewCharacters) {
       StoreKept(out, v, heads);
@@ -80,8 +70,7 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
       // C2..C5, as bytes.
       const __m256i latin_bytes =
           _mm256_and_si256(_mm256_cmpgt_epi8(v, Splat(0xC1)), _mm256_cmpgt_epi8(Splat(0xC6), v));
-      const std::uint32_t latin = Mask(latin_bytes);
-      taken = latin;
+      latin = Mask(latin_bytes);
       const __m256i next = Load(in + i + 1);  // the byte after each
       // U+0080..U+017F less 0x80: the lead C2..C5 gives bits 7-6, the next byte bits 5-0.
       const __m256i index = _mm256_or_si256(
@@ -107,30 +96,12 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
       lost = Mask(lost_bytes);
       __m256i values = _mm256_blendv_epi8(v, placed, latin_bytes);
       values = _mm256_blendv_epi8(values, Splat('?'), lost_bytes);
-      // U+2000..U+203F (E2 80 80..BF: the quotes and dashes), as bytes.
-      const __m256i punctuation_bytes =
-          _mm256_and_si256(_mm256_cmpeq_epi8(v, Splat(0xE2)), _mm256_cmpeq_epi8(next, Splat(0x80)));
-      if (const std::uint32_t punctuation = Mask(punctuation_bytes); punctuation != 0) {
-        taken |= punctuation;
-        // The third byte's low six bits, falling by 16 a row.
-        __m256i row_index = _mm256_and_si256(Load(in + i + 2), Splat(0x3F));
-        __m256i found = _mm256_shuffle_epi8(punctuation_rows[0], row_index);
-        for (int h = 1; h < 4; ++h) {
-          row_index = _mm256_subs_epi8(row_index, Splat(16));
-          found = _mm256_xor_si256(found, _mm256_shuffle_epi8(punctuation_rows[h], row_index));
-        }
-        const __m256i none =
-            _mm256_and_si256(_mm256_cmpeq_epi8(found, _mm256_setzero_si256()), punctuation_bytes);
-        lost |= Mask(none);
-        values = _mm256_blendv_epi8(values, found, punctuation_bytes);
-        values = _mm256_blendv_epi8(values, Splat('?'), none);
-      }
       StoreKept(out, values, heads);
     }
 
     std::int64_t lost_count = _mm_popcnt_u32(lost);
     std::size_t first_lost = lost != 0 ? _tzcnt_u32(lost) : 32;
-    for (std::uint32_t others = leads & ~taken; others != 0; others &= others - 1) {
+    for (std::uint32_t others = leads & ~latin; others != 0; others &= others - 1) {
       const unsigned k = _tzcnt_u32(others);
       const std::uint8_t* p = in + i + k;
       const unsigned code_point = p[0] >= 0xE0 ? (p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)
