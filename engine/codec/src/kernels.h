@@ -99,8 +99,8 @@ struct Kernels {
   /// *non_ascii when it holds a high byte (only meaningful when well-formed).
   bool (*check_utf8)(const std::uint8_t* in, std::size_t n, bool* non_ascii);
   /// Whole-code-page UTF-8 to a single-byte code page from in[i] on, for
-  /// the 64-byte blocks it can take, up to n; returns where it stopped (it
-  /// may take none). Null where the plain loop does it all.
+  /// the blocks (32 or 64 bytes) it can take, up to n; returns where it
+  /// stopped (it may take none). Null where the plain loop does it all.
   std::size_t (*whole_decode)(const std::uint8_t* in, std::size_t i, std::size_t n,
                               std::uint8_t*& out, const PlaceTable& places, WholeCounts& counts);
   /// Whole-code-page conversion of single-byte input, whole 64-byte blocks

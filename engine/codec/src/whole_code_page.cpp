@@ -247,6 +247,9 @@ std::unique_ptr<PlaceTable> MakePlaceTable(CodePage output) {
     table->latin[k] = (place & PlaceTable::kPlaced) ? static_cast<std::uint8_t>(place) : 0;
     table->latin_letter[k] = (place & PlaceTable::kLetter) ? 1 : 0;
   }
+  table->letter_bits.fill(0);
+  for (int k = 0; k < 0x80; ++k)
+    if (table->latin_letter[0x80 + k]) table->letter_bits[k >> 3] |= static_cast<std::uint8_t>(1 << (k & 7));
   return table;
 }
 

@@ -67,6 +67,8 @@ struct PlaceTable {
   // look it up: the byte (0: no place), and 1 for a letter.
   std::array<std::uint8_t, 0x100> latin;
   std::array<std::uint8_t, 0x100> latin_letter;
+  // The letters of U+0100..U+017F as bits: bit b of byte j is U+0100 + 8j + b.
+  std::array<std::uint8_t, 16> letter_bits;
 };
 std::unique_ptr<PlaceTable> MakePlaceTable(CodePage output);
 
