@@ -28,6 +28,7 @@ struct NominalControl {
   Grow grow;
 };
 
+// clang-format off
 const NominalControl kControls[] = {
     {"TrelvanePageControl", "QTabWidget", "", "", {0, 0, 944, 288}, kRight},
     {"InputFileNameLabel", "QLabel", "TabSheetSingle", "Input filename", {9, 8, 91, 19}, kFixed},
@@ -66,6 +67,7 @@ const NominalControl kControls[] = {
     {"ResultsMemo", "QPlainTextEdit", "", "", {9, 397, 931, 81}, kRight},
     {"OutputMemo", "QPlainTextEdit", "", "", {9, 486, 931, 115}, kRightBottom},
 };
+// clang-format on
 
 constexpr QSize kNominalWindow(948, 608);
 constexpr QSize kNominalPage(940, 255);

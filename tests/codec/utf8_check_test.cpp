@@ -67,6 +67,7 @@ class Utf8CheckTest : public test::KernelTest {};
 TRELVANE_ON_EVERY_KERNEL(Utf8CheckTest);
 
 TEST_P(Utf8CheckTest, EdgeCasesWholeAndSplitAnywhere) {
+  // clang-format off
   const char* const kCases[] = {
       "",            "61 62 63",       "C4 85",       "E2 80 93",    "E0 A0 80",   "E0 9F BF",
       "ED 9F BF",    "ED A0 80",       "EE 80 80",    "F0 90 80 80", "F0 8F BF BF", "F4 8F BF BF",
@@ -74,6 +75,7 @@ TEST_P(Utf8CheckTest, EdgeCasesWholeAndSplitAnywhere) {
       "E2 80",       "F0 90 80",       "80",          "C4 85 85",    "FF",         "61 C5 BD 62",
       "61 62 63 64 65 66 67 68 C4 85", "61 62 63 64 65 66 67 C4 85 68", "61 62 63 64 65 66 67 E2 80 93",
   };
+  // clang-format on
   for (const char* hex : kCases) {
     const Bytes in = test::Hex(hex);
     const Verdict want = PlainCheck(in);

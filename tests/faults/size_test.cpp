@@ -15,11 +15,13 @@ namespace fs = std::filesystem;
 
 // Short inputs that end inside a letter, a dash or a byte order mark, or
 // are nothing but NUL bytes.
+// clang-format off
 const std::vector<std::string> kShortInputs = {
     std::string(),        "a",           "\xC4",         "\xEF",         std::string(1, '\0'),
     "\xC4\x85",           "\xEF\xBB",    "a\xC5",        "\xE2\x80",     std::string("\0\xE0", 2),
     "\xEF\xBB\xBF",       "\xE2\x80\x93", "\xC0\xFE" "a", "\xEF\xBC\x8D", std::string("\0\0\0", 3),
     "\xBE\xD6\xB5"};
+// clang-format on
 
 std::string Expected(const std::string& text, int from, int to) {
   const std::vector<std::uint8_t> bytes(text.begin(), text.end());

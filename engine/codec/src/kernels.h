@@ -47,6 +47,7 @@ struct Utf8NibbleErrors {
   static constexpr std::uint8_t kTwoContinuations = 0x80;
   static constexpr std::uint8_t kCarry = kTooShort | kTooLong | kTwoContinuations;
 
+  // clang-format off
   // By the high nibble of the byte before.
   static constexpr std::uint8_t kFirstHigh[16] = {
       kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong, kTooLong,
@@ -70,6 +71,7 @@ struct Utf8NibbleErrors {
       kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
       kTooLong | kOverlong2 | kTwoContinuations | kSurrogate | kTooLarge,
       kTooShort, kTooShort, kTooShort, kTooShort};
+  // clang-format on
 };
 
 struct PlaceTable;
