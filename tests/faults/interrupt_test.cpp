@@ -24,17 +24,17 @@ TEST(Interrupted, BatchOnManyThreadsLeavesNoTemporaryFile) {
   const fs::path in = dir / "in";
   const fs::path out = dir / "out";
   fs::create_directories(in);
-  // Sparse: each takes a while to convert and costs no disk space.
-  for (int k = 0; k < kFiles; ++k) {
-    testing::WriteBytes(in / (std::to_string(k) + ".txt"), "");
-    fs::resize_file(in / (std::to_string(k) + ".txt"), std::uintmax_t{1} << 30);
-  }
+  for (int k = 0; k < kFiles; ++k)
+    WriteBytes(in / (std::to_string(k) + ".txt"), "\xD0iauli\xF8 " + std::to_string(k));
 
-  Started batch(CliLaunch({"batch", "--from", "1257", "--to", "utf-8", "--jobs", std::to_string(kFiles),
-                          in.string(), out.string()}));
-  // Every thread has its output open before the first could be done.
-  testing::WaitUntil([&] { return fs::exists(out) && LeftoverTemporaryFiles(out).size() >= kFiles; },
-                     std::chrono::seconds(60));
+  // Reads of the inputs wait for the end, so no conversion can finish and
+  // take its temporary file away before every thread has one open, however
+  // the threads are scheduled.
+  Launch launch = CliLaunch({"batch", "--from", "1257", "--to", "utf-8", "--jobs", std::to_string(kFiles),
+                             in.string(), out.string()});
+  launch.environment = WithFaultShim({"TRELVANE_FAULT_HOLD_READS=" + in.string()});
+  Started batch(launch);
+  testing::WaitUntil([&] { return LeftoverTemporaryFiles(out).size() >= kFiles; }, std::chrono::seconds(60));
   ASSERT_EQ(LeftoverTemporaryFiles(out).size(), static_cast<std::size_t>(kFiles));
   batch.Signal(SIGINT);
   const ProgramResult run = batch.Wait();
