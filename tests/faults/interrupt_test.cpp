@@ -43,6 +43,30 @@ TEST(Interrupted, BatchOnManyThreadsLeavesNoTemporaryFile) {
   EXPECT_EQ(LeftoverTemporaryFiles(dir.path()), std::vector<std::string>{});
 }
 
+// Stopped while other threads go on creating their temporary files: one
+// created as the handler cleans up, or just after it, would outlive the
+// program. The signal comes with the Nth rename or removal of a run on 16
+// threads over many small files.
+TEST(Interrupted, BatchStoppedWhileThreadsCreateFilesLeavesNoTemporaryFile) {
+  constexpr int kFiles = 2000;
+  TempDir dir;
+  const fs::path in = dir / "in";
+  fs::create_directories(in);
+  for (int k = 0; k < kFiles; ++k)
+    WriteBytes(in / (std::to_string(k) + ".txt"), "\xD0iauli\xF8 " + std::to_string(k));
+
+  for (const int step : {10, 100, 1000}) {
+    const fs::path out = dir / ("out" + std::to_string(step));
+    Launch launch =
+        CliLaunch({"batch", "--from", "1257", "--to", "utf-8", "--jobs", "16", in.string(), out.string()});
+    launch.environment =
+        WithFaultShim({"TRELVANE_FAULT_SIGNAL_AT=" + std::to_string(step) + ":" + std::to_string(SIGINT)});
+    const ProgramResult run = Execute(launch);
+    EXPECT_EQ(run.exit_code, 128 + SIGINT) << "step " << step << "\n" << run.err;
+    EXPECT_EQ(LeftoverTemporaryFiles(out), std::vector<std::string>{}) << "step " << step;
+  }
+}
+
 // Files converted in place with --backup, each with an older backup; how
 // they may be found after the program was stopped at any moment.
 class BackedUpFiles {
