@@ -17,7 +17,7 @@
 // N = 1, 2, ... stops the program at every step of a file's replacement.
 //
 // With TRELVANE_FAULT_HOLD_READS=PREFIX, a read from a file opened below
-// PREFIX waits for the end of the program: every conversion stays under way,
+// PREFIX (by descriptor or stream) waits for the end of the program: every conversion stays under way,
 // its output open, until the test stops the program.
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -151,6 +151,38 @@ int close(int fd) {
   if (fd >= 0 && fd < kMostHeld) held[fd] = false;
   static const auto real = Next<int (*)(int)>("close");
   return real(fd);
+}
+
+// The same for streams, which the portable file system uses.
+std::FILE* fopen(const char* path, const char* mode) {
+  static const auto real = Next<std::FILE* (*)(const char*, const char*)>("fopen");
+  std::FILE* file = real(path, mode);
+  if (file != nullptr && mode[0] == 'r' && std::strchr(mode, '+') == nullptr)
+    MaybeHold(path, O_RDONLY, fileno(file));
+  return file;
+}
+
+std::FILE* fopen64(const char* path, const char* mode) {
+  static const auto real = Next<std::FILE* (*)(const char*, const char*)>("fopen64");
+  std::FILE* file = real(path, mode);
+  if (file != nullptr && mode[0] == 'r' && std::strchr(mode, '+') == nullptr)
+    MaybeHold(path, O_RDONLY, fileno(file));
+  return file;
+}
+
+size_t fread(void* buffer, size_t size, size_t count, std::FILE* file) {
+  const int fd = fileno(file);
+  if (fd >= 0 && fd < kMostHeld && held[fd])
+    for (;;) pause();
+  static const auto real = Next<size_t (*)(void*, size_t, size_t, std::FILE*)>("fread");
+  return real(buffer, size, count, file);
+}
+
+int fclose(std::FILE* file) {
+  const int fd = fileno(file);
+  if (fd >= 0 && fd < kMostHeld) held[fd] = false;
+  static const auto real = Next<int (*)(std::FILE*)>("fclose");
+  return real(file);
 }
 
 // The steps counted for TRELVANE_FAULT_SIGNAL_AT.
