@@ -18,7 +18,7 @@
 namespace {
 
 extern "C" void RemoveTemporaryFilesAndDie(int signal_number) {
-  trelvane::RemovePendingTemporaryFiles();
+  trelvane::RemoveTemporaryFilesBeforeExit();
   std::signal(signal_number, SIG_DFL);
   std::raise(signal_number);
 }
@@ -27,7 +27,7 @@ extern "C" void RemoveTemporaryFilesAndDie(int signal_number) {
 // Ctrl+C, Ctrl+Break, closing the console window, logging off: the
 // temporary files go, then Windows ends the process as it would have.
 BOOL WINAPI RemoveTemporaryFilesOnConsoleEvent(DWORD) {
-  trelvane::RemovePendingTemporaryFiles();
+  trelvane::RemoveTemporaryFilesBeforeExit();
   return FALSE;
 }
 

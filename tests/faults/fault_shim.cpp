@@ -15,6 +15,10 @@
 // just before its Nth call that names, renames or removes a file or flushes
 // one to disk: link, rename, unlink, remove, fsync and their variants. Going
 // N = 1, 2, ... stops the program at every step of a file's replacement.
+//
+// With TRELVANE_FAULT_HOLD_READS=PREFIX, a read from a file opened below
+// PREFIX (by descriptor or stream) waits for the end of the program: every conversion stays under way,
+// its output open, until the test stops the program.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <ftw.h>
@@ -29,6 +33,16 @@
 #include <cstring>
 
 namespace {
+
+// Descriptors whose reads are held (TRELVANE_FAULT_HOLD_READS).
+constexpr int kMostHeld = 4096;
+std::atomic<bool> held[kMostHeld] = {};
+
+void MaybeHold(const char* path, int flags, int fd) {
+  if (fd < 0 || fd >= kMostHeld || (flags & O_ACCMODE) != O_RDONLY || path == nullptr) return;
+  const char* prefix = std::getenv("TRELVANE_FAULT_HOLD_READS");
+  held[fd] = prefix != nullptr && std::strncmp(path, prefix, std::strlen(prefix)) == 0;
+}
 
 std::atomic<bool> done{false};
 
@@ -97,7 +111,9 @@ int open(const char* path, int flags, ...) {
   va_end(arguments);
   MaybeAct(path, flags);
   static const auto real = Next<int (*)(const char*, int, ...)>("open");
-  return real(path, flags, mode);
+  const int fd = real(path, flags, mode);
+  MaybeHold(path, flags, fd);
+  return fd;
 }
 
 int open64(const char* path, int flags, ...) {
@@ -107,7 +123,9 @@ int open64(const char* path, int flags, ...) {
   va_end(arguments);
   MaybeAct(path, flags);
   static const auto real = Next<int (*)(const char*, int, ...)>("open64");
-  return real(path, flags, mode);
+  const int fd = real(path, flags, mode);
+  MaybeHold(path, flags, fd);
+  return fd;
 }
 
 int openat(int directory, const char* path, int flags, ...) {
@@ -117,7 +135,54 @@ int openat(int directory, const char* path, int flags, ...) {
   va_end(arguments);
   MaybeAct(path, flags);
   static const auto real = Next<int (*)(int, const char*, int, ...)>("openat");
-  return real(directory, path, flags, mode);
+  const int fd = real(directory, path, flags, mode);
+  MaybeHold(path, flags, fd);
+  return fd;
+}
+
+ssize_t read(int fd, void* buffer, size_t size) {
+  if (fd >= 0 && fd < kMostHeld && held[fd])
+    for (;;) pause();
+  static const auto real = Next<ssize_t (*)(int, void*, size_t)>("read");
+  return real(fd, buffer, size);
+}
+
+int close(int fd) {
+  if (fd >= 0 && fd < kMostHeld) held[fd] = false;
+  static const auto real = Next<int (*)(int)>("close");
+  return real(fd);
+}
+
+// The same for streams, which the portable file system uses.
+std::FILE* fopen(const char* path, const char* mode) {
+  static const auto real = Next<std::FILE* (*)(const char*, const char*)>("fopen");
+  std::FILE* file = real(path, mode);
+  if (file != nullptr && mode[0] == 'r' && std::strchr(mode, '+') == nullptr)
+    MaybeHold(path, O_RDONLY, fileno(file));
+  return file;
+}
+
+std::FILE* fopen64(const char* path, const char* mode) {
+  static const auto real = Next<std::FILE* (*)(const char*, const char*)>("fopen64");
+  std::FILE* file = real(path, mode);
+  if (file != nullptr && mode[0] == 'r' && std::strchr(mode, '+') == nullptr)
+    MaybeHold(path, O_RDONLY, fileno(file));
+  return file;
+}
+
+size_t fread(void* buffer, size_t size, size_t count, std::FILE* file) {
+  const int fd = fileno(file);
+  if (fd >= 0 && fd < kMostHeld && held[fd])
+    for (;;) pause();
+  static const auto real = Next<size_t (*)(void*, size_t, size_t, std::FILE*)>("fread");
+  return real(buffer, size, count, file);
+}
+
+int fclose(std::FILE* file) {
+  const int fd = fileno(file);
+  if (fd >= 0 && fd < kMostHeld) held[fd] = false;
+  static const auto real = Next<int (*)(std::FILE*)>("fclose");
+  return real(file);
 }
 
 // The steps counted for TRELVANE_FAULT_SIGNAL_AT.

@@ -24,23 +24,47 @@ TEST(Interrupted, BatchOnManyThreadsLeavesNoTemporaryFile) {
   const fs::path in = dir / "in";
   const fs::path out = dir / "out";
   fs::create_directories(in);
-  // Sparse: each takes a while to convert and costs no disk space.
-  for (int k = 0; k < kFiles; ++k) {
-    testing::WriteBytes(in / (std::to_string(k) + ".txt"), "");
-    fs::resize_file(in / (std::to_string(k) + ".txt"), std::uintmax_t{1} << 30);
-  }
+  for (int k = 0; k < kFiles; ++k)
+    WriteBytes(in / (std::to_string(k) + ".txt"), "\xD0iauli\xF8 " + std::to_string(k));
 
-  Started batch(CliLaunch({"batch", "--from", "1257", "--to", "utf-8", "--jobs", std::to_string(kFiles),
-                          in.string(), out.string()}));
-  // Every thread has its output open before the first could be done.
-  testing::WaitUntil([&] { return fs::exists(out) && LeftoverTemporaryFiles(out).size() >= kFiles; },
-                     std::chrono::seconds(60));
+  // Reads of the inputs wait for the end, so no conversion can finish and
+  // take its temporary file away before every thread has one open, however
+  // the threads are scheduled.
+  Launch launch = CliLaunch({"batch", "--from", "1257", "--to", "utf-8", "--jobs", std::to_string(kFiles),
+                             in.string(), out.string()});
+  launch.environment = WithFaultShim({"TRELVANE_FAULT_HOLD_READS=" + in.string()});
+  Started batch(launch);
+  testing::WaitUntil([&] { return LeftoverTemporaryFiles(out).size() >= kFiles; }, std::chrono::seconds(60));
   ASSERT_EQ(LeftoverTemporaryFiles(out).size(), static_cast<std::size_t>(kFiles));
   batch.Signal(SIGINT);
   const ProgramResult run = batch.Wait();
 
   EXPECT_EQ(run.exit_code, 128 + SIGINT) << run.err;
   EXPECT_EQ(LeftoverTemporaryFiles(dir.path()), std::vector<std::string>{});
+}
+
+// Stopped while other threads go on creating their temporary files: one
+// created as the handler cleans up, or just after it, would outlive the
+// program. The signal comes with the Nth rename or removal of a run on 16
+// threads over many small files.
+TEST(Interrupted, BatchStoppedWhileThreadsCreateFilesLeavesNoTemporaryFile) {
+  constexpr int kFiles = 2000;
+  TempDir dir;
+  const fs::path in = dir / "in";
+  fs::create_directories(in);
+  for (int k = 0; k < kFiles; ++k)
+    WriteBytes(in / (std::to_string(k) + ".txt"), "\xD0iauli\xF8 " + std::to_string(k));
+
+  for (const int step : {10, 100, 1000}) {
+    const fs::path out = dir / ("out" + std::to_string(step));
+    Launch launch =
+        CliLaunch({"batch", "--from", "1257", "--to", "utf-8", "--jobs", "16", in.string(), out.string()});
+    launch.environment =
+        WithFaultShim({"TRELVANE_FAULT_SIGNAL_AT=" + std::to_string(step) + ":" + std::to_string(SIGINT)});
+    const ProgramResult run = Execute(launch);
+    EXPECT_EQ(run.exit_code, 128 + SIGINT) << "step " << step << "\n" << run.err;
+    EXPECT_EQ(LeftoverTemporaryFiles(out), std::vector<std::string>{}) << "step " << step;
+  }
 }
 
 // Files converted in place with --backup, each with an older backup; how

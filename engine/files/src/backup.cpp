@@ -23,14 +23,22 @@ bool Backup::Prepare(const fs::path& file, fs::path name, std::error_code& error
     hidden += file.filename();
     hidden += detail::TemporaryName();
     hidden = detail::DirectoryOf(name_) / hidden;
-    // Listed before it exists: an interrupt between the two would leave it.
-    const int slot = detail::ListTemporaryFile(hidden, -1);
-    fs::create_hard_link(source, hidden, error);
-    if (error && error != std::errc::file_exists) {
-      // No second links here (FAT, some network shares, another file system
-      // behind a link): a copy keeps the bytes too, once it is on disk.
-      error.clear();
-      fs::copy_file(source, hidden, error);
+    int slot = -1;
+    bool copied = false;
+    {
+      // Listed before it exists: an interrupt between the two would leave it.
+      const detail::CreatingTemporaryFile creating;
+      slot = detail::ListTemporaryFile(hidden, -1);
+      fs::create_hard_link(source, hidden, error);
+      if (error && error != std::errc::file_exists) {
+        // No second links here (FAT, some network shares, another file system
+        // behind a link): a copy keeps the bytes too, once it is on disk.
+        error.clear();
+        fs::copy_file(source, hidden, error);
+        copied = true;
+      }
+    }
+    if (copied) {
       if (!error) detail::SyncToDisk(hidden, error);
       if (error && error != std::errc::file_exists) {
         std::error_code ignored;

@@ -6,6 +6,7 @@
 #include "file_reading.h"
 #include "file_system.h"
 #include "file_writing.h"
+#include "temporary_files.h"
 #include "trelvane/byte_order_mark.h"
 #include "trelvane/utf8_check.h"
 
@@ -473,5 +474,10 @@ DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& p
 }
 
 void RemovePendingTemporaryFiles() noexcept { detail::RemovePendingTemporaryFiles(); }
+
+void RemoveTemporaryFilesBeforeExit() noexcept {
+  detail::StopCreatingTemporaryFiles();
+  detail::RemovePendingTemporaryFiles();
+}
 
 }  // namespace trelvane

@@ -324,14 +324,20 @@ bool ReplacingFile::Create(const fs::path& target, unsigned /*new_file_mode*/,
   target_mode_ = target_existed_ ? static_cast<unsigned>(status.permissions()) & 07777 : 0;
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     fs::path name = DirectoryOf(target) / TemporaryName();
-    // Listed before it exists: an interrupt between the two would leave it.
-    const int slot = ListTemporaryFile(name, -1);
-    errno = 0;  // exclusive creation, never an existing file
+    int slot = -1;
+    std::FILE* file = nullptr;
+    std::error_code open_error;
+    {
+      // Listed before it exists: an interrupt between the two would leave it.
+      const CreatingTemporaryFile creating;
+      slot = ListTemporaryFile(name, -1);
+      errno = 0;  // exclusive creation, never an existing file
 #ifdef _WIN32
-    ::SetLastError(0);
+      ::SetLastError(0);
 #endif
-    std::FILE* file = OpenNewFile(name);
-    const std::error_code open_error = LastError();
+      file = OpenNewFile(name);
+      open_error = LastError();
+    }
     if (file != nullptr) {
       handle_ = FileHandle(file, true);
       temporary_ = std::move(name);

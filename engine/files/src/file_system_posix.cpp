@@ -279,10 +279,15 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode, std::
   const mode_t mode = static_cast<mode_t>(target_existed_ ? target_mode_ & 0600 : new_file_mode & 0777);
   for (int attempt = 0; attempt < kCreateAttempts; ++attempt) {
     const std::string name = TemporaryName();
-    // Listed before it exists: an interrupt between the two would leave it.
-    const int slot = ListTemporaryFile(name, directory_fd_);
-    const int fd =
-        ::openat(directory_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+    int slot = -1;
+    int fd = -1;
+    {
+      // Listed before it exists: an interrupt between the two would leave it.
+      const CreatingTemporaryFile creating;
+      slot = ListTemporaryFile(name, directory_fd_);
+      fd = ::openat(directory_fd_, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, mode);
+      if (fd < 0) error = LastError();
+    }
     if (fd >= 0) {
       handle_ = FileHandle(fd, true);
       // Only a replacement is synced before its rename (see Commit).
@@ -291,7 +296,6 @@ bool ReplacingFile::Create(const fs::path& target, unsigned new_file_mode, std::
       registry_slot_ = slot;
       return true;
     }
-    error = LastError();
     UnlistTemporaryFile(slot);
     if (error != std::errc::file_exists) break;
   }

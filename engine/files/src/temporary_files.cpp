@@ -8,6 +8,10 @@
 #include <random>
 #include <thread>
 
+#ifndef _WIN32
+#include <pthread.h>
+#endif
+
 namespace trelvane::detail {
 namespace {
 
@@ -31,6 +35,12 @@ Block listed_files;
 // on another thread).
 std::atomic<int> walkers{0};
 static_assert(std::atomic<int>::is_always_lock_free && std::atomic<Block*>::is_always_lock_free);
+
+// Threads between listing a temporary file and its creation, and whether
+// the program is ending, so that no creation may start.
+std::atomic<int> creating{0};
+std::atomic<bool> ending{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 std::string RandomSuffix() {
   thread_local std::mt19937_64 generator{
@@ -78,6 +88,37 @@ void UnlistTemporaryFile(int index) {
   while (walkers.load() != 0) std::this_thread::yield();
   delete[] file->name;
   delete file;
+}
+
+CreatingTemporaryFile::CreatingTemporaryFile() {
+#ifndef _WIN32
+  sigset_t all;
+  sigfillset(&all);
+  pthread_sigmask(SIG_BLOCK, &all, &blocked_before_);
+#endif
+  // Either StopCreatingTemporaryFiles sees this thread counted and waits for
+  // it, or this thread sees `ending` (both are sequentially consistent).
+  creating.fetch_add(1);
+  if (!ending.load()) return;
+  creating.fetch_sub(1);
+#ifndef _WIN32
+  pthread_sigmask(SIG_SETMASK, &blocked_before_, nullptr);
+#endif
+  // A file made now could outlive the program, which is ending.
+  for (;;) std::this_thread::sleep_for(std::chrono::hours(1));
+}
+
+CreatingTemporaryFile::~CreatingTemporaryFile() {
+  creating.fetch_sub(1);
+#ifndef _WIN32
+  pthread_sigmask(SIG_SETMASK, &blocked_before_, nullptr);
+#endif
+}
+
+void StopCreatingTemporaryFiles() noexcept {
+  ending.store(true);
+  // A creation takes one system call (a copy, for a backup without links).
+  while (creating.load() != 0) std::this_thread::yield();
 }
 
 void ForEachListedTemporaryFile(RemoveListed remove) noexcept {

@@ -6,6 +6,10 @@
 #include <filesystem>
 #include <string>
 
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
 namespace trelvane::detail {
 
 /// ".trelvane-<16 random hex digits>.tmp": hidden, and never a name a user picks.
@@ -28,5 +32,29 @@ void UnlistTemporaryFile(int slot);
 /// this function may still be reading it.
 using RemoveListed = void (*)(int directory_fd, const NameChar* name) noexcept;
 void ForEachListedTemporaryFile(RemoveListed remove) noexcept;
+
+/// Held from listing a temporary file until it exists (or its creation
+/// failed). The cleanup before the program ends waits for creations under
+/// way, so that it finds their files, and a creation that would start after
+/// it waits for the end instead. Signals are blocked on this thread
+/// meanwhile, so that the cleanup never runs here, waiting for itself.
+class CreatingTemporaryFile {
+ public:
+  CreatingTemporaryFile();
+  ~CreatingTemporaryFile();
+  CreatingTemporaryFile(const CreatingTemporaryFile&) = delete;
+  CreatingTemporaryFile& operator=(const CreatingTemporaryFile&) = delete;
+
+ private:
+#ifndef _WIN32
+  sigset_t blocked_before_;
+#endif
+};
+
+/// For a handler that ends the program, before it removes the listed files:
+/// waits until no thread is creating a temporary file and makes every later
+/// creation wait for the end, so that no file appears after the removal.
+/// Safe in a signal handler.
+void StopCreatingTemporaryFiles() noexcept;
 
 }  // namespace trelvane::detail

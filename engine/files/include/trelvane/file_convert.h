@@ -164,4 +164,10 @@ struct DetectFileResult {
 /// handler, so that an interrupted program leaves none behind.
 void RemovePendingTemporaryFiles() noexcept;
 
+/// What a handler that ends the program calls: RemovePendingTemporaryFiles,
+/// once the files other threads are creating exist, and with every later
+/// creation held until the end, so that no thread leaves one behind. Safe in
+/// a signal handler; the program is to end right after it.
+void RemoveTemporaryFilesBeforeExit() noexcept;
+
 }  // namespace trelvane
