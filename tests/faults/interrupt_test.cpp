@@ -16,8 +16,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Regression: the list the signal handler cleans up had room for 16 files,
-// so a batch on more threads left the rest of its temporary files behind.
+// The list the signal handler cleans up holds every thread's temporary
+// file, however many threads a batch runs on.
 TEST(Interrupted, BatchOnManyThreadsLeavesNoTemporaryFile) {
   constexpr int kFiles = 40;
   TempDir dir;

@@ -195,9 +195,9 @@ class LongChain {
   int deepest_ = -1;
 };
 
-// Regression: the temporary file beside such a file has a longer path than
-// the file itself, and was refused with "File name too long", so a file
-// whose path nearly filled PATH_MAX could not be converted at all.
+// The temporary file beside such a file has a longer path than the file
+// itself; it must not be refused with "File name too long", or a file whose
+// path nearly fills PATH_MAX could not be converted at all.
 TEST(Trees, FileWhosePathNearlyFillsPathMaxConvertsInPlace) {
   TempDir dir;
   const fs::path base = fs::canonical(dir.path());
