@@ -48,9 +48,12 @@ QStringList AboutLines(const AboutFacts& facts) {
       Tr(QT_TRANSLATE_NOOP("AboutPage", "“Mirolta”")),
       facts.maker_url,
       QString(),
-      Tr(QT_TRANSLATE_NOOP("AboutPage", "Before UTF-8 character encoding adoption, Lithuanians had used different character encodings which "
-         "were incompatible between each other.")),
-      Tr(QT_TRANSLATE_NOOP("AboutPage", "“Trelvane” converts between legacy character encodings and modern UTF-8.")),
+      Tr(QT_TRANSLATE_NOOP("AboutPage",
+                           "Before UTF-8 character encoding adoption, Lithuanians had used different "
+                           "character encodings which "
+                           "were incompatible between each other.")),
+      Tr(QT_TRANSLATE_NOOP("AboutPage",
+                           "“Trelvane” converts between legacy character encodings and modern UTF-8.")),
       QString(),
       Tr(QT_TRANSLATE_NOOP("AboutPage", "“Trelvane” converts between:")),
       QStringLiteral("\u2022 ASCII;"),
@@ -62,7 +65,8 @@ QStringList AboutLines(const AboutFacts& facts) {
       QStringLiteral("\u2022 UTF-8;"),
       QStringLiteral("\u2022 UTF-8 BOM."),
       QString(),
-      Tr(QT_TRANSLATE_NOOP("AboutPage", "Online version of \"Trelvane\" (HTML5 + JavaScript) is available at the address:")),
+      Tr(QT_TRANSLATE_NOOP(
+          "AboutPage", "Online version of \"Trelvane\" (HTML5 + JavaScript) is available at the address:")),
       facts.online_url,
       QString(),
       Tr(QT_TRANSLATE_NOOP("AboutPage", "Trelvane compiled for %1 %2-bit, compilation date: %3, time: %4:%5"))

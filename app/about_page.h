@@ -7,7 +7,7 @@
 namespace trelvane {
 
 struct AboutFacts {
-  QString version;      // empty when unknown
+  QString version;       // empty when unknown
   QString build_system;  // "Linux", "Windows"
   int build_bits = 64;
   int build_year = 0;

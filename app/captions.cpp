@@ -36,7 +36,8 @@ void NameControlsAfterCaptions(QWidget& window) {
     if (!button->text().isEmpty()) button->setAccessibleName(WithoutMnemonic(button->text()));
   }
   for (QTabWidget* pages : window.findChildren<QTabWidget*>()) {
-    for (int i = 0; i < pages->count(); ++i) pages->widget(i)->setAccessibleName(WithoutMnemonic(pages->tabText(i)));
+    for (int i = 0; i < pages->count(); ++i)
+      pages->widget(i)->setAccessibleName(WithoutMnemonic(pages->tabText(i)));
   }
 }
 

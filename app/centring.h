@@ -21,8 +21,8 @@ constexpr WindowPosition CentredOverForm(int form_left, int form_top, int form_w
 
 /// A window centred on a screen whose top-left corner is at
 /// (screen_left, screen_top).
-constexpr WindowPosition CentredOnScreen(int screen_left, int screen_top, int screen_width,
-                                         int screen_height, int window_width, int window_height) {
+constexpr WindowPosition CentredOnScreen(int screen_left, int screen_top, int screen_width, int screen_height,
+                                         int window_width, int window_height) {
   return {screen_left + (screen_width - window_width) / 2, screen_top + (screen_height - window_height) / 2};
 }
 

@@ -38,7 +38,8 @@ std::optional<Qt::DropAction> TakingAction(Qt::DropActions possible) {
 
 }  // namespace
 
-FileDropFilter::FileDropFilter(Takers takers, QObject* parent) : QObject(parent), takers_(std::move(takers)) {}
+FileDropFilter::FileDropFilter(Takers takers, QObject* parent)
+    : QObject(parent), takers_(std::move(takers)) {}
 
 bool FileDropFilter::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {

@@ -25,7 +25,8 @@ int OverlapOf(int a_start, int a_length, int b_start, int b_length) {
 // share at most half of the smaller one: a label above its field, which
 // may reach a few pixels into it.
 bool Before(int a_start, int a_length, int b_start, int b_length) {
-  return a_start < b_start && OverlapOf(a_start, a_length, b_start, b_length) <= std::min(a_length, b_length) / 2;
+  return a_start < b_start &&
+         OverlapOf(a_start, a_length, b_start, b_length) <= std::min(a_length, b_length) / 2;
 }
 
 bool SameRow(const QRect& a, const QRect& b) {
@@ -44,15 +45,20 @@ int FollowingStart(int earlier_start, int earlier_length, int nominal_length, in
 
 QSize NeededSize(const QWidget& control, QSize nominal) {
   const QSize hint = control.sizeHint();
-  if (qobject_cast<const QLabel*>(&control) != nullptr || qobject_cast<const QAbstractButton*>(&control) != nullptr)
+  if (qobject_cast<const QLabel*>(&control) != nullptr ||
+      qobject_cast<const QAbstractButton*>(&control) != nullptr)
     return nominal.expandedTo(hint);
-  if (qobject_cast<const QLineEdit*>(&control) != nullptr || qobject_cast<const QComboBox*>(&control) != nullptr)
+  if (qobject_cast<const QLineEdit*>(&control) != nullptr ||
+      qobject_cast<const QComboBox*>(&control) != nullptr)
     return {nominal.width(), std::max(nominal.height(), hint.height())};
   return nominal;
 }
 
 GrowingLayout::GrowingLayout(QWidget* parent, QSize nominal_size)
-    : QObject(parent), parent_(parent), nominal_size_(nominal_size), base_size_(nominal_size),
+    : QObject(parent),
+      parent_(parent),
+      nominal_size_(nominal_size),
+      base_size_(nominal_size),
       minimum_(nominal_size) {
   parent_->installEventFilter(this);
 }
@@ -82,7 +88,7 @@ void GrowingLayout::Update() {
   for (Item& item : items_) order.push_back(&item);
   std::sort(order.begin(), order.end(), [](const Item* a, const Item* b) {
     return a->nominal.top() != b->nominal.top() ? a->nominal.top() < b->nominal.top()
-                                                   : a->nominal.left() < b->nominal.left();
+                                                : a->nominal.left() < b->nominal.left();
   });
   for (Item* item : order) {
     const QRect& d = item->nominal;
@@ -91,7 +97,8 @@ void GrowingLayout::Update() {
       if (earlier == item) break;
       const QRect& e = earlier->nominal;
       if (Before(e.top(), e.height(), d.top(), d.height()))
-        top = std::max(top, FollowingStart(earlier->base.top(), earlier->base.height(), e.height(), d.top() - e.bottom() - 1));
+        top = std::max(top, FollowingStart(earlier->base.top(), earlier->base.height(), e.height(),
+                                           d.top() - e.bottom() - 1));
     }
     item->base.moveTop(top);
   }
@@ -104,7 +111,8 @@ void GrowingLayout::Update() {
       if (earlier == item) break;
       const QRect& e = earlier->nominal;
       if (SameRow(e, d) && Before(e.left(), e.width(), d.left(), d.width()))
-        left = std::max(left, FollowingStart(earlier->base.left(), earlier->base.width(), e.width(), d.left() - e.right() - 1));
+        left = std::max(left, FollowingStart(earlier->base.left(), earlier->base.width(), e.width(),
+                                             d.left() - e.right() - 1));
     }
     item->base.moveLeft(left);
   }
@@ -127,7 +135,8 @@ void GrowingLayout::Update() {
     if (item.stretch == kFixed) continue;
     const QRect& d = item.nominal;
     item.base.setRight(d.right() + base_size_.width() - nominal_size_.width());
-    if (item.stretch == kRightBottom) item.base.setBottom(d.bottom() + base_size_.height() - nominal_size_.height());
+    if (item.stretch == kRightBottom)
+      item.base.setBottom(d.bottom() + base_size_.height() - nominal_size_.height());
   }
   for (const Item& item : items_) item.child->setGeometry(item.base);
   Apply();

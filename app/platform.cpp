@@ -19,8 +19,9 @@ QString MessageCaption(MessageType type) {
 }
 
 void ShowMessageBox(Platform& platform, const Message& message, QWidget* form) {
-  platform.ShowMessage(WindowText(message), IsError(message.id) ? MessageType::kError : MessageType::kInformation,
-                       QMessageBox::Ok, form);
+  platform.ShowMessage(WindowText(message),
+                       IsError(message.id) ? MessageType::kError : MessageType::kInformation, QMessageBox::Ok,
+                       form);
 }
 
 }  // namespace trelvane

@@ -83,10 +83,10 @@ namespace {
 // Key names in shortcuts, as Lithuanian keyboards print them: Qt's
 // catalogue turns them into words no keyboard shows ("Vald", "Lyg2").
 [[maybe_unused]] constexpr const char* kQtKeyNames[] = {
-    QT_TRANSLATE_NOOP("QShortcut", "Ctrl"),      QT_TRANSLATE_NOOP("QShortcut", "Shift"),
-    QT_TRANSLATE_NOOP("QShortcut", "Alt"),       QT_TRANSLATE_NOOP("QShortcut", "Del"),
-    QT_TRANSLATE_NOOP("QShortcut", "Delete"),    QT_TRANSLATE_NOOP("QShortcut", "Ins"),
-    QT_TRANSLATE_NOOP("QShortcut", "Esc"),       QT_TRANSLATE_NOOP("QShortcut", "Backspace"),
+    QT_TRANSLATE_NOOP("QShortcut", "Ctrl"),   QT_TRANSLATE_NOOP("QShortcut", "Shift"),
+    QT_TRANSLATE_NOOP("QShortcut", "Alt"),    QT_TRANSLATE_NOOP("QShortcut", "Del"),
+    QT_TRANSLATE_NOOP("QShortcut", "Delete"), QT_TRANSLATE_NOOP("QShortcut", "Ins"),
+    QT_TRANSLATE_NOOP("QShortcut", "Esc"),    QT_TRANSLATE_NOOP("QShortcut", "Backspace"),
 };
 
 std::vector<std::unique_ptr<QTranslator>>& Installed() {

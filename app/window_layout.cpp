@@ -31,7 +31,8 @@ constexpr int kResultsLines = 5;
 QSize PageControlFrame(const QTabWidget& pages) {
   QStyleOptionTabWidgetFrame option;
   option.initFrom(&pages);
-  option.lineWidth = pages.documentMode() ? 0 : pages.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &pages);
+  option.lineWidth =
+      pages.documentMode() ? 0 : pages.style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, &pages);
   option.shape = pages.tabBar()->shape();
   option.tabBarSize = pages.tabBar()->sizeHint();
   option.tabBarRect = QRect(QPoint(0, 0), option.tabBarSize);
@@ -64,8 +65,9 @@ GrowingLayout* LayOutPage(QWidget& page, std::initializer_list<QWidget*> stretch
 void TTrelvaneForm::LayOutControls() {
   Ui::TTrelvaneForm& ui = *ui_;
   GrowingLayout* single = LayOutPage(*ui.TabSheetSingle, {ui.InputFileNameEdit, ui.OutputFileNameEdit});
-  GrowingLayout* batch = LayOutPage(*ui.TabSheetBatchConvert,
-                                    {ui.InputDirectoryNameEdit, ui.OutputDirectoryNameEdit, ui.ConvertProgressBar});
+  GrowingLayout* batch =
+      LayOutPage(*ui.TabSheetBatchConvert,
+                 {ui.InputDirectoryNameEdit, ui.OutputDirectoryNameEdit, ui.ConvertProgressBar});
 
   auto* window = new GrowingLayout(this, kNominalClientSize);
   QTabWidget& pages = *ui.TrelvanePageControl;

@@ -52,7 +52,9 @@ const char* const kBatchStopped =
 QString ArgumentText(const MessageArgument& argument) {
   QString text;
   for (const MessagePiece& piece : argument.pieces)
-    text += piece.reason ? ReasonText(piece.reason) : piece.translatable ? Translated(piece.text) : Utf8(piece.text);
+    text += piece.reason         ? ReasonText(piece.reason)
+            : piece.translatable ? Translated(piece.text)
+                                 : Utf8(piece.text);
   return text;
 }
 

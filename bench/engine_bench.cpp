@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "trelvane/byte_order_mark.h"
+#include "trelvane/careful_detect.h"
 #include "trelvane/charsets.h"
 #include "trelvane/convert.h"
-#include "trelvane/careful_detect.h"
 #include "trelvane/detect.h"
 #include "trelvane/kernels.h"
 
@@ -63,15 +63,24 @@ class CountingSink final : public ByteSink {
 
 std::string Tag(CharsetIndex charset) {
   switch (charset) {
-    case kAscii: return "ascii";
-    case kCp775: return "775";
-    case kCp770: return "770";
-    case kKbl: return "kbl";
-    case kWindows1257: return "1257";
-    case kIso8859_4: return "8859-4";
-    case kUtf8Bom: return "utf8bom";
-    case kUtf8: return "utf8";
-    default: return "?";
+    case kAscii:
+      return "ascii";
+    case kCp775:
+      return "775";
+    case kCp770:
+      return "770";
+    case kKbl:
+      return "kbl";
+    case kWindows1257:
+      return "1257";
+    case kIso8859_4:
+      return "8859-4";
+    case kUtf8Bom:
+      return "utf8bom";
+    case kUtf8:
+      return "utf8";
+    default:
+      return "?";
   }
 }
 
@@ -83,11 +92,16 @@ enum class Text { kProse, kDense, kAscii, kRandom, kSample };
 
 std::string TextName(Text text) {
   switch (text) {
-    case Text::kProse: return "prose";
-    case Text::kDense: return "dense";
-    case Text::kAscii: return "ascii";
-    case Text::kRandom: return "random";
-    case Text::kSample: return "sample";
+    case Text::kProse:
+      return "prose";
+    case Text::kDense:
+      return "dense";
+    case Text::kAscii:
+      return "ascii";
+    case Text::kRandom:
+      return "random";
+    case Text::kSample:
+      return "sample";
   }
   return "?";
 }
@@ -199,8 +213,7 @@ class Corpus {
 };
 
 void SetBytes(benchmark::State& state, std::size_t size) {
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(size));
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(size));
 }
 
 bool Select(benchmark::State& state, const std::string& kernel) {
@@ -287,13 +300,13 @@ void RunConvert(benchmark::State& state, const Bytes& input, CharsetIndex from, 
     benchmark::DoNotOptimize(result);
   }
   SetBytes(state, input.size());
-  const double out_per_in = static_cast<double>(sink.count()) /
-                            static_cast<double>(input.size() * state.iterations());
+  const double out_per_in =
+      static_cast<double>(sink.count()) / static_cast<double>(input.size() * state.iterations());
   state.SetLabel("out/in " + std::to_string(out_per_in).substr(0, 4));
 }
 
-void RunConvertChunks(benchmark::State& state, const Bytes& input, CharsetIndex from,
-                      CharsetIndex to, const std::string& kernel) {
+void RunConvertChunks(benchmark::State& state, const Bytes& input, CharsetIndex from, CharsetIndex to,
+                      const std::string& kernel) {
   if (!Select(state, kernel)) return;
   CountingSink sink;
   for (auto _ : state) {
@@ -319,8 +332,8 @@ void RunWhole(benchmark::State& state, const Bytes& input, CharsetIndex from, Ch
     benchmark::DoNotOptimize(result);
   }
   SetBytes(state, input.size());
-  const double out_per_in = static_cast<double>(sink.count()) /
-                            static_cast<double>(input.size() * state.iterations());
+  const double out_per_in =
+      static_cast<double>(sink.count()) / static_cast<double>(input.size() * state.iterations());
   state.SetLabel("out/in " + std::to_string(out_per_in).substr(0, 4));
 }
 
@@ -356,11 +369,16 @@ Bytes WithCrLf(const Bytes& text) {
 
 std::string IconvName(CharsetIndex charset) {
   switch (charset) {
-    case kCp775: return "CP775";
-    case kWindows1257: return "CP1257";
-    case kIso8859_4: return "ISO-8859-4";
-    case kUtf8: return "UTF-8";
-    default: return "";
+    case kCp775:
+      return "CP775";
+    case kWindows1257:
+      return "CP1257";
+    case kIso8859_4:
+      return "ISO-8859-4";
+    case kUtf8:
+      return "UTF-8";
+    default:
+      return "";
   }
 }
 
@@ -404,8 +422,7 @@ std::optional<IconvSetup> ChooseIconvTarget(const std::string& from, const std::
   return best;
 }
 
-void RunIconv(benchmark::State& state, const Bytes& input, const std::string& from,
-              const IconvSetup& setup) {
+void RunIconv(benchmark::State& state, const Bytes& input, const std::string& from, const IconvSetup& setup) {
   const iconv_t cd = iconv_open(setup.to_code.c_str(), from.c_str());
   if (cd == reinterpret_cast<iconv_t>(-1)) {
     state.SkipWithError("iconv_open failed");
@@ -431,13 +448,20 @@ void Add(const std::string& name, Body body) {
 
 std::string PathName(CharsetIndex from, CharsetIndex to) {
   switch (SelectConversionPath(from, to)) {
-    case ConversionPath::kRecode: return "recode";
-    case ConversionPath::kEncode: return "encode";
-    case ConversionPath::kDecode: return "decode";
-    case ConversionPath::kBomStrip: return "bomstrip";
-    case ConversionPath::kBomAdd: return "bomadd";
-    case ConversionPath::kLineEndings: return "lines";
-    case ConversionPath::kNone: break;
+    case ConversionPath::kRecode:
+      return "recode";
+    case ConversionPath::kEncode:
+      return "encode";
+    case ConversionPath::kDecode:
+      return "decode";
+    case ConversionPath::kBomStrip:
+      return "bomstrip";
+    case ConversionPath::kBomAdd:
+      return "bomadd";
+    case ConversionPath::kLineEndings:
+      return "lines";
+    case ConversionPath::kNone:
+      break;
   }
   return "none";
 }
@@ -486,9 +510,9 @@ void RegisterAll(Corpus& corpus) {
   Add("memcpy/128KiB-blocks", [&prose](benchmark::State& s) { RunMemcpyBlocks(s, prose); });
 
   const std::vector<std::pair<CharsetIndex, Text>> detect_inputs = {
-      {kCp775, Text::kProse},       {kCp770, Text::kProse},      {kKbl, Text::kProse},
-      {kWindows1257, Text::kProse}, {kIso8859_4, Text::kProse},  {kUtf8, Text::kProse},
-      {kWindows1257, Text::kDense}, {kUtf8, Text::kDense},       {kAscii, Text::kAscii},
+      {kCp775, Text::kProse},       {kCp770, Text::kProse},       {kKbl, Text::kProse},
+      {kWindows1257, Text::kProse}, {kIso8859_4, Text::kProse},   {kUtf8, Text::kProse},
+      {kWindows1257, Text::kDense}, {kUtf8, Text::kDense},        {kAscii, Text::kAscii},
       {kAscii, Text::kRandom},      {kWindows1257, Text::kSample}};
 
   for (std::string_view kernel_name : AvailableKernelNames()) {
@@ -509,9 +533,8 @@ void RegisterAll(Corpus& corpus) {
       const Bytes& input = corpus.Get(charset, text);
       const std::string what =
           (text == Text::kRandom ? std::string("any") : Tag(charset)) + "/" + TextName(text);
-      Add("careful/" + what + "/" + kernel, [&input, kernel](benchmark::State& s) {
-        RunCareful(s, input, input.size() + 1, kernel);
-      });
+      Add("careful/" + what + "/" + kernel,
+          [&input, kernel](benchmark::State& s) { RunCareful(s, input, input.size() + 1, kernel); });
     }
     for (CharsetIndex charset : {kWindows1257, kUtf8}) {
       const Bytes& input = corpus.Get(charset, Text::kProse);
@@ -521,8 +544,8 @@ void RegisterAll(Corpus& corpus) {
 
     for (const Case& c : ConversionCases()) {
       const Bytes& input = corpus.Get(c.from, c.text);
-      Add(PathName(c.from, c.to) + "/" + Tag(c.from) + "->" + Tag(c.to) + "/" + TextName(c.text) +
-              "/" + kernel,
+      Add(PathName(c.from, c.to) + "/" + Tag(c.from) + "->" + Tag(c.to) + "/" + TextName(c.text) + "/" +
+              kernel,
           [&input, c, kernel](benchmark::State& s) { RunConvert(s, input, c.from, c.to, kernel); });
     }
     for (const auto& pair : {std::pair{kWindows1257, kUtf8}, std::pair{kUtf8, kWindows1257}}) {
@@ -530,23 +553,21 @@ void RegisterAll(Corpus& corpus) {
       const CharsetIndex to = pair.second;
       const Bytes& input = corpus.Get(from, Text::kProse);
       Add(PathName(from, to) + "-chunks/" + Tag(from) + "->" + Tag(to) + "/prose/" + kernel,
-          [&input, from, to, kernel](benchmark::State& s) {
-            RunConvertChunks(s, input, from, to, kernel);
-          });
+          [&input, from, to, kernel](benchmark::State& s) { RunConvertChunks(s, input, from, to, kernel); });
     }
   }
 
   const std::vector<Case> whole_cases = {
-      {kWindows1257, kUtf8, Text::kProse}, {kWindows1257, kUtf8, Text::kDense},
-      {kCp775, kUtf8, Text::kProse},       {kUtf8, kWindows1257, Text::kProse},
-      {kUtf8, kWindows1257, Text::kDense}, {kUtf8, kCp775, Text::kProse},
+      {kWindows1257, kUtf8, Text::kProse},  {kWindows1257, kUtf8, Text::kDense},
+      {kCp775, kUtf8, Text::kProse},        {kUtf8, kWindows1257, Text::kProse},
+      {kUtf8, kWindows1257, Text::kDense},  {kUtf8, kCp775, Text::kProse},
       {kWindows1257, kCp775, Text::kProse}, {kUtf8, kUtf8Bom, Text::kProse}};
   for (const Case& c : whole_cases) {
     const Bytes& input = corpus.Get(c.from, c.text);
     for (std::string_view kernel_name : AvailableKernelNames()) {
       const std::string kernel(kernel_name);
-      Add("whole-" + PathName(c.from, c.to) + "/" + Tag(c.from) + "->" + Tag(c.to) + "/" +
-              TextName(c.text) + "/" + kernel,
+      Add("whole-" + PathName(c.from, c.to) + "/" + Tag(c.from) + "->" + Tag(c.to) + "/" + TextName(c.text) +
+              "/" + kernel,
           [&input, c, kernel](benchmark::State& s) { RunWhole(s, input, c.from, c.to, kernel); });
     }
   }
@@ -566,18 +587,18 @@ void RegisterAll(Corpus& corpus) {
     for (LineEndings line_endings : {LineEndings::kKeep, LineEndings::kLf, LineEndings::kCrLf}) {
       if (c.from == c.to && line_endings == LineEndings::kKeep) continue;  // a copy, no conversion
       const Bytes& input = *c.input;
-      Add("lines-" + std::string(LineEndingsName(line_endings)) + "/" + Tag(c.from) + "->" + Tag(c.to) +
-              "/" + c.text + "/default",
+      Add("lines-" + std::string(LineEndingsName(line_endings)) + "/" + Tag(c.from) + "->" + Tag(c.to) + "/" +
+              c.text + "/default",
           [&input, c, line_endings](benchmark::State& s) {
             RunLineEndings(s, input, c.from, c.to, line_endings);
           });
     }
 
   const std::vector<Case> iconv_cases = {
-      {kWindows1257, kUtf8, Text::kProse}, {kCp775, kUtf8, Text::kProse},
-      {kIso8859_4, kUtf8, Text::kProse},   {kUtf8, kWindows1257, Text::kProse},
+      {kWindows1257, kUtf8, Text::kProse},  {kCp775, kUtf8, Text::kProse},
+      {kIso8859_4, kUtf8, Text::kProse},    {kUtf8, kWindows1257, Text::kProse},
       {kWindows1257, kCp775, Text::kProse}, {kUtf8, kUtf8, Text::kProse},
-      {kWindows1257, kUtf8, Text::kDense}, {kUtf8, kWindows1257, Text::kDense},
+      {kWindows1257, kUtf8, Text::kDense},  {kUtf8, kWindows1257, Text::kDense},
       {kUtf8, kCp775, Text::kProse}};
   for (const Case& c : iconv_cases) {
     const Bytes& input = corpus.Get(c.from, c.text);
@@ -604,8 +625,7 @@ struct Figure {
 class SummaryReporter final : public benchmark::ConsoleReporter {
  public:
   // Colours only on a terminal, so that a saved log stays plain text.
-  SummaryReporter()
-      : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
+  SummaryReporter() : ConsoleReporter(isatty(STDOUT_FILENO) ? OO_ColorTabular : OO_Tabular) {}
 
   void ReportRuns(const std::vector<Run>& runs) override {
     std::vector<Run> shown = runs;
@@ -616,8 +636,7 @@ class SummaryReporter final : public benchmark::ConsoleReporter {
       const std::string name = run.benchmark_name();
       const double bytes_per_second = rate->second.value;
       if (name == BaselineName()) baseline_ = std::max(baseline_, bytes_per_second);
-      if (baseline_ > 0)
-        run.counters["memcpy%"] = benchmark::Counter(100.0 * bytes_per_second / baseline_);
+      if (baseline_ > 0) run.counters["memcpy%"] = benchmark::Counter(100.0 * bytes_per_second / baseline_);
       Record(name, bytes_per_second);
     }
     ConsoleReporter::ReportRuns(shown);
@@ -668,8 +687,7 @@ double TargetOf(const std::string& path) {
 // BOM paths with iconv's UTF-8 to UTF-8.
 std::string IconvPartner(const std::vector<std::string>& parts) {
   std::string conversion = parts[1];
-  if (parts[0].rfind("bom", 0) == 0 || parts[0].rfind("whole-bom", 0) == 0)
-    conversion = "utf8->utf8";
+  if (parts[0].rfind("bom", 0) == 0 || parts[0].rfind("whole-bom", 0) == 0) conversion = "utf8->utf8";
   for (std::size_t at; (at = conversion.find("utf8bom")) != std::string::npos;)
     conversion.replace(at, 7, "utf8");
   return "iconv/" + conversion + "/" + parts[2];
@@ -681,9 +699,10 @@ void SummaryReporter::PrintSummary() const {
   constexpr double kWholeIconvFactor = 3;
   std::printf("\nSummary: MB/s = 10^6 input bytes per second; memcpy = %s in this run.\n",
               BaselineName().c_str());
-  std::printf("Targets: detect, recode >= 2500 MB/s; encode, decode, whole-encode, "
-              "whole-decode, careful >= 1000 MB/s; >= %gx iconv on the same bytes (whole-*: %gx).\n\n",
-              kIconvFactor, kWholeIconvFactor);
+  std::printf(
+      "Targets: detect, recode >= 2500 MB/s; encode, decode, whole-encode, "
+      "whole-decode, careful >= 1000 MB/s; >= %gx iconv on the same bytes (whole-*: %gx).\n\n",
+      kIconvFactor, kWholeIconvFactor);
   std::printf("| benchmark | MB/s | x memcpy | target MB/s | x iconv | meets |\n");
   std::printf("|---|---:|---:|---:|---:|---|\n");
   for (const Figure& figure : figures_) {
@@ -710,8 +729,8 @@ void SummaryReporter::PrintSummary() const {
     }
     char target_text[16] = "-";
     if (target > 0) std::snprintf(target_text, sizeof target_text, "%.0f", target);
-    std::printf("| %s | %.0f | %s | %s | %s | %s |\n", figure.name.c_str(), mb_per_second,
-                share.c_str(), target_text, versus.c_str(), meets.c_str());
+    std::printf("| %s | %.0f | %s | %s | %s | %s |\n", figure.name.c_str(), mb_per_second, share.c_str(),
+                target_text, versus.c_str(), meets.c_str());
   }
 }
 

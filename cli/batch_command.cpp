@@ -41,7 +41,9 @@ std::string ReasonLine(const std::error_code& error) {
 class TerminalObserver final : public BatchObserver {
  public:
   TerminalObserver(const BatchOptions& options, BatchConversion conversion)
-      : options_(options), conversion_(std::move(conversion)), progress_(IsTerminal(StandardStream::kError)) {}
+      : options_(options),
+        conversion_(std::move(conversion)),
+        progress_(IsTerminal(StandardStream::kError)) {}
 
   /// The exit code once the run has returned.
   int ExitCode() const { return failed_ ? kExitFailure : kExitDone; }
@@ -154,11 +156,10 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
       app.add_subcommand("batch", "Convert every file of a directory tree whose extension is listed");
   command->add_option("-f,--from", options.from, "Charset of the input files (default: auto, per file)")
       ->type_name("CHARSET");
-  command->add_option("-t,--to", options.to, "Charset of the output files")
-      ->type_name("CHARSET")
-      ->required();
-  command->add_option("-e,--extensions", options.extensions,
-                      "Extensions separated by ';' (default: " + std::string(kDefaultFileExtensions) + ")")
+  command->add_option("-t,--to", options.to, "Charset of the output files")->type_name("CHARSET")->required();
+  command
+      ->add_option("-e,--extensions", options.extensions,
+                   "Extensions separated by ';' (default: " + std::string(kDefaultFileExtensions) + ")")
       ->type_name("LIST");
   command->add_flag("-r,--recursive", options.recursive, "Include subdirectories");
   command->add_flag("-n,--dry-run", options.dry_run,
@@ -172,15 +173,14 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
   command->add_flag("-s,--strict", options.strict,
                     "Skip each file whose conversion would leave out or change a character,\n"
                     "or whose charset looks wrong, writing nothing for it; name it");
-  command->add_option("--line-endings", options.line_endings, kLineEndingsHelp)
-      ->type_name("MODE");
-  command->add_option("-j,--jobs", options.jobs, "Convert on N threads (default: 1)")
-      ->type_name("N");
+  command->add_option("--line-endings", options.line_endings, kLineEndingsHelp)->type_name("MODE");
+  command->add_option("-j,--jobs", options.jobs, "Convert on N threads (default: 1)")->type_name("N");
   command->add_option("INPUT_DIR", options.input, "Directory whose files are converted")
       ->type_name("")
       ->required();
-  command->add_option("OUTPUT_DIR", options.output,
-                      "Directory that receives the converted tree; created when missing")
+  command
+      ->add_option("OUTPUT_DIR", options.output,
+                   "Directory that receives the converted tree; created when missing")
       ->type_name("")
       ->required();
   command->footer(
@@ -195,7 +195,8 @@ CLI::App* AddBatchCommand(CLI::App& app, BatchOptions& options) {
       "\nA file whose conversion leaves out or changes characters is named with the\n"
       "count; the report ends with the number of such files, and with the number of\n"
       "line endings changed when --line-endings changed any.\n"
-      "\n" + std::string(kCodePageHelp) +
+      "\n" +
+      std::string(kCodePageHelp) +
       "\nExit code 1 when any file could not be converted (or, with --strict, was\n"
       "refused); each one is named.\n"
       "\nExamples:\n"
@@ -233,8 +234,7 @@ int RunBatch(const BatchOptions& options) {
   BatchConversion conversion;
   conversion.from = *from;
   conversion.to = to;
-  conversion.options.conversion =
-      ConversionOf(options.all_characters, *from_name, *to_name, *line_endings);
+  conversion.options.conversion = ConversionOf(options.all_characters, *from_name, *to_name, *line_endings);
   conversion.options.refuse_losses = options.strict;
   TerminalObserver observer(options, std::move(conversion));
   BatchRunner().Run(request, observer);

@@ -10,7 +10,7 @@ namespace {
 struct NamedCharset {
   std::string_view name;
   CharsetIndex charset;
-  bool listed;  // shown in the help (and offered by shell completion)
+  bool listed;                        // shown in the help (and offered by shell completion)
   std::optional<CodePage> code_page;  // the one the name means, for --all-characters
 };
 

@@ -20,8 +20,7 @@ constexpr const char* kConvertHint =
     "Run \"trelvane-cli charsets\" for the charset names, \"trelvane-cli convert --help\" for the usage.";
 
 FileEndpoint Endpoint(const std::string& argument) {
-  return argument == "-" ? FileEndpoint::StandardStream()
-                          : FileEndpoint::Named(PathFromUtf8(argument));
+  return argument == "-" ? FileEndpoint::StandardStream() : FileEndpoint::Named(PathFromUtf8(argument));
 }
 
 // The two forms of the command, in place of CLI11's one-line usage, and
@@ -29,8 +28,7 @@ FileEndpoint Endpoint(const std::string& argument) {
 class ConvertFormatter : public HelpFormatter {
  public:
   std::string make_usage(const CLI::App*, std::string name) const override {
-    return "Usage: " + name + " [OPTIONS] INPUT [OUTPUT]\n  or:  " + name +
-           " [OPTIONS] --in-place FILE...\n";
+    return "Usage: " + name + " [OPTIONS] INPUT [OUTPUT]\n  or:  " + name + " [OPTIONS] --in-place FILE...\n";
   }
   std::string make_option_name(const CLI::Option* option, bool positional) const override {
     if (option->check_lname("backup")) return "--backup[=SUFFIX]";
@@ -94,16 +92,12 @@ bool ConvertInPlace(const fs::path& file, SourceCharset from, CharsetIndex to,
 CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
   CLI::App* command = app.add_subcommand("convert", "Convert one file into another charset");
   command->formatter(std::make_shared<ConvertFormatter>());
-  command->add_option("-f,--from", options.from, "Charset of INPUT (default: auto)")
-      ->type_name("CHARSET");
-  command->add_option("-t,--to", options.to, "Charset of OUTPUT")
-      ->type_name("CHARSET")
-      ->required();
+  command->add_option("-f,--from", options.from, "Charset of INPUT (default: auto)")->type_name("CHARSET");
+  command->add_option("-t,--to", options.to, "Charset of OUTPUT")->type_name("CHARSET")->required();
   command->add_option("INPUT", options.input, "Input file, or - for standard input")
       ->type_name("")
       ->required();
-  command->add_option("OUTPUT", options.output,
-                      "Output file, or - for standard output (the default)")
+  command->add_option("OUTPUT", options.output, "Output file, or - for standard output (the default)")
       ->type_name("");
   command->add_flag("-i,--in-place", options.in_place,
                     "Convert each FILE into itself; each is detected unless --from is given");
@@ -120,15 +114,14 @@ CLI::App* AddConvertCommand(CLI::App& app, ConvertOptions& options) {
   command->add_flag("-s,--strict", options.strict,
                     "Refuse a conversion that would leave out or change a character, or\n"
                     "whose charset looks wrong; it is counted first and nothing is written");
-  command->add_option("--line-endings", options.line_endings, kLineEndingsHelp)
-      ->type_name("MODE");
+  command->add_option("--line-endings", options.line_endings, kLineEndingsHelp)->type_name("MODE");
   command->add_flag("--json", options.json,
                     "Report each conversion as one JSON object per line on standard error");
   command->footer(
       "CHARSET is an index 0-7 or a name (case, '-' and '_' do not matter; iconv's\n"
       "spellings such as utf8, cp1257, latin7 and iso8859-4 work too), or the short\n"
-      "name that \"trelvane-cli charsets\" lists:\n" + CharsetNamesHelp() + "\n" +
-      std::string(kCodePageHelp) +
+      "name that \"trelvane-cli charsets\" lists:\n" +
+      CharsetNamesHelp() + "\n" + std::string(kCodePageHelp) +
       "\nAn existing OUTPUT is replaced only once the new one is complete; a failure\n"
       "leaves it (and an INPUT converted in place) as it was. With --in-place, each\n"
       "failure is one line \"trelvane-cli: FILE: reason\"; the exit code is 1 when\n"
@@ -165,8 +158,7 @@ int RunConvert(const ConvertOptions& options) {
   std::vector<std::string> files = {options.input};
   files.insert(files.end(), options.output.begin(), options.output.end());
   if (!options.in_place) {
-    if (options.backup_suffix)
-      return UsageError("--backup is for --in-place only", kConvertHint);
+    if (options.backup_suffix) return UsageError("--backup is for --in-place only", kConvertHint);
     if (files.size() > 2)
       return UsageError("one INPUT and one OUTPUT; several files are converted with --in-place",
                         kConvertHint);
@@ -179,8 +171,7 @@ int RunConvert(const ConvertOptions& options) {
   if (!line_endings) return kExitUsage;
 
   ConvertFileOptions convert_options;
-  convert_options.conversion =
-      ConversionOf(options.all_characters, *from_name, *to_name, *line_endings);
+  convert_options.conversion = ConversionOf(options.all_characters, *from_name, *to_name, *line_endings);
   convert_options.refuse_losses = options.strict;
   if (options.in_place) {
     bool all_done = true;

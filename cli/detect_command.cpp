@@ -13,11 +13,16 @@ namespace {
 
 std::string_view ReasonName(CarefulReason reason) {
   switch (reason) {
-    case CarefulReason::kByteOrderMark: return "byte-order-mark";
-    case CarefulReason::kNoHighByte: return "no-high-byte";
-    case CarefulReason::kUtf8: return "utf-8";
-    case CarefulReason::kNoLetter: return "no-letter";
-    case CarefulReason::kLetterPairs: return "letter-pairs";
+    case CarefulReason::kByteOrderMark:
+      return "byte-order-mark";
+    case CarefulReason::kNoHighByte:
+      return "no-high-byte";
+    case CarefulReason::kUtf8:
+      return "utf-8";
+    case CarefulReason::kNoLetter:
+      return "no-letter";
+    case CarefulReason::kLetterPairs:
+      return "letter-pairs";
   }
   return "";
 }
@@ -42,13 +47,12 @@ std::string JoinScores(const CharsetScores& scores, char separator) {
 
 std::string TextLine(const std::string& name, const DetectFileResult& result, bool scores) {
   const Shown shown = ShownChoice(result);
-  std::string line = std::to_string(shown.charset) + '\t' +
-                     std::string(CharsetShortName(shown.charset)) + '\t' + name;
+  std::string line =
+      std::to_string(shown.charset) + '\t' + std::string(CharsetShortName(shown.charset)) + '\t' + name;
   if (scores) {
     line += '\t' + JoinScores(shown.scores, '\t');
     if (result.careful)
-      line += '\t' + std::to_string(result.charset) + '\t' +
-              std::string(CharsetShortName(result.charset)) +
+      line += '\t' + std::to_string(result.charset) + '\t' + std::string(CharsetShortName(result.charset)) +
               (result.charset == result.careful->charset ? "\tsame" : "\tdiffers");
   }
   return line + '\n';
@@ -111,8 +115,7 @@ int RunDetect(const DetectOptions& options) {
       status = kExitFailure;
       continue;
     }
-    const std::string line =
-        options.json ? JsonLine(name, result) : TextLine(name, result, options.scores);
+    const std::string line = options.json ? JsonLine(name, result) : TextLine(name, result, options.scores);
     std::fwrite(line.data(), 1, line.size(), stdout);
   }
   if (std::fflush(stdout) != 0 || std::ferror(stdout)) {

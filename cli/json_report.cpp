@@ -74,8 +74,8 @@ std::string_view Status(const ConvertFileResult& result) {
 
 }  // namespace
 
-std::string JsonReport(const ConvertFileResult& result, const FileEndpoint& input,
-                       const FileEndpoint& output, bool line_endings) {
+std::string JsonReport(const ConvertFileResult& result, const FileEndpoint& input, const FileEndpoint& output,
+                       bool line_endings) {
   std::string line = "{\"input\":";
   AppendJsonString(line, DisplayName(input, true));
   JsonField(line, "output", DisplayName(output, false));

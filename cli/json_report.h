@@ -14,8 +14,8 @@ namespace trelvane::cli {
 /// and changed, the first offset, the likely charset, the status; with
 /// `line_endings` (a choice other than keep), the line endings changed and
 /// whether the end-of-file mark was removed.
-std::string JsonReport(const ConvertFileResult& result, const FileEndpoint& input,
-                       const FileEndpoint& output, bool line_endings = false);
+std::string JsonReport(const ConvertFileResult& result, const FileEndpoint& input, const FileEndpoint& output,
+                       bool line_endings = false);
 
 /// `text` as a JSON string; bytes that are no valid UTF-8 become U+FFFD.
 void AppendJsonString(std::string& out, std::string_view text);

@@ -69,9 +69,9 @@ std::string JoinedKernelNames() {
 }
 
 std::string VersionText() {
-  return std::string("trelvane-cli ") + TRELVANE_VERSION + "\nengine kernel: " +
-         std::string(trelvane::ActiveKernelName()) + " (this CPU runs: " + JoinedKernelNames() +
-         ")";
+  return std::string("trelvane-cli ") + TRELVANE_VERSION +
+         "\nengine kernel: " + std::string(trelvane::ActiveKernelName()) +
+         " (this CPU runs: " + JoinedKernelNames() + ")";
 }
 
 // The engine quietly takes the best kernel when the one asked for is unknown
@@ -98,8 +98,7 @@ int Main(int argc, char** argv) {
   InstallSignalHandlers();
   WarnAboutUnknownKernel();
 
-  CLI::App app{"Converts Lithuanian text files between the legacy 8-bit charsets and UTF-8.",
-               "trelvane-cli"};
+  CLI::App app{"Converts Lithuanian text files between the legacy 8-bit charsets and UTF-8.", "trelvane-cli"};
   app.formatter(std::make_shared<HelpFormatter>());  // subcommands take it over
   // On Windows CLI11 would read "/name" as an option; here it is a file name
   // (the root of the current drive), and options start with "-" everywhere.

@@ -52,17 +52,15 @@ std::string Describe(CharsetIndex from, CharsetIndex to, std::string_view kernel
 
 void CheckSame(const Bytes& got, std::int64_t got_count, const LossReport& got_losses,
                const reference::Conversion& want, const std::string& what) {
-  FUZZ_CHECK(got == want.bytes, what + ": bytes differ\n got  " + Hex(got) + "\n want " +
-                                    Hex(want.bytes));
-  FUZZ_CHECK(got_count == want.replaced_letter_count,
-             what + ": count " + std::to_string(got_count) + ", want " +
-                 std::to_string(want.replaced_letter_count));
+  FUZZ_CHECK(got == want.bytes, what + ": bytes differ\n got  " + Hex(got) + "\n want " + Hex(want.bytes));
+  FUZZ_CHECK(
+      got_count == want.replaced_letter_count,
+      what + ": count " + std::to_string(got_count) + ", want " + std::to_string(want.replaced_letter_count));
   FUZZ_CHECK((got_losses == LossReport{want.left_out, want.changed, want.first_offset}),
              what + ": losses " + std::to_string(got_losses.left_out) + " left out, " +
                  std::to_string(got_losses.changed) + " changed, first at " +
-                 std::to_string(got_losses.first_offset) + "; want " +
-                 std::to_string(want.left_out) + ", " + std::to_string(want.changed) + ", " +
-                 std::to_string(want.first_offset));
+                 std::to_string(got_losses.first_offset) + "; want " + std::to_string(want.left_out) + ", " +
+                 std::to_string(want.changed) + ", " + std::to_string(want.first_offset));
 }
 
 void FeedInChunks(StreamConverter& converter, std::span<const std::uint8_t> text, Rng& rng) {
@@ -97,8 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     grown.reserve(target);
     while (grown.size() < target)
       grown.insert(grown.end(), text.begin(),
-                   text.begin() + static_cast<std::ptrdiff_t>(
-                                      std::min(text.size(), target - grown.size())));
+                   text.begin() + static_cast<std::ptrdiff_t>(std::min(text.size(), target - grown.size())));
     text = grown;
   }
 
@@ -120,7 +117,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     StreamConverter chunked(from, to, chunked_sink);
     FeedInChunks(chunked, text, rng);
     FUZZ_CHECK(chunked.Finish(), what);
-    CheckSame(chunked_sink.bytes(), chunked.replaced_letter_count(), chunked.losses(), want, what + ", in chunks");
+    CheckSame(chunked_sink.bytes(), chunked.replaced_letter_count(), chunked.losses(), want,
+              what + ", in chunks");
     // More input after Finish, or a second Finish, adds nothing.
     chunked.Feed(text);
     FUZZ_CHECK(chunked.Finish() && chunked_sink.bytes() == want.bytes, what + ", after Finish");
@@ -135,8 +133,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(lines.Finish(), what);
     const std::string lines_what = what + (crlf ? ", CR LF" : ", LF");
     CheckSame(lines_sink.bytes(), lines.replaced_letter_count(), lines.losses(),
-              {want_lines.bytes, want.replaced_letter_count, want.left_out, want.changed,
-               want.first_offset},
+              {want_lines.bytes, want.replaced_letter_count, want.left_out, want.changed, want.first_offset},
               lines_what);
     FUZZ_CHECK((lines.line_endings() == LineEndingReport{want_lines.changed, want_lines.mark_dropped}),
                lines_what + ": " + std::to_string(lines.line_endings().changed) +
@@ -148,8 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (sink_limit != 0) {
     const std::string_view kernel = AvailableKernelNames()[seed % AvailableKernelNames().size()];
     FUZZ_CHECK(UseKernel(kernel), std::string(kernel));
-    const std::string what = Describe(from, to, kernel) + ", sink full after " +
-                             std::to_string(sink_limit) + " bytes";
+    const std::string what =
+        Describe(from, to, kernel) + ", sink full after " + std::to_string(sink_limit) + " bytes";
     LimitedSink sink(sink_limit);
     StreamConverter converter(from, to, sink);
     FeedInChunks(converter, text, rng);
@@ -160,8 +157,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    std::to_string(want.bytes.size()) + " output bytes");
     FUZZ_CHECK(sink.refused() == !fits, what);
     FUZZ_CHECK(std::equal(sink.bytes().begin(), sink.bytes().end(), want.bytes.begin(),
-                          want.bytes.begin() + static_cast<std::ptrdiff_t>(std::min(
-                                                   sink.bytes().size(), want.bytes.size()))) &&
+                          want.bytes.begin() + static_cast<std::ptrdiff_t>(
+                                                   std::min(sink.bytes().size(), want.bytes.size()))) &&
                    sink.bytes().size() <= want.bytes.size(),
                what + ": written bytes are not a prefix of the output");
     FUZZ_CHECK(!converter.Feed(text) || fits, what + ": Feed after a failure reported success");

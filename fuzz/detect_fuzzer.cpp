@@ -76,9 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(streamed == want.charset, what + ": in chunks detected " + std::to_string(streamed) +
                                              ", want " + std::to_string(want.charset));
     const CharsetScores expected_scores = want.scores_set ? CharsetScores{want.scores} : CharsetScores{};
-    FUZZ_CHECK(detector.scores() == expected_scores,
-               what + ": in chunks scores " + ScoresText(detector.scores()) + ", want " +
-                   ScoresText(expected_scores));
+    FUZZ_CHECK(detector.scores() == expected_scores, what + ": in chunks scores " +
+                                                         ScoresText(detector.scores()) + ", want " +
+                                                         ScoresText(expected_scores));
 
     FUZZ_CHECK(same_careful(DetectCharsetCarefully(text)),
                what + ": careful detection differs from the portable kernel's");

@@ -92,8 +92,11 @@ std::u32string Decode(std::string_view text) {
   const auto byte = [&](std::size_t k) { return static_cast<unsigned char>(text[k]); };
   while (i < text.size()) {
     const unsigned char b = byte(i);
-    int length = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                                                     : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    int length = b < 0x80                 ? 1
+                 : b >= 0xC2 && b <= 0xDF ? 2
+                 : b >= 0xE0 && b <= 0xEF ? 3
+                 : b >= 0xF0 && b <= 0xF4 ? 4
+                                          : 0;
     char32_t c = length == 1 ? b : b & (0x7F >> length);
     for (int k = 1; k < length; ++k) {
       if (i + k >= text.size() || (byte(i + k) & 0xC0) != 0x80) {
@@ -103,8 +106,7 @@ std::u32string Decode(std::string_view text) {
       c = c << 6 | (byte(i + k) & 0x3F);
     }
     const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
-    if (length > 1 && (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)))
-      length = 0;
+    if (length > 1 && (c < smallest[length] || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF))) length = 0;
     if (length == 0) {
       out.push_back(kRawByte + b);
       ++i;
@@ -253,11 +255,11 @@ bool ReferenceMatches(const ReferenceMask& mask, std::string_view file_name) {
 void CheckMask(std::string_view mask_text, const std::vector<std::string_view>& names) {
   const FileMaskParse parse = FileMask::Parse(mask_text);
   const std::optional<ReferenceMask> reference = ReferenceParse(mask_text);
-  FUZZ_CHECK(parse.ok() == reference.has_value(), "mask [" + Hex(mask_text) + "] parsed " +
-                                                      (parse.ok() ? "fine" : "as an error"));
+  FUZZ_CHECK(parse.ok() == reference.has_value(),
+             "mask [" + Hex(mask_text) + "] parsed " + (parse.ok() ? "fine" : "as an error"));
   if (!parse.ok()) {
-    FUZZ_CHECK(parse.error == MaskError::kUnclosedBracket &&
-                   parse.error_offset < mask_text.size() && mask_text[parse.error_offset] == '[',
+    FUZZ_CHECK(parse.error == MaskError::kUnclosedBracket && parse.error_offset < mask_text.size() &&
+                   mask_text[parse.error_offset] == '[',
                "mask [" + Hex(mask_text) + "] error offset " + std::to_string(parse.error_offset));
     return;
   }

@@ -64,7 +64,9 @@ inline std::size_t ChunkLength(Rng& rng, std::size_t left, bool few = false) {
 inline std::string Hex(std::span<const std::uint8_t> bytes, std::size_t limit = 64) {
   return testing::HexText(bytes, limit);
 }
-inline std::string Hex(std::string_view text, std::size_t limit = 64) { return testing::HexText(text, limit); }
+inline std::string Hex(std::string_view text, std::size_t limit = 64) {
+  return testing::HexText(text, limit);
+}
 
 /// A broken invariant: say which, then abort so that the input is kept.
 [[noreturn]] inline void Fail(const std::string& what) {
@@ -76,7 +78,7 @@ inline std::string Hex(std::string_view text, std::size_t limit = 64) { return t
 }  // namespace trelvane::fuzz
 
 /// Checks an invariant; the message is only built when it is broken.
-#define FUZZ_CHECK(condition, message)                                        \
-  do {                                                                        \
+#define FUZZ_CHECK(condition, message)                                                    \
+  do {                                                                                    \
     if (!(condition)) ::trelvane::fuzz::Fail(std::string(#condition) + ": " + (message)); \
   } while (0)

@@ -48,8 +48,11 @@ Text ReadUtf8(std::span<const std::uint8_t> bytes) {
   Text text;
   for (std::size_t i = 0; i < bytes.size();) {
     const std::uint8_t b = bytes[i];
-    const int length = b < 0x80 ? 1 : b >= 0xC2 && b <= 0xDF ? 2 : b >= 0xE0 && b <= 0xEF ? 3
-                                   : b >= 0xF0 && b <= 0xF4 ? 4 : 0;
+    const int length = b < 0x80                 ? 1
+                       : b >= 0xC2 && b <= 0xDF ? 2
+                       : b >= 0xE0 && b <= 0xEF ? 3
+                       : b >= 0xF0 && b <= 0xF4 ? 4
+                                                : 0;
     char32_t code = length == 1 ? b : length == 2 ? b & 0x1F : length == 3 ? b & 0x0F : b & 0x07;
     bool good = length > 0 && i + static_cast<std::size_t>(length) <= bytes.size();
     for (int k = 1; good && k < length; ++k) {
@@ -73,9 +76,7 @@ Text Read(std::span<const std::uint8_t> bytes, CharsetIndex charset) {
   return SingleByte(charset) ? ReadSingleByte(bytes, charset) : ReadUtf8(bytes);
 }
 
-bool IsDash(char32_t c) {
-  return (c >= 0x2010 && c <= 0x2015) || c == 0xFE58 || c == 0xFE63 || c == 0xFF0D;
-}
+bool IsDash(char32_t c) { return (c >= 0x2010 && c <= 0x2015) || c == 0xFE58 || c == 0xFE63 || c == 0xFF0D; }
 
 // The input as the conversion means to write it.
 Text Expected(Text text, CharsetIndex from, CharsetIndex to) {
@@ -111,10 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const bool same = Read(output, to) == Expected(Read(text, from), from, to);
     const LossReport& losses = result.losses;
-    const std::string what = pair + " on " + std::string(kernel) + ": counted " +
-                             std::to_string(losses.left_out) + " left out, " +
-                             std::to_string(losses.changed) + " changed\n in  " + Hex(text) +
-                             "\n out " + Hex(sink.bytes());
+    const std::string what =
+        pair + " on " + std::string(kernel) + ": counted " + std::to_string(losses.left_out) + " left out, " +
+        std::to_string(losses.changed) + " changed\n in  " + Hex(text) + "\n out " + Hex(sink.bytes());
     FUZZ_CHECK(same == !losses.any(), what + (same ? ", yet nothing was lost" : ", yet text was lost"));
     FUZZ_CHECK((losses.first_offset >= 0) == losses.any() &&
                    losses.first_offset < static_cast<std::int64_t>(text.size() + 0),

@@ -114,9 +114,15 @@ SettingsValues RandomValues(Rng& rng, std::string_view text, const SettingsValue
           value = std::string(text.substr(start, rng.Below(64)));
         } else {
           switch (rng.Below(3)) {
-            case 0: value = static_cast<int>(rng.Below(10)) - 1; break;
-            case 1: value = static_cast<int>(static_cast<std::uint32_t>(rng.Next())); break;
-            default: value = rng.Below(2) == 0 ? -2147483647 - 1 : 2147483647; break;
+            case 0:
+              value = static_cast<int>(rng.Below(10)) - 1;
+              break;
+            case 1:
+              value = static_cast<int>(static_cast<std::uint32_t>(rng.Next()));
+              break;
+            default:
+              value = rng.Below(2) == 0 ? -2147483647 - 1 : 2147483647;
+              break;
           }
         }
       },
@@ -168,7 +174,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const SettingsValues got = ReadSettings(IniDocument(changed_text));
   FUZZ_CHECK(got == Stored(wanted), "read back " + Describe(got) + "\n want " + Describe(Stored(wanted)) +
                                         "\n file " + Hex(changed_text, 200));
-  FUZZ_CHECK(OtherLines(changed_text) == OtherLines(text),
-             "other lines changed: " + Hex(changed_text, 200));
+  FUZZ_CHECK(OtherLines(changed_text) == OtherLines(text), "other lines changed: " + Hex(changed_text, 200));
   return 0;
 }

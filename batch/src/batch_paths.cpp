@@ -57,8 +57,7 @@ fs::path ResolveOutputDirectory(const fs::path& text, bool create, std::error_co
         error = std::make_error_code(std::errc::not_a_directory);
         return {};
       }
-      fs::path planned =
-          fs::weakly_canonical(fs::absolute(text, error), error);
+      fs::path planned = fs::weakly_canonical(fs::absolute(text, error), error);
       if (error) return {};
       return WithoutTrailingSeparator(std::move(planned));
     }
@@ -74,26 +73,22 @@ fs::path ResolveOutputDirectory(const fs::path& text, bool create, std::error_co
   return NormaliseRunDirectory(text, error);
 }
 
-std::optional<fs::path> MirrorOutputPath(const fs::path& input_directory,
-                                         const fs::path& output_directory,
+std::optional<fs::path> MirrorOutputPath(const fs::path& input_directory, const fs::path& output_directory,
                                          const fs::path& found) {
-  const fs::path base =
-      WithoutTrailingSeparator(input_directory.lexically_normal());
+  const fs::path base = WithoutTrailingSeparator(input_directory.lexically_normal());
   const fs::path relative = found.lexically_normal().lexically_relative(base);
   if (relative.empty() || relative.has_root_path()) return std::nullopt;
   for (const fs::path& part : relative) {
     if (part.empty() || part == "." || part == "..") return std::nullopt;
   }
-  return WithoutTrailingSeparator(output_directory.lexically_normal()) /
-         relative;
+  return WithoutTrailingSeparator(output_directory.lexically_normal()) / relative;
 }
 
 bool ResolvesInside(const fs::path& directory, const fs::path& root) {
   std::error_code error;
   const fs::path resolved = fs::weakly_canonical(directory, error);
   if (error) return true;
-  const fs::path relative =
-      WithoutTrailingSeparator(resolved).lexically_relative(root);
+  const fs::path relative = WithoutTrailingSeparator(resolved).lexically_relative(root);
   return !relative.empty() && *relative.begin() != "..";
 }
 
@@ -150,18 +145,15 @@ MessageArgument NameLines(const std::vector<fs::path>& files) {
 
 }  // namespace
 
-Message CompletionReport(std::int64_t converted_file_count,
-                         const std::vector<fs::path>& skipped_files) {
-  if (skipped_files.empty())
-    return {MessageId::kBatchCompleted, {std::to_string(converted_file_count)}};
-  return {MessageId::kBatchCompletedWithSkipped,
-          {std::to_string(converted_file_count), std::to_string(skipped_files.size()),
-           NameLines(skipped_files)}};
+Message CompletionReport(std::int64_t converted_file_count, const std::vector<fs::path>& skipped_files) {
+  if (skipped_files.empty()) return {MessageId::kBatchCompleted, {std::to_string(converted_file_count)}};
+  return {
+      MessageId::kBatchCompletedWithSkipped,
+      {std::to_string(converted_file_count), std::to_string(skipped_files.size()), NameLines(skipped_files)}};
 }
 
 Message SkippedFilesReport(const std::vector<fs::path>& skipped_files) {
-  return {MessageId::kSkippedFiles,
-          {std::to_string(skipped_files.size()), NameLines(skipped_files)}};
+  return {MessageId::kSkippedFiles, {std::to_string(skipped_files.size()), NameLines(skipped_files)}};
 }
 
 MessageArgument PathArgument(const fs::path& path) {

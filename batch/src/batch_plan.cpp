@@ -18,8 +18,7 @@ constexpr std::size_t kMaxListedDirectories = 10;
 }  // namespace
 
 BatchPlan::BatchPlan(fs::path input_directory, fs::path output_directory)
-    : input_directory_(std::move(input_directory)),
-      output_directory_(std::move(output_directory)) {}
+    : input_directory_(std::move(input_directory)), output_directory_(std::move(output_directory)) {}
 
 BatchItemPlan BatchPlan::PlanItem(const FileMask& mask, bool recursive) {
   FileSearchResult found = SearchFiles(input_directory_, mask, recursive);
@@ -37,8 +36,7 @@ BatchItemPlan BatchPlan::PlanItem(const FileMask& mask, bool recursive) {
 BatchJob BatchPlan::Job(fs::path input) {
   BatchJob job;
   job.input = std::move(input);
-  const std::optional<fs::path> output =
-      MirrorOutputPath(input_directory_, output_directory_, job.input);
+  const std::optional<fs::path> output = MirrorOutputPath(input_directory_, output_directory_, job.input);
   if (!output) {
     job.skipped = SkipReason::kNoOutputPath;
     job.notice = Message{MessageId::kOutputPathOutside, {PathArgument(job.input)}};

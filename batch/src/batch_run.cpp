@@ -63,9 +63,9 @@ void ConvertInOrder(const std::vector<BatchJob>& jobs, unsigned threads, const B
   std::vector<std::optional<Outcome>> outcomes(n);
   std::mutex mutex;
   std::condition_variable done;
-  std::size_t next = 0;           // the next job to take; all below it are taken
-  unsigned working = 0;           // threads still taking jobs
-  bool abandoned = false;         // the reporting side left by an exception
+  std::size_t next = 0;    // the next job to take; all below it are taken
+  unsigned working = 0;    // threads still taking jobs
+  bool abandoned = false;  // the reporting side left by an exception
   const auto worker = [&] {
     for (;;) {
       std::size_t k;
@@ -127,8 +127,10 @@ FileMaskParse ParseItemMask(std::string_view item) { return FileMask::Parse(Mask
 
 std::vector<Message> CountLines(const BatchCounts& counts) {
   std::vector<Message> lines;
-  if (counts.lossy > 0) lines.push_back({MessageId::kFilesWithCharactersLeftOut, {std::to_string(counts.lossy)}});
-  if (counts.refused > 0) lines.push_back({MessageId::kNumberOfRefusedFiles, {std::to_string(counts.refused)}});
+  if (counts.lossy > 0)
+    lines.push_back({MessageId::kFilesWithCharactersLeftOut, {std::to_string(counts.lossy)}});
+  if (counts.refused > 0)
+    lines.push_back({MessageId::kNumberOfRefusedFiles, {std::to_string(counts.refused)}});
   if (counts.failed > 0) lines.push_back({MessageId::kNumberOfFailedFiles, {std::to_string(counts.failed)}});
   if (counts.line_endings_changed > 0)
     lines.push_back({MessageId::kLineEndingsChanged, {std::to_string(counts.line_endings_changed)}});

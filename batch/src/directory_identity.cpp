@@ -14,8 +14,7 @@ namespace trelvane {
 // directory: junctions and links resolve to their target.
 bool VisitedDirectories::Enter(const std::filesystem::path& directory) {
   std::error_code error;
-  const std::filesystem::path resolved =
-      std::filesystem::canonical(directory, error);
+  const std::filesystem::path resolved = std::filesystem::canonical(directory, error);
   if (error) return true;
   return seen_.insert(resolved.native()).second;
 }
@@ -25,9 +24,7 @@ bool VisitedDirectories::Enter(const std::filesystem::path& directory) {
 bool VisitedDirectories::Enter(const std::filesystem::path& directory) {
   struct stat info {};
   if (::stat(directory.c_str(), &info) != 0) return true;
-  return seen_
-      .insert({static_cast<std::uint64_t>(info.st_dev),
-               static_cast<std::uint64_t>(info.st_ino)})
+  return seen_.insert({static_cast<std::uint64_t>(info.st_dev), static_cast<std::uint64_t>(info.st_ino)})
       .second;
 }
 

@@ -29,8 +29,7 @@ class VisitedDirectories {
   };
   struct IdentityHash {
     std::size_t operator()(const Identity& id) const {
-      return std::hash<std::uint64_t>()(id.inode * 0x9E3779B97F4A7C15ull ^
-                                        id.device);
+      return std::hash<std::uint64_t>()(id.inode * 0x9E3779B97F4A7C15ull ^ id.device);
     }
   };
   std::unordered_set<Identity, IdentityHash> seen_;

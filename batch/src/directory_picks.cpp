@@ -16,13 +16,11 @@ std::string EndWithDelimiter(std::string_view text, PathStyle style) {
   return result;
 }
 
-std::optional<InputDirectoryPick> PickInputDirectory(std::string_view chosen,
-                                                     PathStyle style) {
+std::optional<InputDirectoryPick> PickInputDirectory(std::string_view chosen, PathStyle style) {
   if (chosen.empty()) return std::nullopt;
   std::string proposed(chosen);
   proposed += "_out";
-  return InputDirectoryPick{EndWithDelimiter(chosen, style),
-                            EndWithDelimiter(proposed, style)};
+  return InputDirectoryPick{EndWithDelimiter(chosen, style), EndWithDelimiter(proposed, style)};
 }
 
 std::string PickOutputDirectory(std::string_view chosen, PathStyle style) {

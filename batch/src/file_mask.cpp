@@ -13,15 +13,13 @@ constexpr char32_t kRawByteBase = 0x110000;
 
 // Strict UTF-8: no overlong forms, no surrogates, nothing above U+10FFFF.
 // offsets (optional) receives the byte offset of every character.
-void DecodeUtf8(std::string_view text, std::u32string& out,
-                std::vector<std::size_t>* offsets) {
+void DecodeUtf8(std::string_view text, std::u32string& out, std::vector<std::size_t>* offsets) {
   const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
   const std::size_t size = text.size();
   std::size_t i = 0;
   while (i < size) {
     const std::size_t length = Utf8SequenceLength(bytes + i, size - i);
-    out.push_back(length == 0 ? kRawByteBase + bytes[i]
-                              : Utf8CodePoint(bytes + i, length));
+    out.push_back(length == 0 ? kRawByteBase + bytes[i] : Utf8CodePoint(bytes + i, length));
     if (offsets != nullptr) offsets->push_back(i);
     i += length == 0 ? 1 : length;
   }
@@ -44,12 +42,10 @@ void DecodeUtf16(std::wstring_view text, std::u32string& out) {
 }
 
 // The overload for the platform's native character type is the one used.
-[[maybe_unused]] void DecodeNativeText(std::string_view text,
-                                       std::u32string& out) {
+[[maybe_unused]] void DecodeNativeText(std::string_view text, std::u32string& out) {
   DecodeUtf8(text, out, nullptr);
 }
-[[maybe_unused]] void DecodeNativeText(std::wstring_view text,
-                                       std::u32string& out) {
+[[maybe_unused]] void DecodeNativeText(std::wstring_view text, std::u32string& out) {
   DecodeUtf16(text, out);
 }
 
@@ -70,8 +66,7 @@ char32_t Fold(char32_t c) {
   if (c <= 0xDE) return c == 0xD7 ? c : c + 32;
   if (c < 0x100 || c > 0x17E) return c;
   if (c == 0x178) return 0xFF;
-  const bool even_upper =
-      (c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
+  const bool even_upper = (c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177);
   const bool odd_upper = (c >= 0x139 && c <= 0x148) || (c >= 0x179);
   if (even_upper && c % 2 == 0) return c + 1;
   if (odd_upper && c % 2 == 1) return c + 1;
@@ -103,8 +98,7 @@ FileMaskParse FileMask::Parse(std::string_view mask) {
   if (end >= 2 && chars[end - 2] == '.' && chars[end - 1] == '*') {
     compiled.ending_ = Ending::kAnyExtension;
     end -= 2;
-  } else if (end >= 1 && chars[end - 1] == '.' &&
-             (end == 1 || chars[end - 2] != '.')) {
+  } else if (end >= 1 && chars[end - 1] == '.' && (end == 1 || chars[end - 2] != '.')) {
     compiled.ending_ = Ending::kNoExtension;
     end -= 1;
   }
@@ -113,8 +107,7 @@ FileMaskParse FileMask::Parse(std::string_view mask) {
     const char32_t c = chars[i];
     if (c == '*') {
       // A run of stars is one star; it keeps the matcher's backtracking short.
-      if (compiled.tokens_.empty() ||
-          compiled.tokens_.back().kind != TokenKind::kAnyRun) {
+      if (compiled.tokens_.empty() || compiled.tokens_.back().kind != TokenKind::kAnyRun) {
         compiled.tokens_.push_back({TokenKind::kAnyRun, 0, 0});
       }
     } else if (c == '?') {

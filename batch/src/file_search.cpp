@@ -8,8 +8,7 @@ namespace trelvane {
 
 namespace fs = std::filesystem;
 
-FileSearchResult SearchFiles(const fs::path& directory, const FileMask& mask,
-                             bool recurse) {
+FileSearchResult SearchFiles(const fs::path& directory, const FileMask& mask, bool recurse) {
   FileSearchResult result;
   VisitedDirectories visited;
   // Depth-first with an explicit stack (no recursion depth limit): the next
@@ -27,8 +26,7 @@ FileSearchResult SearchFiles(const fs::path& directory, const FileMask& mask,
     subdirectories.clear();
     std::error_code error;
     fs::directory_iterator it(current, error);
-    for (const fs::directory_iterator end; !error && it != end;
-         it.increment(error)) {
+    for (const fs::directory_iterator end; !error && it != end; it.increment(error)) {
       const fs::directory_entry& entry = *it;
       std::error_code type_error;  // a dangling or looping link: skip it
       if (entry.is_regular_file(type_error)) {

@@ -31,8 +31,8 @@ struct VectorSink final : trelvane::ByteSink {
 
 // Seconds for `rounds` conversions of the buffer; -1 when this CPU cannot
 // run the kernel.
-extern "C" double TIME_FN(const std::uint8_t* data, std::size_t size, int from, int to,
-                          const char* kernel, int rounds) {
+extern "C" double TIME_FN(const std::uint8_t* data, std::size_t size, int from, int to, const char* kernel,
+                          int rounds) {
   if (!trelvane::UseKernel(kernel)) return -1;
   CountingSink sink;
   const auto start = std::chrono::steady_clock::now();

@@ -78,8 +78,7 @@ IniDocument::IniDocument(std::string_view text) {
   }
 }
 
-std::optional<IniDocument::Location> IniDocument::Find(std::string_view section,
-                                                         std::string_view key) const {
+std::optional<IniDocument::Location> IniDocument::Find(std::string_view section, std::string_view key) const {
   bool in_section = false;
   for (std::size_t i = 0; i < lines_.size(); ++i) {
     const std::string_view line = lines_[i].text;

@@ -51,7 +51,8 @@ TEST(AboutPage, TheQtVersionFollowsTheBuildLineUntranslated) {
   AboutFacts facts = Facts();
   facts.qt_version = QStringLiteral("6.4.2");
   EXPECT_EQ(AboutLines(facts)[21],
-            QStringLiteral("Trelvane compiled for Windows 64-bit, compilation date: 2025/11/05, time: 09:05, Qt 6.4.2"));
+            QStringLiteral(
+                "Trelvane compiled for Windows 64-bit, compilation date: 2025/11/05, time: 09:05, Qt 6.4.2"));
 }
 
 TEST(AboutPage, VersionAndTimeEdges) {

@@ -8,8 +8,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
-#include <QScrollBar>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabBar>
@@ -47,8 +47,8 @@ std::optional<CaptionPlace> PlaceOfCaption(const QWidget& control) {
     option.initFrom(button);
     option.text = button->text();
     const bool box = qobject_cast<const QCheckBox*>(button) != nullptr;
-    const QRect room =
-        control.style()->subElementRect(box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, button);
+    const QRect room = control.style()->subElementRect(
+        box ? QStyle::SE_CheckBoxContents : QStyle::SE_PushButtonContents, &option, button);
     return place(button->text(), box ? Qt::AlignLeft | Qt::AlignVCenter : Qt::AlignCenter, room);
   }
   return std::nullopt;
@@ -92,22 +92,25 @@ TEST_P(CaptionsTest, EveryCaptionIsShownWholeAndNothingOverlaps) {
     QWidget& page = Find<QWidget>(*window, page_name);
     pages.setCurrentWidget(&page);
     for (QWidget* control : page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
-      EXPECT_TRUE(page.rect().contains(control->geometry())) << control->objectName().toStdString() << " lies on its page";
+      EXPECT_TRUE(page.rect().contains(control->geometry()))
+          << control->objectName().toStdString() << " lies on its page";
     }
     for (const QList<QWidget*>& siblings : {page.findChildren<QWidget*>(Qt::FindDirectChildrenOnly),
-                                             window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)}) {
+                                            window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)}) {
       for (QWidget* control : siblings) {
         SCOPED_TRACE(control->objectName().toStdString());
         const std::optional<CaptionPlace> caption = PlaceOfCaption(*control);
         // Fields, lists and boxes keep clear of each other; captions keep
         // their text clear of everything else.
-        const QRect taken = caption && !qobject_cast<QPushButton*>(control) ? caption->text : control->geometry();
+        const QRect taken =
+            caption && !qobject_cast<QPushButton*>(control) ? caption->text : control->geometry();
         if (caption) {
           EXPECT_TRUE(caption->fits) << WithoutMnemonic(control->property("text").toString()).toStdString();
         }
         for (QWidget* other : siblings) {
           if (other == control || (!caption && PlaceOfCaption(*other))) continue;
-          EXPECT_FALSE(taken.intersects(other->geometry())) << "overlaps " << other->objectName().toStdString();
+          EXPECT_FALSE(taken.intersects(other->geometry()))
+              << "overlaps " << other->objectName().toStdString();
         }
       }
     }
@@ -128,7 +131,8 @@ TEST_P(CaptionsTest, EveryCaptionHasAMnemonicOfItsOwnOnItsTab) {
       const QChar letter = MnemonicOf(caption);
       EXPECT_TRUE(letter.isLetter() && letter.unicode() < 128)
           << caption.toStdString() << ": a letter every keyboard layout has";
-      EXPECT_FALSE(taken.contains(letter)) << caption.toStdString() << " and " << taken.value(letter).toStdString();
+      EXPECT_FALSE(taken.contains(letter))
+          << caption.toStdString() << " and " << taken.value(letter).toStdString();
       taken.insert(letter, caption);
       EXPECT_EQ(control->accessibleName(), WithoutMnemonic(caption));
     }
@@ -170,7 +174,8 @@ TEST_P(CaptionsTest, TheResultsBoxShowsAConversionReportWithoutScrolling) {
   // Completed, converted files, files with characters lost.
   const QString out = root_.path() + QStringLiteral("/out");
   ASSERT_TRUE(QDir().mkpath(out));
-  Find<QTabWidget>(*window, "TrelvanePageControl").setCurrentWidget(&Find<QWidget>(*window, "TabSheetBatchConvert"));
+  Find<QTabWidget>(*window, "TrelvanePageControl")
+      .setCurrentWidget(&Find<QWidget>(*window, "TabSheetBatchConvert"));
   Find<QLineEdit>(*window, "InputDirectoryNameEdit").setText(in);
   Find<QLineEdit>(*window, "OutputDirectoryNameEdit").setText(out);
   Find<QPushButton>(*window, "StartBatchConversionButton").click();

@@ -12,12 +12,13 @@ TEST(Centring, DialogOverForm) {
   };
   const Row rows[] = {
       {100, 50, 948, 608, 301, 120, {423, 294}},
-      {10, 0, 300, 100, 305, 100, {8, 0}},      // wider than the form: -5 div 2 = -2
+      {10, 0, 300, 100, 305, 100, {8, 0}},           // wider than the form: -5 div 2 = -2
       {-500, -40, 948, 608, 301, 120, {-177, 204}},  // form partly off the screen
-      {0, 0, 100, 100, 101, 103, {0, -1}},     // truncation toward zero on both axes
+      {0, 0, 100, 100, 101, 103, {0, -1}},           // truncation toward zero on both axes
   };
   for (const Row& r : rows) {
-    EXPECT_EQ(CentredOverForm(r.form_left, r.form_top, r.form_width, r.form_height, r.dialog_width, r.dialog_height),
+    EXPECT_EQ(CentredOverForm(r.form_left, r.form_top, r.form_width, r.form_height, r.dialog_width,
+                              r.dialog_height),
               r.expected)
         << r.form_left << "," << r.form_top;
   }

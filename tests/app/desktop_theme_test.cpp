@@ -9,8 +9,8 @@
 #include <QFileDialog>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
@@ -51,7 +51,8 @@ std::map<QString, QString> DialogTexts(QWidget& dialog) {
     if (label->isVisible() && !label->text().isEmpty()) texts[label->objectName()] = label->text();
   int button_number = 0;
   for (const QAbstractButton* button : dialog.findChildren<QAbstractButton*>())
-    if (button->isVisible() && !button->text().isEmpty()) texts[QStringLiteral("button%1").arg(button_number++)] = button->text();
+    if (button->isVisible() && !button->text().isEmpty())
+      texts[QStringLiteral("button%1").arg(button_number++)] = button->text();
   for (const QTreeView* view : dialog.findChildren<QTreeView*>()) {
     const QHeaderView* header = view->header();
     if (!view->isVisible() || header->isHidden()) continue;
@@ -116,7 +117,8 @@ class DesktopThemeTest : public WindowTest {
       }
       return false;
     });
-    seen.chosen = QtPlatform().ChooseFileToSave(&form, WindowText(MessageId::kTextFiles) + QStringLiteral("|*.txt"));
+    seen.chosen =
+        QtPlatform().ChooseFileToSave(&form, WindowText(MessageId::kTextFiles) + QStringLiteral("|*.txt"));
     return seen;
   }
 };

@@ -172,18 +172,20 @@ TEST_F(LayoutTest, TabOrderIsReadingOrder) {
   const QStringList reading_order = {
       QStringLiteral("TrelvanePageControl"),
       // Single file
-      QStringLiteral("InputFileNameEdit"), QStringLiteral("OutputFileNameEdit"), QStringLiteral("OutputFileComboBox"),
-      QStringLiteral("LineEndingsComboBox"), QStringLiteral("OpenOutputFileCheckBox"), QStringLiteral("AllCharactersCheckBox"),
-      QStringLiteral("OpenInputFileButton"),
-      QStringLiteral("ConvertSingleFileButton"), QStringLiteral("OpenOutputFileButton"),
+      QStringLiteral("InputFileNameEdit"), QStringLiteral("OutputFileNameEdit"),
+      QStringLiteral("OutputFileComboBox"), QStringLiteral("LineEndingsComboBox"),
+      QStringLiteral("OpenOutputFileCheckBox"), QStringLiteral("AllCharactersCheckBox"),
+      QStringLiteral("OpenInputFileButton"), QStringLiteral("ConvertSingleFileButton"),
+      QStringLiteral("OpenOutputFileButton"),
       // Batch convert
       QStringLiteral("InputDirectoryNameEdit"), QStringLiteral("OutputDirectoryNameEdit"),
       QStringLiteral("IncludeSubdirectoriesCheckBox"), QStringLiteral("FileExtensionsEdit"),
       QStringLiteral("StopBatchConversionButton"), QStringLiteral("StartBatchConversionButton"),
       QStringLiteral("OpenInputDirectoryButton"), QStringLiteral("OpenOutputDirectoryButton"),
       // About, then the controls below the pages
-      QStringLiteral("AboutMemo"), QStringLiteral("InputFileFormatComboBox"), QStringLiteral("OutputFileFormatComboBox"),
-      QStringLiteral("OutputMemo"), QStringLiteral("ResultsMemo")};
+      QStringLiteral("AboutMemo"), QStringLiteral("InputFileFormatComboBox"),
+      QStringLiteral("OutputFileFormatComboBox"), QStringLiteral("OutputMemo"),
+      QStringLiteral("ResultsMemo")};
   auto window = OpenWindow();
   // One walk round the focus chain meets every control in nominal order:
   // no control sits in a loop of its own that Tab can never leave.

@@ -51,9 +51,11 @@ std::map<QString, QString> VisibleTexts(TTrelvaneForm& window) {
       if (!button->text().isEmpty()) texts[name + QStringLiteral(".text")] = button->text();
     }
     if (auto* list = qobject_cast<QComboBox*>(control)) {
-      for (int i = 0; i < list->count(); ++i) texts[name + QStringLiteral(".item%1").arg(i)] = list->itemText(i);
+      for (int i = 0; i < list->count(); ++i)
+        texts[name + QStringLiteral(".item%1").arg(i)] = list->itemText(i);
     }
-    if (!control->accessibleName().isEmpty()) texts[name + QStringLiteral(".name")] = control->accessibleName();
+    if (!control->accessibleName().isEmpty())
+      texts[name + QStringLiteral(".name")] = control->accessibleName();
     if (!control->accessibleDescription().isEmpty())
       texts[name + QStringLiteral(".description")] = control->accessibleDescription();
   }
@@ -91,8 +93,8 @@ TEST_F(LithuanianWindowTest, NoTextIsLeftInEnglish) {
   auto window = OpenWindow();
   const std::map<QString, QString> lithuanian = VisibleTexts(*window);
   // Names and numbers that Lithuanian writes as English does.
-  const QStringList same = {QStringLiteral("ASCII"), QStringLiteral("UTF-8"), QStringLiteral("0 %"),
-                            QStringLiteral("Trelvane"), QStringLiteral("LF"), QStringLiteral("CR LF")};
+  const QStringList same = {QStringLiteral("ASCII"),    QStringLiteral("UTF-8"), QStringLiteral("0 %"),
+                            QStringLiteral("Trelvane"), QStringLiteral("LF"),    QStringLiteral("CR LF")};
   ASSERT_EQ(lithuanian.size(), english.size());
   for (const auto& [key, text] : english) {
     SCOPED_TRACE(key.toStdString());
@@ -115,17 +117,21 @@ TEST_F(LithuanianWindowTest, CaptionsListsAndAboutPageReadAsExpected) {
   auto window = OpenWindow();
   EXPECT_EQ(Find<QLabel>(*window, "InputFileNameLabel").text(), QStringLiteral("Įvesties &failo vardas"));
   EXPECT_EQ(Find<QPushButton>(*window, "ConvertSingleFileButton").text(), QStringLiteral("&Konvertuoti"));
-  EXPECT_EQ(Find<QPushButton>(*window, "StartBatchConversionButton").text(), QStringLiteral("P&radėti konvertavimą"));
+  EXPECT_EQ(Find<QPushButton>(*window, "StartBatchConversionButton").text(),
+            QStringLiteral("P&radėti konvertavimą"));
   EXPECT_EQ(Find<QLabel>(*window, "InputFileFormatLabel").text(), QStringLiteral("Įvesties failo ko&duotė"));
   EXPECT_EQ(Find<QLabel>(*window, "LineEndingsLabel").text(), QStringLiteral("&Eilučių pabaigos"));
   EXPECT_EQ(Find<QComboBox>(*window, "LineEndingsComboBox").itemText(0), QStringLiteral("Nekeisti"));
   EXPECT_EQ(Find<QLabel>(*window, "FileExtensionsLabel").text(),
             QStringLiteral("Konvertuojamų failų p&lėtiniai (pavyzdžiui: txt;c;h; * – bet kuris plėtinys)"));
-  EXPECT_EQ(Find<QComboBox>(*window, "LineEndingsComboBox").accessibleName(), QStringLiteral("Eilučių pabaigos"));
+  EXPECT_EQ(Find<QComboBox>(*window, "LineEndingsComboBox").accessibleName(),
+            QStringLiteral("Eilučių pabaigos"));
   // A screen reader hears the caption without the mnemonic marker.
-  EXPECT_EQ(Find<QLineEdit>(*window, "InputFileNameEdit").accessibleName(), QStringLiteral("Įvesties failo vardas"));
+  EXPECT_EQ(Find<QLineEdit>(*window, "InputFileNameEdit").accessibleName(),
+            QStringLiteral("Įvesties failo vardas"));
   EXPECT_EQ(Find<QPlainTextEdit>(*window, "ResultsMemo").accessibleName(), QStringLiteral("Rezultatai"));
-  EXPECT_EQ(Find<QPlainTextEdit>(*window, "OutputMemo").accessibleName(), QStringLiteral("Konvertuotas tekstas"));
+  EXPECT_EQ(Find<QPlainTextEdit>(*window, "OutputMemo").accessibleName(),
+            QStringLiteral("Konvertuotas tekstas"));
 
   auto& input = Find<QComboBox>(*window, "InputFileFormatComboBox");
   // Lithuanian puts no space before a semicolon.
@@ -138,10 +144,13 @@ TEST_F(LithuanianWindowTest, CaptionsListsAndAboutPageReadAsExpected) {
   ASSERT_EQ(about.size(), 25);
   EXPECT_EQ(about[8], QStringLiteral("„Trelvane“ konvertuoja šias koduotes:"));
   // The system and its bits apart, the date as Lithuanian writes it.
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^„Trelvane“ sukompiliuota \\S+ \\(\\d+ bitų\\) sistemai, "
-                                                "kompiliavimo data: \\d{4}-\\d\\d-\\d\\d, laikas: \\d\\d:\\d\\d, Qt \\d+\\.\\d+\\.\\d+$"))
-                  .match(about[21])
-                  .hasMatch())
+  EXPECT_TRUE(
+      QRegularExpression(
+          QStringLiteral(
+              "^„Trelvane“ sukompiliuota \\S+ \\(\\d+ bitų\\) sistemai, "
+              "kompiliavimo data: \\d{4}-\\d\\d-\\d\\d, laikas: \\d\\d:\\d\\d, Qt \\d+\\.\\d+\\.\\d+$"))
+          .match(about[21])
+          .hasMatch())
       << about[21].toStdString();
   EXPECT_EQ(about[23], QStringLiteral("Nustatymų failo vieta:"));
 }
@@ -197,7 +206,8 @@ TEST_F(LithuanianWindowTest, TheTextBoxMenusAreLithuanian) {
     EXPECT_TRUE(InstallLithuanian());
     ASSERT_EQ(lithuanian.size(), english.size());
     EXPECT_FALSE(lithuanian.isEmpty());
-    for (qsizetype i = 0; i < english.size(); ++i) EXPECT_NE(lithuanian[i], english[i]) << english[i].toStdString();
+    for (qsizetype i = 0; i < english.size(); ++i)
+      EXPECT_NE(lithuanian[i], english[i]) << english[i].toStdString();
     EXPECT_TRUE(lithuanian.contains(QStringLiteral("&Kopijuoti"))) << lithuanian.join(u'|').toStdString();
     EXPECT_TRUE(lithuanian.contains(QStringLiteral("Pažymėti viską"))) << lithuanian.join(u'|').toStdString();
   }
@@ -205,9 +215,9 @@ TEST_F(LithuanianWindowTest, TheTextBoxMenusAreLithuanian) {
   auto& results = Find<QPlainTextEdit>(*window, "ResultsMemo");
   results.setReadOnly(false);
   EXPECT_EQ(MenuItems(results),
-            (QStringList{QStringLiteral("&Atšaukti"), QStringLiteral("&Grąžinti"), QStringLiteral("Iški&rpti"),
-                         QStringLiteral("&Kopijuoti"), QStringLiteral("Į&dėti"), QStringLiteral("Pašalinti"),
-                         QStringLiteral("Pažymėti viską")}));
+            (QStringList{QStringLiteral("&Atšaukti"), QStringLiteral("&Grąžinti"),
+                         QStringLiteral("Iški&rpti"), QStringLiteral("&Kopijuoti"), QStringLiteral("Į&dėti"),
+                         QStringLiteral("Pašalinti"), QStringLiteral("Pažymėti viską")}));
 }
 
 // The menus' shortcuts name the keys as Lithuanian keyboards print them.
@@ -243,11 +253,13 @@ TEST_F(LithuanianWindowTest, TheProgramsCatalogueAloneCoversButtonsAndMenus) {
   names.sort();
   QCoreApplication::removeTranslator(&own);
   EXPECT_TRUE(InstallLithuanian());
-  EXPECT_EQ(menu, (QStringList{QStringLiteral("&Atšaukti"), QStringLiteral("&Grąžinti"), QStringLiteral("Iški&rpti"),
-                               QStringLiteral("&Kopijuoti"), QStringLiteral("Į&dėti"), QStringLiteral("Pašalinti"),
-                               QStringLiteral("Pažymėti viską")}));
-  EXPECT_EQ(names, (QStringList{QStringLiteral("Atsisakyti"), QStringLiteral("Atverti"), QStringLiteral("Gerai"),
-                                QStringLiteral("Ne"), QStringLiteral("Taip"), QStringLiteral("Įrašyti")}));
+  EXPECT_EQ(menu,
+            (QStringList{QStringLiteral("&Atšaukti"), QStringLiteral("&Grąžinti"),
+                         QStringLiteral("Iški&rpti"), QStringLiteral("&Kopijuoti"), QStringLiteral("Į&dėti"),
+                         QStringLiteral("Pašalinti"), QStringLiteral("Pažymėti viską")}));
+  EXPECT_EQ(names,
+            (QStringList{QStringLiteral("Atsisakyti"), QStringLiteral("Atverti"), QStringLiteral("Gerai"),
+                         QStringLiteral("Ne"), QStringLiteral("Taip"), QStringLiteral("Įrašyti")}));
 }
 
 // The file dialogs' "Type" column names a folder in Lithuanian.
@@ -304,7 +316,9 @@ TEST_F(LithuanianWindowTest, TheRealMessageBoxIsLithuanian) {
   EXPECT_EQ(WithoutMnemonic(button), QStringLiteral("Gerai"));
 }
 
-QString Utf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+QString Utf8(std::string_view text) {
+  return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 
 // Every message of the Qt-free code is translated, with the values that
 // fill it kept as they are; so is every charset's item text.
@@ -316,7 +330,8 @@ TEST(LithuanianWindowTexts, EveryMessageIsTranslatedWithItsValues) {
     SCOPED_TRACE(std::string(source));
     Message message{id, {}};
     for (int n = 1; n <= static_cast<int>(values.size()); ++n)
-      if (source.find('%' + std::to_string(n)) != std::string_view::npos) message.arguments.push_back(values[n - 1]);
+      if (source.find('%' + std::to_string(n)) != std::string_view::npos)
+        message.arguments.push_back(values[n - 1]);
     const QString english = Utf8(EnglishMessage(message));
     const QString translated = WindowText(message);
     if (id == MessageId::kProgressNone) {
@@ -372,7 +387,8 @@ TEST(LithuanianWindowTexts, AnUnprintablePathIsSaidInLithuanian) {
   MessageArgument path;
   path.pieces.push_back({"(unprintable path)", {}, true});
   const Message message{MessageId::kInputDirectoryMissing, {path}};
-  EXPECT_EQ(WindowText(message), QStringLiteral("Klaida: nėra įvesties aplanko:\r\n(kelio negalima parodyti)"));
+  EXPECT_EQ(WindowText(message),
+            QStringLiteral("Klaida: nėra įvesties aplanko:\r\n(kelio negalima parodyti)"));
   EXPECT_EQ(EnglishMessage(message), "Error: input directory\r\n(unprintable path)\r\ndoes not exist");
 }
 
@@ -389,9 +405,14 @@ TEST(Locale, TheFirstSetVariableDecides) {
     bool lithuanian;
   };
   const Case cases[] = {
-      {"", "", "lt_LT.UTF-8", true},       {"", "lt_LT", "en_US.UTF-8", true}, {"C", "lt_LT", "lt_LT", false},
-      {"lt_LT.UTF-8", "", "en_GB", true},  {"", "", "", false},                {"", "", "C.UTF-8", false},
-      {"", "", "lv_LV.UTF-8", false},      {"", "", "lt", true},
+      {"", "", "lt_LT.UTF-8", true},
+      {"", "lt_LT", "en_US.UTF-8", true},
+      {"C", "lt_LT", "lt_LT", false},
+      {"lt_LT.UTF-8", "", "en_GB", true},
+      {"", "", "", false},
+      {"", "", "C.UTF-8", false},
+      {"", "", "lv_LV.UTF-8", false},
+      {"", "", "lt", true},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(AsksForLithuanian(c.lc_all, c.lc_messages, c.lang), c.lithuanian)

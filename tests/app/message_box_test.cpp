@@ -53,8 +53,9 @@ TEST(MessageBox, RealBoxIsCentredOverTheFormStaysOnTopAndBreaksLines) {
   QtPlatform platform;
   SeenBox seen;
   InspectNextBox(seen);
-  const int result = platform.ShowMessage(QStringLiteral("Input file does not exist.\r\nPlease select another input file."),
-                                          MessageType::kInformation, QMessageBox::Ok, &form);
+  const int result =
+      platform.ShowMessage(QStringLiteral("Input file does not exist.\r\nPlease select another input file."),
+                           MessageType::kInformation, QMessageBox::Ok, &form);
   ASSERT_TRUE(seen.seen);
   EXPECT_EQ(result, QMessageBox::Ok);
   EXPECT_EQ(seen.title, QStringLiteral("Information"));
@@ -90,7 +91,8 @@ TEST(MessageBox, CaptionsAreTheStandardOnes) {
 }
 
 TEST(MessageBox, DialogFiltersBecomeQtNameFilters) {
-  const QString open_filter = QStringLiteral("All files (*.*)|*.*|Text files (*.txt)|*.txt|XML files (*.xml)|*.xml");
+  const QString open_filter =
+      QStringLiteral("All files (*.*)|*.*|Text files (*.txt)|*.txt|XML files (*.xml)|*.xml");
   EXPECT_EQ(QtNameFilters(open_filter, PathStyle::kPosix),
             QStringLiteral("All files (*);;Text files (*.txt);;XML files (*.xml)"));
   EXPECT_EQ(QtNameFilters(open_filter, PathStyle::kWindows),

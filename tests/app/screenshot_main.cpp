@@ -65,7 +65,8 @@ bool Save(QWidget& window, const QString& folder, const char* name) {
 // A price list in UTF-8: the letters convert, the typographic quotes, the
 // euro signs and the é have no place by the letter rules.
 const QByteArray kPriceList =
-    "\xE2\x80\x9E\xC4\x84\xC5\xBEuolyno\xE2\x80\x9C kavin\xC4\x97: juoda kava \xE2\x80\x93 3,50 \xE2\x82\xAC,\r\n"
+    "\xE2\x80\x9E\xC4\x84\xC5\xBEuolyno\xE2\x80\x9C kavin\xC4\x97: juoda kava \xE2\x80\x93 3,50 "
+    "\xE2\x82\xAC,\r\n"
     "caf\xC3\xA9 au lait \xE2\x80\x93 4,20 \xE2\x82\xAC.\r\n";
 
 }  // namespace
@@ -115,7 +116,8 @@ int main(int argc, char* argv[]) {
   if (!WriteFile(prices, kPriceList)) return 1;
   auto* input_charsets = window.findChild<QComboBox*>(QStringLiteral("InputFileFormatComboBox"));
   input_charsets->setCurrentIndex(input_charsets->count() - 1);
-  window.findChild<QComboBox*>(QStringLiteral("OutputFileFormatComboBox"))->setCurrentIndex(trelvane::kWindows1257);
+  window.findChild<QComboBox*>(QStringLiteral("OutputFileFormatComboBox"))
+      ->setCurrentIndex(trelvane::kWindows1257);
   platform.open_file_answers.push_back(prices);
   open_input->click();
   convert->click();

@@ -23,8 +23,8 @@ int FirstButton(QMessageBox::StandardButtons buttons) {
 
 }  // namespace
 
-int ScriptedPlatform::ShowMessage(const QString& text, MessageType type,
-                                  QMessageBox::StandardButtons buttons, QWidget* form) {
+int ScriptedPlatform::ShowMessage(const QString& text, MessageType type, QMessageBox::StandardButtons buttons,
+                                  QWidget* form) {
   messages.push_back({text, type, buttons, form});
   return FirstButton(buttons);
 }

@@ -44,8 +44,11 @@ void TypeExtensions(QWidget& w, const QString& text) {
 
 TEST_F(SettingsTest, ClosingWritesOnlyWhatDiffersFromTheFile) {
   const RoundTrip cases[] = {
-      {"output changed, no file yet", {}, [](QWidget& w) { SelectOutput(w, kUtf8); },
-       NewLines("[Trelvane]\noutput_charset_select=7\n"), SaveOutcome::kWritten},
+      {"output changed, no file yet",
+       {},
+       [](QWidget& w) { SelectOutput(w, kUtf8); },
+       NewLines("[Trelvane]\noutput_charset_select=7\n"),
+       SaveOutcome::kWritten},
       {"stored default left as it is", "[Trelvane]\noutput_charset_select = 6\n", [](QWidget&) {},
        "[Trelvane]\noutput_charset_select = 6\n", SaveOutcome::kNothingChanged},
       {"back to the default is written", "[Trelvane]\noutput_charset_select=7\n",
@@ -62,23 +65,29 @@ TEST_F(SettingsTest, ClosingWritesOnlyWhatDiffersFromTheFile) {
        },
        "[Trelvane]\ninput_charset_select=abc\n", SaveOutcome::kNothingChanged},
       {"extensions compared with case", "[Trelvane]\nfile_extensions=txt;xml\n",
-       [](QWidget& w) { TypeExtensions(w, QStringLiteral("TXT;XML")); }, "[Trelvane]\nfile_extensions=TXT;XML\n",
-       SaveOutcome::kWritten},
+       [](QWidget& w) { TypeExtensions(w, QStringLiteral("TXT;XML")); },
+       "[Trelvane]\nfile_extensions=TXT;XML\n", SaveOutcome::kWritten},
       {"same extensions typed again", "[Trelvane]\nfile_extensions=txt;xml\n",
-       [](QWidget& w) { TypeExtensions(w, QStringLiteral("txt;xml")); }, "[Trelvane]\nfile_extensions=txt;xml\n",
-       SaveOutcome::kNothingChanged},
+       [](QWidget& w) { TypeExtensions(w, QStringLiteral("txt;xml")); },
+       "[Trelvane]\nfile_extensions=txt;xml\n", SaveOutcome::kNothingChanged},
       {"quoted value read without its quotes", "[Trelvane]\nfile_extensions=\"txt;h\"\n",
        [](QWidget& w) {
-         EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("FileExtensionsEdit"))->text(), QStringLiteral("txt;h"));
+         EXPECT_EQ(w.findChild<QLineEdit*>(QStringLiteral("FileExtensionsEdit"))->text(),
+                   QStringLiteral("txt;h"));
        },
        "[Trelvane]\nfile_extensions=\"txt;h\"\n", SaveOutcome::kNothingChanged},
-      {"blanks at the ends survive in quotes", {}, [](QWidget& w) { TypeExtensions(w, QStringLiteral(" txt ")); },
-       NewLines("[Trelvane]\nfile_extensions=\" txt \"\n"), SaveOutcome::kWritten},
+      {"blanks at the ends survive in quotes",
+       {},
+       [](QWidget& w) { TypeExtensions(w, QStringLiteral(" txt ")); },
+       NewLines("[Trelvane]\nfile_extensions=\" txt \"\n"),
+       SaveOutcome::kWritten},
       {"bytes that are no UTF-8 stay as they are", "[Trelvane]\nfile_extensions=t\xFFt\n", [](QWidget&) {},
        "[Trelvane]\nfile_extensions=t\xFFt\n", SaveOutcome::kNothingChanged},
-      {"non-ASCII extensions as UTF-8", {},
+      {"non-ASCII extensions as UTF-8",
+       {},
        [](QWidget& w) { TypeExtensions(w, QStringLiteral("t\u0161t;\u017E")); },
-       NewLines("[Trelvane]\nfile_extensions=t\xC5\xA1t;\xC5\xBE\n"), SaveOutcome::kWritten},
+       NewLines("[Trelvane]\nfile_extensions=t\xC5\xA1t;\xC5\xBE\n"),
+       SaveOutcome::kWritten},
       {"names matched without case, everything else kept",
        "\xEF\xBB\xBF; kept comment\r\n[Other]\r\nkey = value\r\nnot a key line\r\n\r\n"
        "[TRELVANE]\r\nOutput_Charset_Select = 3 \r\n; about the next section\r\n\r\n[Last]\r\nx=1\r\n; end",
@@ -87,27 +96,34 @@ TEST_F(SettingsTest, ClosingWritesOnlyWhatDiffersFromTheFile) {
          w.findChild<QCheckBox*>(QStringLiteral("IncludeSubdirectoriesCheckBox"))->setChecked(true);
        },
        "\xEF\xBB\xBF; kept comment\r\n[Other]\r\nkey = value\r\nnot a key line\r\n\r\n"
-       "[TRELVANE]\r\nOutput_Charset_Select = 7 \r\ninclude_subdirectories=1\r\n; about the next section\r\n\r\n"
+       "[TRELVANE]\r\nOutput_Charset_Select = 7 \r\ninclude_subdirectories=1\r\n; about the next "
+       "section\r\n\r\n"
        "[Last]\r\nx=1\r\n; end",
        SaveOutcome::kWritten},
-      {"all characters saved under a key of its own", {},
+      {"all characters saved under a key of its own",
+       {},
        [](QWidget& w) { w.findChild<QCheckBox*>(QStringLiteral("AllCharactersCheckBox"))->setChecked(true); },
-       NewLines("[Trelvane]\nconvert_all_characters=1\n"), SaveOutcome::kWritten},
+       NewLines("[Trelvane]\nconvert_all_characters=1\n"),
+       SaveOutcome::kWritten},
       {"a file without that key reads as off", "[Trelvane]\noutput_charset_select=7\n",
        [](QWidget& w) {
          EXPECT_FALSE(w.findChild<QCheckBox*>(QStringLiteral("AllCharactersCheckBox"))->isChecked());
        },
        "[Trelvane]\noutput_charset_select=7\n", SaveOutcome::kNothingChanged},
-      {"line endings saved as their list position", {},
+      {"line endings saved as their list position",
+       {},
        [](QWidget& w) { w.findChild<QComboBox*>(QStringLiteral("LineEndingsComboBox"))->setCurrentIndex(2); },
-       NewLines("[Trelvane]\nline_endings=2\n"), SaveOutcome::kWritten},
+       NewLines("[Trelvane]\nline_endings=2\n"),
+       SaveOutcome::kWritten},
       {"a position the list lacks reads as keep", "[Trelvane]\nline_endings=9\n",
        [](QWidget& w) {
          EXPECT_EQ(w.findChild<QComboBox*>(QStringLiteral("LineEndingsComboBox"))->currentIndex(), 0);
        },
        "[Trelvane]\nline_endings=9\n", SaveOutcome::kNothingChanged},
       {"section added after other sections", "[Other]\na=1",
-       [](QWidget& w) { w.findChild<QCheckBox*>(QStringLiteral("OpenOutputFileCheckBox"))->setChecked(true); },
+       [](QWidget& w) {
+         w.findChild<QCheckBox*>(QStringLiteral("OpenOutputFileCheckBox"))->setChecked(true);
+       },
        "[Other]\na=1\n\n[Trelvane]\nopen_file_after_conversion_select=1\n", SaveOutcome::kWritten},
   };
   for (const RoundTrip& c : cases) {
@@ -119,7 +135,8 @@ TEST_F(SettingsTest, ClosingWritesOnlyWhatDiffersFromTheFile) {
     window->close();
     EXPECT_EQ(window->LastSettingsSave(), c.outcome);
     EXPECT_EQ(ReadFile(UserIni()), c.after);
-    EXPECT_EQ(QDir(SettingsFolder()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("Trelvane.ini")})
+    EXPECT_EQ(QDir(SettingsFolder()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("Trelvane.ini")})
         << "nothing but the settings file is left behind";
   }
 }

@@ -131,7 +131,9 @@ class PipeWatchdog {
     // Drains what the writer sends until the step has ended.
     char buffer[4096];
     while (!wake_.wait_for(lock, std::chrono::milliseconds(10), [this] { return done_; }))
-      if (fd >= 0) while (::read(fd, buffer, sizeof buffer) > 0) {}
+      if (fd >= 0)
+        while (::read(fd, buffer, sizeof buffer) > 0) {
+        }
     if (fd >= 0) ::close(fd);
   }
 
@@ -305,7 +307,8 @@ TEST_F(SingleFileTest, LostCharactersGetOneMoreLineOnlyWhenThereAreAny) {
   EXPECT_TRUE(Results().contains(QStringLiteral("The input looks like UTF-8, not Windows-1257.")));
   // More bytes of this Windows-1257 text are 770 letters; its letter pairs name it.
   const QString quotes = PathOf("quotes.txt");
-  WriteFile(quotes, QByteArray("\x84Labas\x93 \x96 \x80" "5, caf\xE9, \xD0iauli\xF8"));
+  WriteFile(quotes, QByteArray("\x84Labas\x93 \x96 \x80"
+                               "5, caf\xE9, \xD0iauli\xF8"));
   Convert(quotes, quotes + QStringLiteral(".out"), In(kUtf8), kWindows1257);
   EXPECT_TRUE(Results().contains(QStringLiteral("The input looks like Windows-1257, not UTF-8.")));
   EXPECT_TRUE(platform_.messages.empty());
@@ -324,7 +327,12 @@ TEST_F(SingleFileTest, ByteOrderMarkIsSkippedOnlyWhereThereIsOne) {
   const Case cases[] = {
       {"two-letters", QByteArray("ab"), In(kUtf8Bom), kUtf8, QByteArray("ab")},
       {"no-mark", QByteArray("Ąžuolas"), In(kUtf8Bom), kWindows1257, QByteArray("\xC0\xFEuolas")},
-      {"one-mark", QByteArray("\xEF\xBB\xBF" "ab"), In(kUtf8), kUtf8Bom, QByteArray("\xEF\xBB\xBF" "ab")},
+      {"one-mark",
+       QByteArray("\xEF\xBB\xBF"
+                  "ab"),
+       In(kUtf8), kUtf8Bom,
+       QByteArray("\xEF\xBB\xBF"
+                  "ab")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -359,7 +367,9 @@ TEST_F(SingleFileTest, ButtonsAreOffInOrderUnderTheHourglassWhileConverting) {
 // degree sign and the euro sign of Windows-1257 stay, where by default only
 // the letters do.
 TEST_F(SingleFileTest, AllCharactersBoxKeepsEveryCharacter) {
-  WriteFile(PathOf("in.txt"), "10\xB0" "C \x80 \xD0");
+  WriteFile(PathOf("in.txt"),
+            "10\xB0"
+            "C \x80 \xD0");
   EXPECT_FALSE(Get<QCheckBox>("AllCharactersCheckBox").isChecked());
   Convert(PathOf("in.txt"), PathOf("letters.txt"), In(kWindows1257), kUtf8);
   EXPECT_EQ(ReadFile(PathOf("letters.txt")), QByteArray("10C  \xC5\xA0"));
@@ -367,7 +377,8 @@ TEST_F(SingleFileTest, AllCharactersBoxKeepsEveryCharacter) {
   Get<QCheckBox>("AllCharactersCheckBox").setChecked(true);
   EXPECT_TRUE(window_->State().Settings.AllCharacters);
   Convert(PathOf("in.txt"), PathOf("all.txt"), In(kWindows1257), kUtf8);
-  EXPECT_EQ(ReadFile(PathOf("all.txt")), QByteArray("10\xC2\xB0" "C \xE2\x82\xAC \xC5\xA0"));
+  EXPECT_EQ(ReadFile(PathOf("all.txt")), QByteArray("10\xC2\xB0"
+                                                    "C \xE2\x82\xAC \xC5\xA0"));
   EXPECT_EQ(Results(), (QStringList{QStringLiteral("Conversion completed."),
                                     QStringLiteral("Number of replaced letters: 1")}));
   ExpectTabReady();
@@ -402,7 +413,8 @@ TEST_F(SingleFileTest, LineEndingsListRewritesLineEndings) {
   list.setCurrentIndex(0);
   Convert(PathOf("dos.txt"), PathOf("copy.txt"), In(kCp775), kCp775);
   EXPECT_EQ(ReadFile(PathOf("copy.txt")), QByteArray("\xBEiauliai\r\nlaukai\r\n\x1A"));
-  EXPECT_EQ(Results(), QStringList{QStringLiteral("Input and output charsets are the same. Conversion skipped.")});
+  EXPECT_EQ(Results(),
+            QStringList{QStringLiteral("Input and output charsets are the same. Conversion skipped.")});
   ExpectTabReady();
 }
 
@@ -649,7 +661,8 @@ TEST_F(SingleFileTest, AnOutputThatIsNoRegularFileIsRefused) {
     SCOPED_TRACE(output.toStdString());
     platform_.messages.clear();
     Convert(PathOf("in.txt"), output, In(kWindows1257), kUtf8, /*open_output=*/true);
-    EXPECT_EQ(MessageTexts(), QStringList{QStringLiteral("Error: The output is not a regular file:\r\n") + output});
+    EXPECT_EQ(MessageTexts(),
+              QStringList{QStringLiteral("Error: The output is not a regular file:\r\n") + output});
     EXPECT_TRUE(Results().isEmpty());
     EXPECT_TRUE(Preview().isEmpty());
     EXPECT_TRUE(platform_.opened_documents.empty());
@@ -713,8 +726,7 @@ TEST_F(SingleFileTest, InputThatCannotBeReadIsReportedAndTheTabComesBack) {
 }
 
 TEST_F(SingleFileTest, LargeUtf8OutputIsPreviewedOnlyFromItsBeginning) {
-  const QString note =
-      QStringLiteral("[Preview cut: only the beginning of the output file is shown.]");
+  const QString note = QStringLiteral("[Preview cut: only the beginning of the output file is shown.]");
   const QString a_letters = QStringLiteral("a") + QString(39, QChar(0x0105));  // 80 bytes a line in UTF-8
   const qsizetype line_bytes = 80;
   const qsizetype whole_lines = static_cast<qsizetype>(kPreviewByteLimit) / line_bytes;

@@ -1,8 +1,8 @@
 // Start-up of the window (FormCreate), its small change handlers and the
 // naming list, driven as a user would.
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTabWidget>
@@ -36,7 +36,8 @@ TEST_F(StartupTest, WithoutSettingsFileOpensOnDefaults) {
   EXPECT_FALSE(Find<QCheckBox>(w, "OpenOutputFileCheckBox").isChecked());
   EXPECT_FALSE(Find<QCheckBox>(w, "IncludeSubdirectoriesCheckBox").isChecked());
   EXPECT_EQ(Find<QLineEdit>(w, "FileExtensionsEdit").text(), QStringLiteral("txt;xml;c;h"));
-  for (const char* edit : {"InputFileNameEdit", "OutputFileNameEdit", "InputDirectoryNameEdit", "OutputDirectoryNameEdit"})
+  for (const char* edit :
+       {"InputFileNameEdit", "OutputFileNameEdit", "InputDirectoryNameEdit", "OutputDirectoryNameEdit"})
     EXPECT_TRUE(Find<QLineEdit>(w, edit).text().isEmpty()) << edit;
   // The placeholder lines of the stored layout are gone.
   EXPECT_TRUE(MemoLines(Find<QPlainTextEdit>(w, "ResultsMemo")).isEmpty());
@@ -64,8 +65,9 @@ TEST_F(StartupTest, AboutPageHoldsTheBuildAndTheSettingsFile) {
   EXPECT_EQ(lines[0], QStringLiteral("Trelvane v. " TRELVANE_EXPECTED_VERSION));
   EXPECT_EQ(lines, AboutLines(ThisBuildAboutFacts(UserIni())));
   EXPECT_EQ(lines[24], QDir::toNativeSeparators(UserIni()));
-  EXPECT_TRUE(lines[21].contains(QRegularExpression(QStringLiteral(
-      "^Trelvane compiled for \\S+ \\d+-bit, compilation date: \\d{4}/\\d\\d/\\d\\d, time: \\d\\d:\\d\\d, Qt \\d+\\.\\d+\\.\\d+$"))))
+  EXPECT_TRUE(lines[21].contains(QRegularExpression(
+      QStringLiteral("^Trelvane compiled for \\S+ \\d+-bit, compilation date: \\d{4}/\\d\\d/\\d\\d, time: "
+                     "\\d\\d:\\d\\d, Qt \\d+\\.\\d+\\.\\d+$"))))
       << lines[21].toStdString();
 }
 
@@ -92,12 +94,11 @@ TEST_F(StartupTest, EFormFillerSwitchOverridesTheStoredLists) {
   EXPECT_EQ(window->State().Settings.OutputCharset, kUtf8);
 
   window->close();
-  EXPECT_EQ(ReadFile(ExecutableIni()),
-            QByteArray("[Trelvane]\n"
-                       "eFormFiller=1\n"
-                       "input_charset_select=3\n"
-                       "output_charset_select=7\n"
-                       "autofilenaming_charset_select=2\n"));
+  EXPECT_EQ(ReadFile(ExecutableIni()), QByteArray("[Trelvane]\n"
+                                                  "eFormFiller=1\n"
+                                                  "input_charset_select=3\n"
+                                                  "output_charset_select=7\n"
+                                                  "autofilenaming_charset_select=2\n"));
 }
 
 TEST_F(StartupTest, StoredPositionsOutsideTheListsLeaveNoSelection) {
@@ -120,11 +121,10 @@ TEST_F(StartupTest, StoredPositionsOutsideTheListsLeaveNoSelection) {
 
   // Closing saves what the lists show: nothing selected.
   window->close();
-  EXPECT_EQ(ReadFile(UserIni()),
-            QByteArray("[Trelvane]\n"
-                       "input_charset_select=-2\n"
-                       "output_charset_select=-1\n"
-                       "autofilenaming_charset_select=-1\n"));
+  EXPECT_EQ(ReadFile(UserIni()), QByteArray("[Trelvane]\n"
+                                            "input_charset_select=-2\n"
+                                            "output_charset_select=-1\n"
+                                            "autofilenaming_charset_select=-1\n"));
 }
 
 TEST_F(StartupTest, ChangeHandlersCopyTheControlsAndWriteNothing) {

@@ -9,8 +9,8 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QUrl>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -56,7 +56,8 @@ class WindowTest : public ::testing::Test {
   QString ExecutableIni() const { return ExecutableDirectory() + QStringLiteral("/Trelvane.ini"); }
 
   std::unique_ptr<TTrelvaneForm> OpenWindow() {
-    return std::make_unique<TTrelvaneForm>(platform_, SettingsLocation{ExecutableDirectory(), UserDirectory()});
+    return std::make_unique<TTrelvaneForm>(platform_,
+                                           SettingsLocation{ExecutableDirectory(), UserDirectory()});
   }
 
   static void WriteFile(const QString& path, const QByteArray& bytes) {

@@ -49,14 +49,16 @@ TEST_F(WindowsTest, ATrelvaneIniBesideTheProgramIsTheOneUsed) {
             QDir::toNativeSeparators(beside));
   Find<QCheckBox>(window, "IncludeSubdirectoriesCheckBox").setChecked(true);
   window.close();
-  EXPECT_EQ(ReadFile(beside), QByteArray("[Trelvane]\r\noutput_charset_select=7\r\ninclude_subdirectories=1\r\n"));
+  EXPECT_EQ(ReadFile(beside),
+            QByteArray("[Trelvane]\r\noutput_charset_select=7\r\ninclude_subdirectories=1\r\n"));
 }
 
 // Only in a Windows profile made for the test run (the cross build's own
 // Wine prefix says so): this one writes to the user's real folder.
 TEST_F(WindowsTest, WithoutOneTheSettingsGoToLocalAppData) {
   if (qEnvironmentVariable("TRELVANE_THROWAWAY_PROFILE") != QStringLiteral("1"))
-    GTEST_SKIP() << "writes to %LOCALAPPDATA%; run only in a throwaway profile (TRELVANE_THROWAWAY_PROFILE=1)";
+    GTEST_SKIP()
+        << "writes to %LOCALAPPDATA%; run only in a throwaway profile (TRELVANE_THROWAWAY_PROFILE=1)";
   ASSERT_FALSE(QFileInfo::exists(QCoreApplication::applicationDirPath() + QStringLiteral("/Trelvane.ini")));
   const QString expected = LocalAppData() + QStringLiteral("/Mirolta/Trelvane/Trelvane.ini");
   const RemoveAtEnd cleanup{expected};
@@ -78,8 +80,10 @@ TEST_F(WindowsTest, WithoutOneTheSettingsGoToLocalAppData) {
 TEST_F(WindowsTest, QtLooksBesideTheProgramForItsPluginsAndTexts) {
   const QDir program(QCoreApplication::applicationDirPath());
   EXPECT_EQ(QDir(QLibraryInfo::path(QLibraryInfo::PluginsPath)), program);
-  EXPECT_TRUE(QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qt_lt.qm")));
-  EXPECT_TRUE(QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) + QStringLiteral("/platforms/qwindows.dll")));
+  EXPECT_TRUE(
+      QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + QStringLiteral("/qt_lt.qm")));
+  EXPECT_TRUE(QFileInfo::exists(QLibraryInfo::path(QLibraryInfo::PluginsPath) +
+                                QStringLiteral("/platforms/qwindows.dll")));
 }
 
 TEST_F(WindowsTest, PathsAreShownWithBackslashes) {
@@ -90,8 +94,9 @@ TEST_F(WindowsTest, PathsAreShownWithBackslashes) {
   auto& output = Find<QLineEdit>(*window, "OutputFileNameEdit");
 
   // Qt's own paths use '/': a dropped file's, a picked folder's.
-  ASSERT_TRUE(DragAndDrop(*window, {QUrl::fromLocalFile(folder + QStringLiteral("/letter.txt"))}, Qt::CopyAction)
-                  .accepted);
+  ASSERT_TRUE(
+      DragAndDrop(*window, {QUrl::fromLocalFile(folder + QStringLiteral("/letter.txt"))}, Qt::CopyAction)
+          .accepted);
   const QString native_folder = QDir::toNativeSeparators(folder);
   ASSERT_TRUE(native_folder.contains(QLatin1Char('\\')));
   EXPECT_EQ(input.text(), native_folder + QStringLiteral("\\letter.txt"));
@@ -99,13 +104,17 @@ TEST_F(WindowsTest, PathsAreShownWithBackslashes) {
 
   EXPECT_EQ(MemoLines(Find<QPlainTextEdit>(*window, "AboutMemo")).value(kSettingsPathLine),
             QDir::toNativeSeparators(UserIni()));
-  EXPECT_FALSE(MemoLines(Find<QPlainTextEdit>(*window, "AboutMemo")).value(kSettingsPathLine).contains(QLatin1Char('/')));
+  EXPECT_FALSE(MemoLines(Find<QPlainTextEdit>(*window, "AboutMemo"))
+                   .value(kSettingsPathLine)
+                   .contains(QLatin1Char('/')));
 }
 
 TEST_F(WindowsTest, LithuanianNamesConvertThroughTheWindow) {
   // "Šiaulių laiškai" and "Žemaitė – ąčęėįšųūž.txt"
   const QString folder = root_.path() + QStringLiteral("/\u0160iauli\u0173 lai\u0161kai");
-  const QString input = folder + QStringLiteral("/\u017Demait\u0117 \u2013 \u0105\u010D\u0119\u0117\u012F\u0161\u0173\u016B\u017E.txt");
+  const QString input =
+      folder +
+      QStringLiteral("/\u017Demait\u0117 \u2013 \u0105\u010D\u0119\u0117\u012F\u0161\u0173\u016B\u017E.txt");
   // "Šiaulių ąžuolas" in Windows-1257
   WriteFile(input, "\xD0iauli\xF8 \xE0\xFEuolas\r\n");
   auto window = OpenWindow();

@@ -24,8 +24,7 @@ class MirrorOutputPathTest : public ::testing::TestWithParam<MirrorCase> {};
 
 TEST_P(MirrorOutputPathTest, RepeatsThePlaceBelowTheOutputDirectory) {
   const MirrorCase& c = GetParam();
-  const std::optional<fs::path> out =
-      MirrorOutputPath(c.input, c.output, c.found);
+  const std::optional<fs::path> out = MirrorOutputPath(c.input, c.output, c.found);
   if (c.expected) {
     ASSERT_TRUE(out.has_value()) << c.found;
     EXPECT_EQ(out->generic_string(), *c.expected);
@@ -34,28 +33,26 @@ TEST_P(MirrorOutputPathTest, RepeatsThePlaceBelowTheOutputDirectory) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Native, MirrorOutputPathTest,
-    ::testing::Values(
-        // Trailing separators on either side, or on neither, change nothing.
-        MirrorCase{"/d/in", "/d/out", "/d/in/x/a.txt", "/d/out/x/a.txt"},
-        MirrorCase{"/d/in/", "/d/out", "/d/in/x/a.txt", "/d/out/x/a.txt"},
-        MirrorCase{"/d/in", "/d/out/", "/d/in/x/a.txt", "/d/out/x/a.txt"},
-        MirrorCase{"/d/in/", "/d/in_out/", "/d/in/sub/a.txt",
-                   "/d/in_out/sub/a.txt"},
-        MirrorCase{"/", "/out", "/a.txt", "/out/a.txt"},
-        MirrorCase{"/d/in", "/d/in", "/d/in/a.txt", "/d/in/a.txt"},
-        // Nothing ends up outside the output directory.
-        MirrorCase{"/d/in", "/d/out", "/d/in/../etc/passwd", std::nullopt},
-        MirrorCase{"/d/in", "/d/out", "/d/in/x/../../y", std::nullopt},
-        MirrorCase{"/d/in", "/d/out", "/d/inx/a.txt", std::nullopt},
-        MirrorCase{"/d/in", "/d/out", "/d/in", std::nullopt},
-        MirrorCase{"/d/in", "/d/out", "/d/in/.", std::nullopt},
-        MirrorCase{"/d/in", "/d/out", "/e/a.txt", std::nullopt},
-        MirrorCase{"/d/in", "/d/out", "relative/a.txt", std::nullopt},
-        // Spelled differently but inside: normalised first.
-        MirrorCase{"/d/in", "/d/out", "/d/in/./x/../a.txt", "/d/out/a.txt"},
-        MirrorCase{"/d//in/.", "/d/out/a/..", "/d/in/a.txt", "/d/out/a.txt"}));
+INSTANTIATE_TEST_SUITE_P(Native, MirrorOutputPathTest,
+                         ::testing::Values(
+                             // Trailing separators on either side, or on neither, change nothing.
+                             MirrorCase{"/d/in", "/d/out", "/d/in/x/a.txt", "/d/out/x/a.txt"},
+                             MirrorCase{"/d/in/", "/d/out", "/d/in/x/a.txt", "/d/out/x/a.txt"},
+                             MirrorCase{"/d/in", "/d/out/", "/d/in/x/a.txt", "/d/out/x/a.txt"},
+                             MirrorCase{"/d/in/", "/d/in_out/", "/d/in/sub/a.txt", "/d/in_out/sub/a.txt"},
+                             MirrorCase{"/", "/out", "/a.txt", "/out/a.txt"},
+                             MirrorCase{"/d/in", "/d/in", "/d/in/a.txt", "/d/in/a.txt"},
+                             // Nothing ends up outside the output directory.
+                             MirrorCase{"/d/in", "/d/out", "/d/in/../etc/passwd", std::nullopt},
+                             MirrorCase{"/d/in", "/d/out", "/d/in/x/../../y", std::nullopt},
+                             MirrorCase{"/d/in", "/d/out", "/d/inx/a.txt", std::nullopt},
+                             MirrorCase{"/d/in", "/d/out", "/d/in", std::nullopt},
+                             MirrorCase{"/d/in", "/d/out", "/d/in/.", std::nullopt},
+                             MirrorCase{"/d/in", "/d/out", "/e/a.txt", std::nullopt},
+                             MirrorCase{"/d/in", "/d/out", "relative/a.txt", std::nullopt},
+                             // Spelled differently but inside: normalised first.
+                             MirrorCase{"/d/in", "/d/out", "/d/in/./x/../a.txt", "/d/out/a.txt"},
+                             MirrorCase{"/d//in/.", "/d/out/a/..", "/d/in/a.txt", "/d/out/a.txt"}));
 
 TEST(NormaliseRunDirectory, ResolvesDotsSeparatorsAndLinks) {
   if (!testing::CanMakeSymbolicLinks()) GTEST_SKIP() << "symbolic links cannot be made here";
@@ -64,9 +61,8 @@ TEST(NormaliseRunDirectory, ResolvesDotsSeparatorsAndLinks) {
   tree.MakeDirectory("in/sub");
   fs::create_directory_symlink(in / "sub", tree.path() / "link");
   const fs::path root = fs::canonical(tree.path());
-  for (const fs::path& text :
-       {in, fs::path(in.string() + "/"), in / "sub" / "..",
-        fs::path(in.string() + "//./"), tree.path() / "link" / ".."}) {
+  for (const fs::path& text : {in, fs::path(in.string() + "/"), in / "sub" / "..",
+                               fs::path(in.string() + "//./"), tree.path() / "link" / ".."}) {
     std::error_code error;
     EXPECT_EQ(NormaliseRunDirectory(text, error), root / "in") << text;
     EXPECT_FALSE(error) << text;
@@ -89,12 +85,10 @@ TEST(ResolvesInside, LinksLeadingOutOfTheRootFail) {
     fs::path directory;
     bool inside;
   };
-  for (const Case& c :
-       {Case{root, true}, Case{root / "real", true}, Case{root / "inner", true},
-        Case{root / "new" / "deeper", true}, Case{root / "link", false},
-        Case{root / "link" / "new" / "deeper", false},
-        Case{root / "real" / ".." / "..", false},
-        Case{tree.path() / "elsewhere", false}}) {
+  for (const Case& c : {Case{root, true}, Case{root / "real", true}, Case{root / "inner", true},
+                        Case{root / "new" / "deeper", true}, Case{root / "link", false},
+                        Case{root / "link" / "new" / "deeper", false},
+                        Case{root / "real" / ".." / "..", false}, Case{tree.path() / "elsewhere", false}}) {
     EXPECT_EQ(ResolvesInside(c.directory, root), c.inside) << c.directory;
   }
 }
@@ -114,23 +108,18 @@ TEST(ProgressPercent, SinglePrecisionFloor) {
     std::int64_t done, total;
     int percent;
   };
-  for (const Case& c :
-       {Case{1, 3, 33}, Case{2, 3, 66}, Case{3, 3, 100}, Case{1, 1, 100},
-        Case{1, 7, 14}, Case{2, 7, 28}, Case{0, 5, 0}, Case{0, 0, 0},
-        // Here single precision ends one short of 100.
-        Case{671089, 671089, 99}}) {
-    EXPECT_EQ(ProgressPercent(c.done, c.total), c.percent)
-        << c.done << "/" << c.total;
+  for (const Case& c : {Case{1, 3, 33}, Case{2, 3, 66}, Case{3, 3, 100}, Case{1, 1, 100}, Case{1, 7, 14},
+                        Case{2, 7, 28}, Case{0, 5, 0}, Case{0, 0, 0},
+                        // Here single precision ends one short of 100.
+                        Case{671089, 671089, 99}}) {
+    EXPECT_EQ(ProgressPercent(c.done, c.total), c.percent) << c.done << "/" << c.total;
   }
 }
 
 TEST(BatchTexts, ExactWording) {
-  EXPECT_EQ(EnglishMessage(ProgressLabel(33, "txt")),
-            "Conversion progress: 33 % of \"txt\" extension files");
-  EXPECT_EQ(EnglishMessage(ProgressLabel(100, "*")),
-            "Conversion progress: 100 % of \"*\" extension files");
-  EXPECT_EQ(EnglishMessage(CompletionReport(0)),
-            "Conversion completed.\r\nNumber of converted files: 0");
+  EXPECT_EQ(EnglishMessage(ProgressLabel(33, "txt")), "Conversion progress: 33 % of \"txt\" extension files");
+  EXPECT_EQ(EnglishMessage(ProgressLabel(100, "*")), "Conversion progress: 100 % of \"*\" extension files");
+  EXPECT_EQ(EnglishMessage(CompletionReport(0)), "Conversion completed.\r\nNumber of converted files: 0");
   EXPECT_EQ(MaskForExtensionItem(""), "*.");
   EXPECT_EQ(MaskForExtensionItem("*"), "*.*");
   EXPECT_EQ(MaskForExtensionItem("txt"), "*.txt");
@@ -165,7 +154,8 @@ TEST(BatchTexts, ComposedMessagesInEnglish) {
       {UnreadableDirectoriesMessage(twelve),
        "Error: cannot read directories" + first_ten + "\r\nand 2 more\r\nTheir files are skipped."},
       {CompletionReport(3, {"/in/a", "/in/b"}),
-       "Conversion completed.\r\nNumber of converted files: 3\r\nNumber of skipped files: 2\r\n/in/a\r\n/in/b"},
+       "Conversion completed.\r\nNumber of converted files: 3\r\nNumber of skipped files: "
+       "2\r\n/in/a\r\n/in/b"},
       {SkippedFilesReport({"/in/a"}), "Number of skipped files: 1\r\n/in/a"},
       {CountLines(counts)[0], "Files with characters left out or changed: 1"},
       {CountLines(counts)[1], "Number of refused files: 2"},

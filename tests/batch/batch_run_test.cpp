@@ -1,7 +1,7 @@
 #include "trelvane/batch_run.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -11,8 +11,8 @@
 #include <functional>
 #include <set>
 #include <stdexcept>
-#include <thread>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -61,7 +61,9 @@ const char* Status(const ConvertFileResult& result) {
 std::string CountsText(const BatchCounts& c) {
   std::string text = "finished";
   for (const auto& [name, count] : {std::pair<const char*, std::int64_t>{" written ", c.written},
-                                    {" lossy ", c.lossy}, {" refused ", c.refused}, {" failed ", c.failed}})
+                                    {" lossy ", c.lossy},
+                                    {" refused ", c.refused},
+                                    {" failed ", c.failed}})
     text.append(name).append(std::to_string(count));
   text += " skipped";
   for (const fs::path& file : c.skipped) text.append(" ").append(file.filename().string());
@@ -90,9 +92,12 @@ class FakeObserver : public BatchObserver {
     return include_subdirectories[std::min(subdirectory_reads_++, include_subdirectories.size() - 1)];
   }
   void CheckFailed(BatchCheck check, const fs::path& text, const std::error_code& reason) override {
-    calls.push_back(std::string("check ") + CheckName(check) + " " + text.string() + (reason ? " (reason)" : ""));
+    calls.push_back(std::string("check ") + CheckName(check) + " " + text.string() +
+                    (reason ? " (reason)" : ""));
   }
-  void CreatingOutputDirectory(const fs::path& text) override { calls.push_back("creating " + text.string()); }
+  void CreatingOutputDirectory(const fs::path& text) override {
+    calls.push_back("creating " + text.string());
+  }
   void WalkStarting() override { calls.push_back("walk"); }
   void InvalidItem(const std::string& item, const std::string& mask) override {
     calls.push_back("invalid " + item + " " + mask);
@@ -170,15 +175,26 @@ TEST_F(BatchRunTest, EachCheckEndsTheRunBeforeAnyFile) {
   };
   const std::vector<Case> cases = {
       // The output list first, as the window asks for it.
-      {"no charsets", [](BatchRequest&, BatchConversion& c) { c.from = 42; c.to = -1; },
+      {"no charsets",
+       [](BatchRequest&, BatchConversion& c) {
+         c.from = 42;
+         c.to = -1;
+       },
        {"check no output charset "}},
-      {"no input charset", [](BatchRequest&, BatchConversion& c) { c.from = 42; }, {"check no input charset "}},
-      {"empty input", [](BatchRequest& r, BatchConversion&) { r.input_text.clear(); }, {"check no input directory "}},
-      {"missing input", [&](BatchRequest& r, BatchConversion&) { r.input_text = missing; },
+      {"no input charset",
+       [](BatchRequest&, BatchConversion& c) { c.from = 42; },
+       {"check no input charset "}},
+      {"empty input",
+       [](BatchRequest& r, BatchConversion&) { r.input_text.clear(); },
+       {"check no input directory "}},
+      {"missing input",
+       [&](BatchRequest& r, BatchConversion&) { r.input_text = missing; },
        {"check input directory missing " + missing.string()}},
-      {"empty output", [](BatchRequest& r, BatchConversion&) { r.output_text.clear(); },
+      {"empty output",
+       [](BatchRequest& r, BatchConversion&) { r.output_text.clear(); },
        {"check no output directory "}},
-      {"output cannot be made", [&](BatchRequest& r, BatchConversion&) { r.output_text = blocked; },
+      {"output cannot be made",
+       [&](BatchRequest& r, BatchConversion&) { r.output_text = blocked; },
        {"creating " + blocked.string(), "check output directory failed " + blocked.string() + " (reason)"}},
   };
   for (const Case& c : cases) {
@@ -197,9 +213,9 @@ TEST_F(BatchRunTest, MissingOutputDirectoryIsAnnouncedAndCreatedThreeDeep) {
   In("x.txt");
   request_.output_text = (tree_.path() / "new" / "a" / "b").string() + "/";
   Run();
-  EXPECT_EQ(observer_.calls, (Calls{"creating " + request_.output_text.string(), "walk", "read subdirectories",
-                                    "done x.txt written", "progress 100 txt", "between",
-                                    "finished written 1 lossy 0 refused 0 failed 0 skipped"}));
+  EXPECT_EQ(observer_.calls, (Calls{"creating " + request_.output_text.string(), "walk",
+                                    "read subdirectories", "done x.txt written", "progress 100 txt",
+                                    "between", "finished written 1 lossy 0 refused 0 failed 0 skipped"}));
   EXPECT_EQ(testing::ReadBytes(tree_.path() / "new/a/b/x.txt"), "x");
 }
 
@@ -216,10 +232,13 @@ TEST_F(BatchRunTest, MadeFoldersAndFilesTakeTheirInputsBitsLessTheUmask) {
   In("shared/b.txt");
   In("kept/c.txt");
   const fs::path in = tree_.path() / "in";
-  for (const auto& [path, bits] :
-       Bits{{in, 0750}, {in / "private", 0700}, {in / "private/letters", 0710},
-            {in / "private/letters/a.txt", 0600}, {in / "shared", 0777},
-            {in / "shared/b.txt", 0666}, {in / "kept", 0700}})
+  for (const auto& [path, bits] : Bits{{in, 0750},
+                                       {in / "private", 0700},
+                                       {in / "private/letters", 0710},
+                                       {in / "private/letters/a.txt", 0600},
+                                       {in / "shared", 0777},
+                                       {in / "shared/b.txt", 0666},
+                                       {in / "kept", 0700}})
     fs::permissions(path, fs::perms(bits));
   const fs::path out = tree_.path() / "out";  // there already
   fs::create_directory(out / "kept");
@@ -231,13 +250,20 @@ TEST_F(BatchRunTest, MadeFoldersAndFilesTakeTheirInputsBitsLessTheUmask) {
     request_.output_text = output;
     EXPECT_EQ(Run().written, 3);
   }
-  for (const auto& [path, bits] :
-       Bits{{out, 0711}, {out / "kept", 0775}, {out / "private", 0700},
-            {out / "private/letters", 0710}, {out / "private/letters/a.txt", 0600},
-            {tree_.path() / "deep", 0755}, {tree_.path() / "deep/er", 0755}, {made, 0750},
-            {made / "private", 0700}, {made / "private/letters", 0710},
-            {made / "private/letters/a.txt", 0600}, {made / "shared", 0755},
-            {made / "shared/b.txt", 0644}, {made / "kept", 0700}})
+  for (const auto& [path, bits] : Bits{{out, 0711},
+                                       {out / "kept", 0775},
+                                       {out / "private", 0700},
+                                       {out / "private/letters", 0710},
+                                       {out / "private/letters/a.txt", 0600},
+                                       {tree_.path() / "deep", 0755},
+                                       {tree_.path() / "deep/er", 0755},
+                                       {made, 0750},
+                                       {made / "private", 0700},
+                                       {made / "private/letters", 0710},
+                                       {made / "private/letters/a.txt", 0600},
+                                       {made / "shared", 0755},
+                                       {made / "shared/b.txt", 0644},
+                                       {made / "kept", 0700}})
     if (fs::is_directory(path) || testing::kOutputsTakeTheInputsBits) {
       EXPECT_EQ(testing::PermissionBits(path), bits) << path;
     }
@@ -344,11 +370,9 @@ TEST_F(BatchRunTest, MirrorsWhateverTheDirectoryTextsLookLike) {
   const std::string in = (tree_.path() / "in").string();
   const std::string out = (tree_.path() / "out").string();
   const std::vector<std::pair<std::string, std::string>> texts = {
-      {in, out},
-      {in + "/", out + "/"},
+      {in, out},       {in + "/", out + "/"},
       {in, out + "/"},  // ends differ: no doubled or missing one
-      {in + "/", out},
-      {in + "//x/..", out + "/./"},
+      {in + "/", out}, {in + "//x/..", out + "/./"},
   };
   for (const auto& [input, output] : texts) {
     FakeObserver observer;
@@ -471,7 +495,8 @@ TEST_F(BatchRunTest, AnOutputThatIsAPipeOrADeviceIsNotOpened) {
   fs::create_symlink("/dev/null", out / "b.txt");
   std::atomic<bool> finished{false};
   std::jthread watchdog([&] {
-    for (int tenth = 0; tenth < 300 && !finished; ++tenth) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    for (int tenth = 0; tenth < 300 && !finished; ++tenth)
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
     if (finished) return;
     const int fd = ::open((out / "a.txt").c_str(), O_RDONLY | O_NONBLOCK);
     if (fd >= 0) ::close(fd);
@@ -564,7 +589,8 @@ TEST_F(BatchRunTest, ThreadsGiveTheWalkOrder) {
   std::vector<Calls> runs;
   std::vector<std::string> trees;
   for (const char* out : {"out1", "out4"}) {
-    for (const char* blocked : {"d1/f1.txt", "d3/f58.txt"}) fs::create_directories(tree_.path() / out / blocked);
+    for (const char* blocked : {"d1/f1.txt", "d3/f58.txt"})
+      fs::create_directories(tree_.path() / out / blocked);
     request_.output_text = tree_.path() / out;
     request_.threads = out[3] == '1' ? 1 : 4;
     FakeObserver observer;
@@ -604,7 +630,8 @@ TEST_F(BatchRunTest, AStopWithThreadsReportsAPrefixOfTheWalk) {
                          [](const auto& a, const auto& b) { return a.first == b.first; }));
   EXPECT_EQ(observer_.ConvertedNames().count("z.c"), 0u);
   EXPECT_EQ(static_cast<std::int64_t>(observer_.conversions.size()), counts.written);
-  EXPECT_EQ(static_cast<std::int64_t>(testing::DirectoryEntries(tree_.path() / "out").size()), counts.written);
+  EXPECT_EQ(static_cast<std::int64_t>(testing::DirectoryEntries(tree_.path() / "out").size()),
+            counts.written);
 }
 
 TEST_F(BatchRunTest, UnreadableSubdirectoryIsReportedOnceAndSkipped) {

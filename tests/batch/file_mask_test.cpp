@@ -32,8 +32,7 @@ TEST_P(FileMaskMatchTest, Matches) {
   const MatchCase& c = GetParam();
   if (Utf8Name(PathFromUtf8(c.name)) != c.name)
     GTEST_SKIP() << "file names here are UTF-16 and hold no byte that is not UTF-8";
-  EXPECT_EQ(MaskMatches(c.mask, c.name), c.matches)
-      << "mask [" << c.mask << "] name [" << c.name << "]";
+  EXPECT_EQ(MaskMatches(c.mask, c.name), c.matches) << "mask [" << c.mask << "] name [" << c.name << "]";
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,30 +40,25 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         MatchCase{"*.txt", "a.txt", true}, MatchCase{"*.txt", "b.Txt", true},
         MatchCase{"*.txt", "c.TXT", true}, MatchCase{"*.TXT", "d.txt", true},
-        MatchCase{"*.txt", "a.b.txt", true},
-        MatchCase{"*.txt", "a.txt.bak", false},
+        MatchCase{"*.txt", "a.b.txt", true}, MatchCase{"*.txt", "a.txt.bak", false},
         MatchCase{"*.txt", "txt", false}, MatchCase{"*.txt", ".txt", true},
         // "*.*": any extension or none.
-        MatchCase{"*.*", "README", true}, MatchCase{"*.*", "a.b.c", true},
-        MatchCase{"*.*", ".profile", true},
+        MatchCase{"*.*", "README", true}, MatchCase{"*.*", "a.b.c", true}, MatchCase{"*.*", ".profile", true},
         // "X.*" matches X against the name without its (last) extension.
-        MatchCase{"a.*", "a", true}, MatchCase{"a.*", "A.txt", true},
-        MatchCase{"a.*", "a.b.txt", false}, MatchCase{"a.*", "ab.txt", false},
+        MatchCase{"a.*", "a", true}, MatchCase{"a.*", "A.txt", true}, MatchCase{"a.*", "a.b.txt", false},
+        MatchCase{"a.*", "ab.txt", false},
         // "*.": only names without an extension.
-        MatchCase{"*.", "README", true}, MatchCase{"*.", "a.txt", false},
-        MatchCase{"*.", "a.", false}, MatchCase{"*.", ".profile", false},
+        MatchCase{"*.", "README", true}, MatchCase{"*.", "a.txt", false}, MatchCase{"*.", "a.", false},
+        MatchCase{"*.", ".profile", false},
         // Two dots at the end are two literal dots.
-        MatchCase{"*..", "a..", true}, MatchCase{"*..", "a", false},
-        MatchCase{"?.c", "a.c", true}, MatchCase{"?.c", "ab.c", false},
-        MatchCase{"?.c", ".c", false}, MatchCase{"[a-c].h", "B.h", true},
+        MatchCase{"*..", "a..", true}, MatchCase{"*..", "a", false}, MatchCase{"?.c", "a.c", true},
+        MatchCase{"?.c", "ab.c", false}, MatchCase{"?.c", ".c", false}, MatchCase{"[a-c].h", "B.h", true},
         MatchCase{"[a-c].h", "d.h", false}, MatchCase{"[A-C].h", "b.h", true},
         MatchCase{"[!a-c].h", "d.h", true}, MatchCase{"[!a-c].h", "A.h", false},
-        MatchCase{"[xa].h", "X.h", true}, MatchCase{"[-x].h", "-.h", true},
-        MatchCase{"[x-].h", "-.h", true}, MatchCase{"[z-a].h", "m.h", false},
-        MatchCase{"[]a", "a", false}, MatchCase{"[!]a", "ba", true},
-        MatchCase{"a]", "a]", true}, MatchCase{"*a*b*c", "xaybzc", true},
-        MatchCase{"*a*b*c", "xaybz", false}, MatchCase{"*", "", true},
-        MatchCase{"", "", true}, MatchCase{"", "a", false},
+        MatchCase{"[xa].h", "X.h", true}, MatchCase{"[-x].h", "-.h", true}, MatchCase{"[x-].h", "-.h", true},
+        MatchCase{"[z-a].h", "m.h", false}, MatchCase{"[]a", "a", false}, MatchCase{"[!]a", "ba", true},
+        MatchCase{"a]", "a]", true}, MatchCase{"*a*b*c", "xaybzc", true}, MatchCase{"*a*b*c", "xaybz", false},
+        MatchCase{"*", "", true}, MatchCase{"", "", true}, MatchCase{"", "a", false},
         // Lithuanian letters fold like ASCII ones; '?' takes one letter, not
         // one byte.
         // ąč / ĄČ
@@ -75,19 +69,16 @@ INSTANTIATE_TEST_SUITE_P(
         MatchCase{"[\xC4\x85-\xC4\x8D]", "\xC4\x8C", true},  // [ą-č] / Č
         // Bytes that are not UTF-8 stay themselves: one character each,
         // equal only to the same byte, never folded.
-        MatchCase{"*.\xE9", "a.\xE9", true},
-        MatchCase{"*.\xE9", "a.\xC9", false},
-        MatchCase{"?.txt", "\xFF.txt", true},
-        MatchCase{"*.\xE9", "a.\xC3\xA9", false}));
+        MatchCase{"*.\xE9", "a.\xE9", true}, MatchCase{"*.\xE9", "a.\xC9", false},
+        MatchCase{"?.txt", "\xFF.txt", true}, MatchCase{"*.\xE9", "a.\xC3\xA9", false}));
 
 TEST(FileMask, UnclosedBracketIsAnErrorValue) {
   struct Bad {
     std::string mask;
     std::size_t offset;
   };
-  for (const Bad& bad :
-       {Bad{"[", 0}, Bad{"*.[a", 2}, Bad{"*.[!", 2}, Bad{"*.[a-", 2},
-        Bad{"[a].[", 4}, Bad{"*.\xC5\xBE[", 4}, Bad{"*.[.*", 2}}) {
+  for (const Bad& bad : {Bad{"[", 0}, Bad{"*.[a", 2}, Bad{"*.[!", 2}, Bad{"*.[a-", 2}, Bad{"[a].[", 4},
+                         Bad{"*.\xC5\xBE[", 4}, Bad{"*.[.*", 2}}) {
     const FileMaskParse parse = FileMask::Parse(bad.mask);
     EXPECT_FALSE(parse.ok()) << bad.mask;
     EXPECT_EQ(parse.error, MaskError::kUnclosedBracket) << bad.mask;
@@ -117,8 +108,7 @@ bool InRange(char c, char low, char high) {
 bool RefMatch(std::string_view mask, std::string_view name) {
   if (mask.empty()) return name.empty();
   if (mask[0] == '*') {
-    return RefMatch(mask.substr(1), name) ||
-           (!name.empty() && RefMatch(mask, name.substr(1)));
+    return RefMatch(mask.substr(1), name) || (!name.empty() && RefMatch(mask, name.substr(1)));
   }
   if (name.empty()) return false;
   if (mask[0] == '?') return RefMatch(mask.substr(1), name.substr(1));
@@ -138,11 +128,9 @@ bool RefMatch(std::string_view mask, std::string_view name) {
         ++k;
       }
     }
-    return member != negated &&
-           RefMatch(mask.substr(close + 1), name.substr(1));
+    return member != negated && RefMatch(mask.substr(close + 1), name.substr(1));
   }
-  return std::tolower(mask[0]) == std::tolower(name[0]) &&
-         RefMatch(mask.substr(1), name.substr(1));
+  return std::tolower(mask[0]) == std::tolower(name[0]) && RefMatch(mask.substr(1), name.substr(1));
 }
 
 bool RefMaskMatches(std::string_view mask, std::string_view name) {
@@ -151,10 +139,8 @@ bool RefMaskMatches(std::string_view mask, std::string_view name) {
     const std::size_t dot = name.rfind('.');
     return RefMatch(mask.substr(0, size - 2), name.substr(0, dot));
   }
-  if (size >= 1 && mask[size - 1] == '.' &&
-      (size == 1 || mask[size - 2] != '.')) {
-    return name.find('.') == std::string_view::npos &&
-           RefMatch(mask.substr(0, size - 1), name);
+  if (size >= 1 && mask[size - 1] == '.' && (size == 1 || mask[size - 2] != '.')) {
+    return name.find('.') == std::string_view::npos && RefMatch(mask.substr(0, size - 1), name);
   }
   return RefMatch(mask, name);
 }

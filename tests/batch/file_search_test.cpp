@@ -21,8 +21,7 @@ using testing::TempDir;
 FileMask Mask(std::string_view text) { return *FileMask::Parse(text).mask; }
 
 // The walk as the rules state it, by plain recursion.
-void ReferenceWalk(const fs::path& dir, const FileMask& mask, bool recurse,
-                   std::vector<fs::path>& out) {
+void ReferenceWalk(const fs::path& dir, const FileMask& mask, bool recurse, std::vector<fs::path>& out) {
   std::vector<fs::path> subdirectories;
   for (const fs::directory_entry& entry : fs::directory_iterator(dir)) {
     if (entry.is_regular_file()) {
@@ -37,8 +36,7 @@ void ReferenceWalk(const fs::path& dir, const FileMask& mask, bool recurse,
   }
 }
 
-std::vector<fs::path> Relative(const std::vector<fs::path>& paths,
-                               const fs::path& root) {
+std::vector<fs::path> Relative(const std::vector<fs::path>& paths, const fs::path& root) {
   std::vector<fs::path> out;
   for (const fs::path& p : paths) out.push_back(p.lexically_relative(root));
   return out;
@@ -48,9 +46,8 @@ class SearchFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name :
-         {"a.txt", "B.TXT", ".hidden.txt", "notes", "c.h", "sub1/x.txt",
-          "sub1/deep/y.txt", "sub1/deep/z.c", "sub2/w.txt", "sub2/v.Txt",
-          "sub1/deeper/more/q.txt", "zz.txt"}) {
+         {"a.txt", "B.TXT", ".hidden.txt", "notes", "c.h", "sub1/x.txt", "sub1/deep/y.txt", "sub1/deep/z.c",
+          "sub2/w.txt", "sub2/v.Txt", "sub1/deeper/more/q.txt", "zz.txt"}) {
       tree_.Write(name);
     }
     tree_.MakeDirectory("dir.txt");  // a directory is never a match
@@ -72,12 +69,10 @@ TEST_F(SearchFilesTest, OrderIsFilesFirstThenEachSubdirectoryCompletely) {
   }
   // Spelled out once for "*.txt" with recursion: every top-level file
   // precedes every file of a subdirectory, and each subtree is contiguous.
-  const auto found = Relative(
-      SearchFiles(tree_.path(), Mask("*.txt"), true).files, tree_.path());
+  const auto found = Relative(SearchFiles(tree_.path(), Mask("*.txt"), true).files, tree_.path());
   ASSERT_EQ(found.size(), 9u);
-  const auto depth_one = std::count_if(found.begin(), found.end(), [](auto& p) {
-    return std::distance(p.begin(), p.end()) == 1;
-  });
+  const auto depth_one = std::count_if(found.begin(), found.end(),
+                                       [](auto& p) { return std::distance(p.begin(), p.end()) == 1; });
   EXPECT_EQ(depth_one, 4);  // a.txt B.TXT .hidden.txt zz.txt
   for (int i = 0; i < 4; ++i) {
     EXPECT_EQ(std::distance(found[i].begin(), found[i].end()), 1);
@@ -94,13 +89,11 @@ TEST_F(SearchFilesTest, OrderIsFilesFirstThenEachSubdirectoryCompletely) {
 }
 
 TEST_F(SearchFilesTest, WithoutRecursionOnlyTopLevelFiles) {
-  const auto found = Relative(
-      SearchFiles(tree_.path(), Mask("*.txt"), false).files, tree_.path());
+  const auto found = Relative(SearchFiles(tree_.path(), Mask("*.txt"), false).files, tree_.path());
   std::vector<std::string> names;
   for (const fs::path& p : found) names.push_back(p.string());
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{".hidden.txt", "B.TXT", "a.txt",
-                                             "zz.txt"}));
+  EXPECT_EQ(names, (std::vector<std::string>{".hidden.txt", "B.TXT", "a.txt", "zz.txt"}));
 }
 
 TEST(SearchFiles, LinksNeverMakeTheWalkLoopOrRepeat) {
@@ -139,16 +132,13 @@ TEST(SearchFiles, UnreadableSubdirectoryIsSkippedAndReported) {
   fs::permissions(locked, fs::perms::none);
 
   const std::optional<std::string> outcome = testing::RunUnprivileged([&] {
-    const FileSearchResult result =
-        SearchFiles(tree.path(), Mask("*.txt"), true);
+    const FileSearchResult result = SearchFiles(tree.path(), Mask("*.txt"), true);
     std::ostringstream out;
     for (const fs::path& p : result.files) {
-      out << "file " << p.lexically_relative(tree.path()).generic_string()
-          << "\n";
+      out << "file " << p.lexically_relative(tree.path()).generic_string() << "\n";
     }
     for (const UnreadableDirectory& u : result.unreadable_directories) {
-      out << "unreadable "
-          << u.directory.lexically_relative(tree.path()).string() << " "
+      out << "unreadable " << u.directory.lexically_relative(tree.path()).string() << " "
           << (u.error == std::errc::permission_denied) << "\n";
     }
     return out.str();
@@ -160,8 +150,7 @@ TEST(SearchFiles, UnreadableSubdirectoryIsSkippedAndReported) {
   std::istringstream in(*outcome);
   for (std::string line; std::getline(in, line);) lines.push_back(line);
   std::sort(lines.begin(), lines.end());
-  EXPECT_EQ(lines, (std::vector<std::string>{"file c.txt", "file ok/a.txt",
-                                             "unreadable locked 1"}));
+  EXPECT_EQ(lines, (std::vector<std::string>{"file c.txt", "file ok/a.txt", "unreadable locked 1"}));
 }
 
 TEST(SearchFiles, NamesThatAreNotUtf8SurviveUnchanged) {
@@ -200,8 +189,7 @@ TEST(SearchFiles, FiftyThousandFilesStayFast) {
   const auto start = std::chrono::steady_clock::now();
   const FileSearchResult result = SearchFiles(tree.path(), Mask("*.TXT"), true);
   const auto elapsed = std::chrono::steady_clock::now() - start;
-  EXPECT_EQ(result.files.size(),
-            static_cast<std::size_t>(kDirectories * kFilesPerDirectory));
+  EXPECT_EQ(result.files.size(), static_cast<std::size_t>(kDirectories * kFilesPerDirectory));
   // Linear work takes well under a second here; quadratic work would take
   // minutes. The margin absorbs a busy machine.
   EXPECT_LT(elapsed, std::chrono::seconds(10));

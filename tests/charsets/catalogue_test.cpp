@@ -25,8 +25,7 @@ TEST(LetterTable, EqualsTheReferenceTableEntryByEntry) {
 
 TEST(LetterTable, HasThePropertiesTheOtherPartsRelyOn) {
   // 1. Row 0: the Latin letter without its diacritic, below 0x80.
-  EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(&LetterTable[0]), 18),
-            "ACEEISUUZaceeisuuz");
+  EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(&LetterTable[0]), 18), "ACEEISUUZaceeisuuz");
   // 2. Rows 1..5: 18 distinct codes, all 0x80 or above.
   for (int r = 1; r <= 5; ++r) {
     std::set<int> codes;
@@ -124,8 +123,7 @@ TEST(Catalogue, ListPositions) {
   for (int position = 0; position <= 7; ++position) {
     EXPECT_EQ(OutputCharsetFromListPosition(position), position);
     EXPECT_EQ(OutputListPosition(position), position);
-    EXPECT_EQ(CharsetItemText(OutputCharsetFromListPosition(position)),
-              kCatalogue[position + 1].item_text);
+    EXPECT_EQ(CharsetItemText(OutputCharsetFromListPosition(position)), kCatalogue[position + 1].item_text);
   }
 }
 
@@ -145,8 +143,7 @@ TEST(Lookups, EdgeCases) {
       {0, 0xC0, -1},  // row 0 has no code of 0x80 or above
   };
   for (const ByteCase& k : byte_cases)
-    EXPECT_EQ(LetterColumnOfByte(k.row, k.byte), k.column)
-        << "row " << k.row << " byte " << int{k.byte};
+    EXPECT_EQ(LetterColumnOfByte(k.row, k.byte), k.column) << "row " << k.row << " byte " << int{k.byte};
 
   struct PairCase {
     std::uint8_t lead, trail;
@@ -159,8 +156,7 @@ TEST(Lookups, EdgeCases) {
       {0xC5, 0x84, -1},  // no letter
   };
   for (const PairCase& k : pair_cases)
-    EXPECT_EQ(LetterColumnOfUtf8Pair(k.lead, k.trail), k.column)
-        << int{k.lead} << " " << int{k.trail};
+    EXPECT_EQ(LetterColumnOfUtf8Pair(k.lead, k.trail), k.column) << int{k.lead} << " " << int{k.trail};
 }
 
 TEST(Lookups, AgreeWithTheLinearScansOfTheReferenceForEveryByte) {
@@ -171,9 +167,8 @@ TEST(Lookups, AgreeWithTheLinearScansOfTheReferenceForEveryByte) {
           << "row " << row << " byte " << b;
   for (int lead = 0; lead < 256; ++lead)
     for (int trail = 0; trail < 256; ++trail)
-      ASSERT_EQ(
-          LetterColumnOfUtf8Pair(static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)),
-          ref::ColumnOfPair(static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)))
+      ASSERT_EQ(LetterColumnOfUtf8Pair(static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)),
+                ref::ColumnOfPair(static_cast<std::uint8_t>(lead), static_cast<std::uint8_t>(trail)))
           << lead << " " << trail;
 }
 

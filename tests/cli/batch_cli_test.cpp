@@ -40,7 +40,8 @@ void Write(const fs::path& path, const std::string& bytes) {
 std::map<std::string, std::string> Tree(const fs::path& root) {
   std::map<std::string, std::string> files;
   for (const auto& entry : fs::recursive_directory_iterator(root))
-    if (entry.is_regular_file()) files[entry.path().lexically_relative(root).generic_string()] = ReadBytes(entry.path());
+    if (entry.is_regular_file())
+      files[entry.path().lexically_relative(root).generic_string()] = ReadBytes(entry.path());
   return files;
 }
 
@@ -113,8 +114,8 @@ TEST(BatchCli, ConvertsTheMirroredTreeAsIconvDoes) {
   EXPECT_EQ(Tree(dir / "new" / "out"), expected);
 
   // Without --recursive only the top directory; the item list decides the rest.
-  const ProgramResult flat =
-      Batch({"--from", "1257", "--to", "utf-8", "--extensions", "dat; ", in.string(), (dir / "flat").string()});
+  const ProgramResult flat = Batch(
+      {"--from", "1257", "--to", "utf-8", "--extensions", "dat; ", in.string(), (dir / "flat").string()});
   EXPECT_EQ(flat.exit_code, 0) << flat.err;
   EXPECT_EQ(flat.err, "Conversion completed.\nNumber of converted files: 1\n");
   EXPECT_EQ(Tree(dir / "flat"), (std::map<std::string, std::string>{{"skipped.dat", "\xC5\xA0"}}));
@@ -130,8 +131,8 @@ TEST(BatchCli, PrivateFoldersAndFilesStayPrivate) {
   Write(dir / "tree" / "private" / "a.txt", "\xD0iauli\xF8");
   fs::permissions(dir / "tree" / "private" / "a.txt", fs::perms(0600));
   fs::permissions(dir / "tree" / "private", fs::perms(0700));
-  const ProgramResult run = Batch({"--recursive", "--from", "1257", "--to", "utf-8",
-                                   (dir / "tree").string(), (dir / "out").string()});
+  const ProgramResult run = Batch(
+      {"--recursive", "--from", "1257", "--to", "utf-8", (dir / "tree").string(), (dir / "out").string()});
   ASSERT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(testing::PermissionBits(dir / "out" / "private"), 0700u);
   if (testing::kOutputsTakeTheInputsBits) {
@@ -142,7 +143,9 @@ TEST(BatchCli, PrivateFoldersAndFilesStayPrivate) {
 TEST(BatchCli, AllCharactersConvertsEveryFileAsIconvDoes) {
   if (!HaveIconv()) GTEST_SKIP() << "no iconv program";
   TempDir dir;
-  const std::string text = "\xE2\x80\x9E\xC5\xA0iauliai\xE2\x80\x9C \xE2\x80\x93 \xE2\x82\xAC" "5, caf\xC3\xA9\n";
+  const std::string text =
+      "\xE2\x80\x9E\xC5\xA0iauliai\xE2\x80\x9C \xE2\x80\x93 \xE2\x82\xAC"
+      "5, caf\xC3\xA9\n";
   const std::string cp1257 = Iconv("UTF-8", "CP1257", text);
   Write(dir / "in" / "a.txt", cp1257);
   Write(dir / "in" / "sub" / "b.txt", cp1257);
@@ -162,8 +165,10 @@ TEST(BatchCli, DryRunListsEveryFileAndWritesNothing) {
   const ProgramResult run = Batch({"--to", "utf-8", "--dry-run", "--recursive", in.string(), out});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "Number of files to convert: 2\n");
-  EXPECT_EQ(run.out, "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + (fs::path(out) / "a.txt").string() + "\t0\n" +
-                         "0\tASCII\t" + (in / "sub" / "b.txt").string() + '\t' + (fs::path(out) / "sub" / "b.txt").string() + "\t0\n");
+  EXPECT_EQ(run.out, "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' +
+                         (fs::path(out) / "a.txt").string() + "\t0\n" + "0\tASCII\t" +
+                         (in / "sub" / "b.txt").string() + '\t' + (fs::path(out) / "sub" / "b.txt").string() +
+                         "\t0\n");
   EXPECT_FALSE(fs::exists(out));
 
   // The count of characters a conversion would leave out or change.
@@ -171,9 +176,11 @@ TEST(BatchCli, DryRunListsEveryFileAndWritesNothing) {
   const ProgramResult lossy = Batch({"--to", "utf-8", "--dry-run", in.string(), out});
   EXPECT_EQ(lossy.exit_code, 0) << lossy.err;
   // In the walk's order, which is the file system's.
-  EXPECT_EQ(LineSet(lossy.out), (std::multiset<std::string>{
-                                    "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + (fs::path(out) / "a.txt").string() + "\t0",
-                                    "4\tWindows-1257\t" + (in / "c.txt").string() + '\t' + (fs::path(out) / "c.txt").string() + "\t2"}));
+  EXPECT_EQ(LineSet(lossy.out),
+            (std::multiset<std::string>{"4\tWindows-1257\t" + (in / "a.txt").string() + '\t' +
+                                            (fs::path(out) / "a.txt").string() + "\t0",
+                                        "4\tWindows-1257\t" + (in / "c.txt").string() + '\t' +
+                                            (fs::path(out) / "c.txt").string() + "\t2"}));
   EXPECT_EQ(lossy.err, "Number of files to convert: 2\nFiles with characters left out or changed: 1\n");
   EXPECT_FALSE(fs::exists(out));
   EXPECT_EQ(testing::DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
@@ -187,10 +194,13 @@ TEST(BatchCli, CarefulDetectsEachFileCarefully) {
 
   ProgramResult run = Batch({"--to", "utf-8", "--careful", "--dry-run", in.string(), out.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(run.out, "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + (out / "a.txt").string() + "\t0\n");
+  EXPECT_EQ(run.out,
+            "4\tWindows-1257\t" + (in / "a.txt").string() + '\t' + (out / "a.txt").string() + "\t0\n");
   run = Batch({"--to", "utf-8", "--careful", in.string(), out.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(ReadBytes(out / "a.txt"), "M\xC5\xAB" "s\xC5\xB3 namai");
+  EXPECT_EQ(ReadBytes(out / "a.txt"),
+            "M\xC5\xAB"
+            "s\xC5\xB3 namai");
   run = Batch({"--to", "utf-8", "--careful", "--from", "1257", in.string(), out.string()});
   EXPECT_EQ(run.exit_code, 2);
 }
@@ -204,10 +214,11 @@ TEST(BatchCli, LossesAreNamedAndStrictSkipsThoseFiles) {
 
   ProgramResult run = Batch({"--from", "utf-8", "--to", "1257", in.string(), out.string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(Lines(run.err), (std::vector<std::string>{
-                                (in / "lossy.txt").string() + ": 1 character left out or changed (first at byte 3)",
-                                "Conversion completed.", "Number of converted files: 2",
-                                "Files with characters left out or changed: 1"}));
+  EXPECT_EQ(Lines(run.err),
+            (std::vector<std::string>{
+                (in / "lossy.txt").string() + ": 1 character left out or changed (first at byte 3)",
+                "Conversion completed.", "Number of converted files: 2",
+                "Files with characters left out or changed: 1"}));
   EXPECT_EQ(ReadBytes(out / "lossy.txt"), "caf \xD0");
 
   // A refused file is named and counted on its own line: neither converted
@@ -216,12 +227,12 @@ TEST(BatchCli, LossesAreNamedAndStrictSkipsThoseFiles) {
   for (const char* jobs : {"1", "2"}) {
     run = Batch({"--strict", "--jobs", jobs, "--from", "utf-8", "--to", "1257", in.string(), out.string()});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(Lines(run.err),
-              (std::vector<std::string>{(in / "lossy.txt").string() +
-                                            ": Refused, nothing was written: 1 character would be left out or "
-                                            "changed (first at byte 3).",
-                                        "Conversion completed.", "Number of converted files: 1",
-                                        "Number of refused files: 1"}));
+    EXPECT_EQ(
+        Lines(run.err),
+        (std::vector<std::string>{
+            (in / "lossy.txt").string() + ": Refused, nothing was written: 1 character would be left out or "
+                                          "changed (first at byte 3).",
+            "Conversion completed.", "Number of converted files: 1", "Number of refused files: 1"}));
     EXPECT_EQ(Tree(out), (std::map<std::string, std::string>{{"clean.txt", "\xD0iauli\xF8 -"}}));
   }
 }
@@ -239,11 +250,12 @@ TEST(BatchCli, TwoJobsGiveTheSameFilesReportsAndCount) {
   }
   for (const char* out : {"out1", "out2"}) {
     // Outputs that cannot be written: a directory stands where each should go.
-    for (const char* blocked : {"d1/f8.txt", "d3/f101.txt", "d6/f293.txt"}) fs::create_directories(dir / out / blocked);
+    for (const char* blocked : {"d1/f8.txt", "d3/f101.txt", "d6/f293.txt"})
+      fs::create_directories(dir / out / blocked);
   }
   const auto run = [&](const char* jobs, const char* out) {
-    return Batch({"--from", "1257", "--to", "utf-8-bom", "--extensions", "txt;c;*", "--recursive", "--jobs", jobs,
-                  in.string(), (dir / out).string()});
+    return Batch({"--from", "1257", "--to", "utf-8-bom", "--extensions", "txt;c;*", "--recursive", "--jobs",
+                  jobs, in.string(), (dir / out).string()});
   };
   const ProgramResult one = run("1", "out1");
   const ProgramResult two = run("2", "out2");
@@ -278,13 +290,14 @@ TEST(BatchCli, AFailedFileIsNamedAndGivesExitCodeOne) {
   const ProgramResult run = Batch({"--to", "utf-8-bom", in.string(), (dir / "out").string()});
   EXPECT_EQ(run.exit_code, 1);
   // One file written and counted as converted; the other named and counted as failed.
-  EXPECT_EQ(Lines(run.err), (std::vector<std::string>{
-                                "Error: Unable to write output file.",
-                                (fs::canonical(dir.path()) / "out" / "b.txt").string(),
-                                "Reason: " + std::make_error_code(std::errc::is_a_directory).message(),
-                                "Conversion completed.", "Number of converted files: 1",
-                                "Number of failed files: 1"}));
-  EXPECT_EQ(ReadBytes(dir / "out" / "a.txt"), "\xEF\xBB\xBF" "a");
+  EXPECT_EQ(Lines(run.err),
+            (std::vector<std::string>{
+                "Error: Unable to write output file.", (fs::canonical(dir.path()) / "out" / "b.txt").string(),
+                "Reason: " + std::make_error_code(std::errc::is_a_directory).message(),
+                "Conversion completed.", "Number of converted files: 1", "Number of failed files: 1"}));
+  EXPECT_EQ(ReadBytes(dir / "out" / "a.txt"),
+            "\xEF\xBB\xBF"
+            "a");
 }
 
 TEST(BatchCli, FilesBelowALinkOutOfTheOutputTreeAreSkippedAndNamed) {
@@ -303,8 +316,9 @@ TEST(BatchCli, FilesBelowALinkOutOfTheOutputTreeAreSkippedAndNamed) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_TRUE(fs::is_empty(dir / "elsewhere"));
   // The directory once, then the count of each kind and the skipped names.
-  EXPECT_EQ(run.err, "Error: the directory\n" + (out / "x").string() + "\nleads outside the output directory\n" +
-                         out.string() + "\nIts files are skipped.\n" +
+  EXPECT_EQ(run.err, "Error: the directory\n" + (out / "x").string() +
+                         "\nleads outside the output directory\n" + out.string() +
+                         "\nIts files are skipped.\n" +
                          "Conversion completed.\nNumber of converted files: 1\nNumber of skipped files: 2\n" +
                          (in / "x" / "b.txt").string() + '\n' + (in / "x" / "c.txt").string() + '\n');
 }
@@ -348,13 +362,14 @@ TEST(BatchCli, LineEndingsAreListedCountedAndWritten) {
   Write(in / "unix.txt", "a\nb\nc\n");
   const fs::path out = fs::canonical(dir.path()) / "out";
 
-  const ProgramResult listed =
-      Batch({"--from", "1257", "--to", "1257", "--line-endings", "dos", "--dry-run", in.string(), out.string()});
+  const ProgramResult listed = Batch(
+      {"--from", "1257", "--to", "1257", "--line-endings", "dos", "--dry-run", in.string(), out.string()});
   EXPECT_EQ(listed.exit_code, 0) << listed.err;
-  EXPECT_EQ(LineSet(listed.out),
-            (std::multiset<std::string>{
-                "4\tWindows-1257\t" + (in / "dos.txt").string() + '\t' + (out / "dos.txt").string() + "\t0\t0",
-                "4\tWindows-1257\t" + (in / "unix.txt").string() + '\t' + (out / "unix.txt").string() + "\t0\t3"}));
+  EXPECT_EQ(
+      LineSet(listed.out),
+      (std::multiset<std::string>{
+          "4\tWindows-1257\t" + (in / "dos.txt").string() + '\t' + (out / "dos.txt").string() + "\t0\t0",
+          "4\tWindows-1257\t" + (in / "unix.txt").string() + '\t' + (out / "unix.txt").string() + "\t0\t3"}));
   EXPECT_EQ(listed.err, "Number of files to convert: 2\nLine endings changed: 3\n");
   EXPECT_FALSE(fs::exists(out));
 

@@ -22,8 +22,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ChildOptions;
 using testing::DirectoryEntries;
-using testing::ProgramResult;
 using testing::InMemory;
+using testing::ProgramResult;
 using testing::ReadBytes;
 using testing::RunCli;
 using testing::TempDir;
@@ -63,47 +63,82 @@ TEST_P(ConvertReports, OneReportLineEachAsInTheWindow) {
 INSTANTIATE_TEST_SUITE_P(
     Cli, ConvertReports,
     ::testing::Values(
-        ReportCase{"Given", {"--from", "1257", "--to", "utf-8"}, "\xD0iauli\xF8",
+        ReportCase{"Given",
+                   {"--from", "1257", "--to", "utf-8"},
+                   "\xD0iauli\xF8",
                    "\xC5\xA0iauli\xC5\xB3",
                    "Conversion completed.\nNumber of replaced letters: 2\n"},
-        ReportCase{"Detected", {"--to", "7"}, "\xD0iauli\xF8", "\xC5\xA0iauli\xC5\xB3",
+        ReportCase{"Detected",
+                   {"--to", "7"},
+                   "\xD0iauli\xF8",
+                   "\xC5\xA0iauli\xC5\xB3",
                    kAutodetected1257 + "Conversion completed.\nNumber of replaced letters: 2\n"},
-        ReportCase{"CountedTwiceShowsHalf", {"-f", "cp775", "-t", "UTF-8"}, "\xBEiauli\xD6",
+        ReportCase{"CountedTwiceShowsHalf",
+                   {"-f", "cp775", "-t", "UTF-8"},
+                   "\xBEiauli\xD6",
                    "\xC5\xA0iauli\xC5\xB3",
                    "Conversion completed.\nNumber of replaced letters: 2\n"},
-        ReportCase{"NoLetters", {"--from", "ascii", "--to", "kbl"}, "abc", "abc",
+        ReportCase{"NoLetters",
+                   {"--from", "ascii", "--to", "kbl"},
+                   "abc",
+                   "abc",
                    "Conversion completed.\nNumber of replaced letters: 0\n"},
-        ReportCase{"DetectedSameCopies", {"--to", "windows-1257"}, "\xC0\xFEuolas",
-                   "\xC0\xFEuolas", kSame + "The input was copied unchanged.\n"},
+        ReportCase{"DetectedSameCopies",
+                   {"--to", "windows-1257"},
+                   "\xC0\xFEuolas",
+                   "\xC0\xFEuolas",
+                   kSame + "The input was copied unchanged.\n"},
         ReportCase{"Quiet", {"--quiet", "--from", "1257", "--to", "utf-8"}, "\xD0", "\xC5\xA0", ""},
-        ReportCase{"EmptyFile", {"--to", "utf-8-bom"}, "", "\xEF\xBB\xBF",
+        ReportCase{"EmptyFile",
+                   {"--to", "utf-8-bom"},
+                   "",
+                   "\xEF\xBB\xBF",
                    "Autodetected charset: ASCII\nConversion completed.\n"
                    "Number of replaced letters: 0\n"},
-        ReportCase{"LossesCounted", {"--from", "utf-8", "--to", "1257"},
-                   "\xE2\x80\x9ELabas\xE2\x80\x9C \xE2\x80\x93 \xE2\x82\xAC" "5, caf\xC3\xA9",
+        ReportCase{"LossesCounted",
+                   {"--from", "utf-8", "--to", "1257"},
+                   "\xE2\x80\x9ELabas\xE2\x80\x9C \xE2\x80\x93 \xE2\x82\xAC"
+                   "5, caf\xC3\xA9",
                    "Labas - 5, caf",
                    "Conversion completed.\nNumber of replaced letters: 0\n"
                    "4 characters left out or changed (first at byte 0)\n"},
-        ReportCase{"QuietStillNamesLosses", {"-q", "--from", "775", "--to", "utf-8"}, "10\xF8" "C",
-                   "10\xC5\xB3" "C", "1 character left out or changed (first at byte 2)\n"},
-        ReportCase{"LikelyCharsetNamed", {"--from", "1257", "--to", "utf-8"}, "\xC5\xA0iauli\xC5\xB3",
+        ReportCase{"QuietStillNamesLosses",
+                   {"-q", "--from", "775", "--to", "utf-8"},
+                   "10\xF8"
+                   "C",
+                   "10\xC5\xB3"
+                   "C",
+                   "1 character left out or changed (first at byte 2)\n"},
+        ReportCase{"LikelyCharsetNamed",
+                   {"--from", "1257", "--to", "utf-8"},
+                   "\xC5\xA0iauli\xC5\xB3",
                    "iauli",
                    "Conversion completed.\nNumber of replaced letters: 0\n"
                    "The input looks like UTF-8, not Windows-1257.\n"
                    "4 characters left out or changed (first at byte 0)\n"},
         // „Labas“ – €5, café, Šiaulių in Windows-1257: more of its bytes are
         // 770 letters, yet its letter pairs read as Windows-1257.
-        ReportCase{"LikelyCharsetByItsLetterPairs", {"--from", "utf-8", "--to", "1257"},
-                   "\x84Labas\x93 \x96 \x80" "5, caf\xE9, \xD0iauli\xF8", "Labas  5, caf, iauli",
+        ReportCase{"LikelyCharsetByItsLetterPairs",
+                   {"--from", "utf-8", "--to", "1257"},
+                   "\x84Labas\x93 \x96 \x80"
+                   "5, caf\xE9, \xD0iauli\xF8",
+                   "Labas  5, caf, iauli",
                    "Conversion completed.\nNumber of replaced letters: 0\n"
                    "The input looks like Windows-1257, not UTF-8.\n"
                    "7 characters left out or changed (first at byte 0)\n"},
         // Only a byte order mark is skipped, and UTF-8 BOM output has one.
-        ReportCase{"DeclaredUtf8BomWithoutMark", {"--from", "utf-8-bom", "--to", "1257"},
-                   "\xC4\x84\xC5\xBEuolas", "\xC0\xFEuolas",
+        ReportCase{"DeclaredUtf8BomWithoutMark",
+                   {"--from", "utf-8-bom", "--to", "1257"},
+                   "\xC4\x84\xC5\xBEuolas",
+                   "\xC0\xFEuolas",
                    "Conversion completed.\nNumber of replaced letters: 2\n"},
-        ReportCase{"MarkKeptOnce", {"--from", "utf-8", "--to", "utf-8-bom"}, "\xEF\xBB\xBF" "ab",
-                   "\xEF\xBB\xBF" "ab", "Conversion completed.\nNumber of replaced letters: 0\n"}),
+        ReportCase{"MarkKeptOnce",
+                   {"--from", "utf-8", "--to", "utf-8-bom"},
+                   "\xEF\xBB\xBF"
+                   "ab",
+                   "\xEF\xBB\xBF"
+                   "ab",
+                   "Conversion completed.\nNumber of replaced letters: 0\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // --strict counts first: a conversion that would lose a character, or whose
@@ -115,24 +150,24 @@ TEST(Cli, StrictNeverWritesALossyConversion) {
   WriteBytes(dir / "old", "old bytes");
   const std::string refusal =
       "Refused, nothing was written: 1 character would be left out or changed (first at byte 14).\n";
-  ProgramResult run = RunCli({"convert", "--strict", "--from", "utf-8", "--to", "1257",
-                           (dir / "in").string(), (dir / "new").string()});
+  ProgramResult run = RunCli({"convert", "--strict", "--from", "utf-8", "--to", "1257", (dir / "in").string(),
+                              (dir / "new").string()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, refusal);
   run = RunCli({"convert", "--strict", "--from", "utf-8", "--to", "1257", (dir / "in").string(),
-             (dir / "old").string()});
+                (dir / "old").string()});
   EXPECT_EQ(run.exit_code, 1);
   run = RunCli({"convert", "-s", "--from", "utf-8", "--to", "1257", "-", "-"}, lossy);
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, refusal);
-  run = RunCli({"convert", "--strict", "--in-place", "--from", "utf-8", "--to", "1257",
-             (dir / "in").string()});
+  run =
+      RunCli({"convert", "--strict", "--in-place", "--from", "utf-8", "--to", "1257", (dir / "in").string()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_EQ(run.err, "trelvane-cli: " + (dir / "in").string() + ": " + refusal);
   // A charset that is plainly wrong: UTF-8 read as code page 775.
   run = RunCli({"convert", "--strict", "--from", "775", "--to", "utf-8", (dir / "in").string(),
-             (dir / "new").string()});
+                (dir / "new").string()});
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("The input looks like UTF-8, not 772/774/775."), std::string::npos) << run.err;
 
@@ -143,7 +178,7 @@ TEST(Cli, StrictNeverWritesALossyConversion) {
   // A clean conversion goes through.
   WriteBytes(dir / "clean", "\xC5\xA0iauliai \xE2\x80\x93");
   run = RunCli({"convert", "--strict", "--from", "utf-8", "--to", "1257", (dir / "clean").string(),
-             (dir / "new").string()});
+                (dir / "new").string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadBytes(dir / "new"), "\xD0iauliai -");
 }
@@ -175,7 +210,8 @@ TEST(Cli, StrictRefusesWhatAllCharactersCannotKeep) {
     WriteBytes(dir / "in", c.input);
     WriteBytes(dir / "old", "old bytes");
     const std::string refusal = "Refused, nothing was written: " + c.losses + ".\n";
-    const std::vector<std::string> convert = {"convert", "--strict", "--all-characters", "--from", c.from, "--to", c.to};
+    const std::vector<std::string> convert = {"convert", "--strict", "--all-characters", "--from", c.from,
+                                              "--to",    c.to};
     auto with = [&convert](std::vector<std::string> more) {
       more.insert(more.begin(), convert.begin(), convert.end());
       return more;
@@ -200,21 +236,24 @@ TEST(Cli, StrictRefusesWhatAllCharactersCannotKeep) {
 
   // Every character has its place: the conversion goes through.
   TempDir dir;
-  WriteBytes(dir / "clean", "\xC4\x84\xC5\xBEuolas \xE2\x80\x93 10 \xC2\xB0" "C");
-  const ProgramResult run = RunCli({"convert", "--strict", "--all-characters", "--from", "utf-8", "--to", "1257",
-                                 (dir / "clean").string(), (dir / "new").string()});
+  WriteBytes(dir / "clean",
+             "\xC4\x84\xC5\xBEuolas \xE2\x80\x93 10 \xC2\xB0"
+             "C");
+  const ProgramResult run = RunCli({"convert", "--strict", "--all-characters", "--from", "utf-8", "--to",
+                                    "1257", (dir / "clean").string(), (dir / "new").string()});
   EXPECT_EQ(run.exit_code, 0) << run.err;
-  EXPECT_EQ(ReadBytes(dir / "new"), "\xC0\xFEuolas \x96 10 \xB0" "C");
+  EXPECT_EQ(ReadBytes(dir / "new"),
+            "\xC0\xFEuolas \x96 10 \xB0"
+            "C");
 }
 
 TEST(Cli, JsonReportsEachConversion) {
   TempDir dir;
   WriteBytes(dir / "in", "\xC5\xA0iauliai, caf\xC3\xA9");
-  ProgramResult run = RunCli({"convert", "--json", "--from", "utf-8", "--to", "1257",
-                           (dir / "in").string(), (dir / "out").string()});
+  ProgramResult run = RunCli({"convert", "--json", "--from", "utf-8", "--to", "1257", (dir / "in").string(),
+                              (dir / "out").string()});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err, "{\"input\":\"" + (dir / "in").string() + "\",\"output\":\"" +
-                         (dir / "out").string() +
+  EXPECT_EQ(run.err, "{\"input\":\"" + (dir / "in").string() + "\",\"output\":\"" + (dir / "out").string() +
                          "\",\"status\":\"converted\",\"charset\":\"UTF-8\",\"detected\":false,"
                          "\"output_charset\":\"Windows-1257\",\"replaced_letters\":1,\"left_out\":1,"
                          "\"changed\":0,\"first_offset\":14,\"likely_charset\":null}\n");
@@ -229,7 +268,9 @@ TEST(Cli, JsonReportsEachConversion) {
 // and a DOS file that goes to Unix and back with only its mark less.
 TEST(Cli, LineEndingsByEveryName) {
   TempDir dir;
-  const std::string dos = "\xBE" "iauliai\r\nlaukai\r\n\x1A";  // 775: Š...
+  const std::string dos =
+      "\xBE"
+      "iauliai\r\nlaukai\r\n\x1A";  // 775: Š...
   WriteBytes(dir / "dos", dos);
   const std::string in = (dir / "dos").string();
   const std::string out = (dir / "out").string();
@@ -261,12 +302,12 @@ TEST(Cli, LineEndingsByEveryName) {
 
   // To Unix and back to DOS: the original less the mark; --strict does not
   // refuse either way, and -q says nothing of line endings.
-  EXPECT_EQ(RunCli({"convert", "-q", "--strict", "--from", "775", "--to", "utf-8", "--line-endings",
-                 "lf", in, (dir / "unix").string()})
+  EXPECT_EQ(RunCli({"convert", "-q", "--strict", "--from", "775", "--to", "utf-8", "--line-endings", "lf", in,
+                    (dir / "unix").string()})
                 .err,
             "");
-  EXPECT_EQ(RunCli({"convert", "-q", "--strict", "--from", "utf-8", "--to", "775", "--line-endings",
-                 "crlf", (dir / "unix").string(), (dir / "back").string()})
+  EXPECT_EQ(RunCli({"convert", "-q", "--strict", "--from", "utf-8", "--to", "775", "--line-endings", "crlf",
+                    (dir / "unix").string(), (dir / "back").string()})
                 .exit_code,
             0);
   EXPECT_EQ(ReadBytes(dir / "back"), dos.substr(0, dos.size() - 1));
@@ -277,18 +318,20 @@ TEST(Cli, LineEndingsByEveryName) {
                            "\"output_charset\":\"UTF-8\",\"replaced_letters\":1,\"left_out\":0,"
                            "\"changed\":0,\"first_offset\":null,\"likely_charset\":null";
   EXPECT_EQ(RunCli({"convert", "--json", "--from", "775", "--to", "utf-8", in, out}).err, head + "}\n");
-  EXPECT_EQ(RunCli({"convert", "--json", "--from", "775", "--to", "utf-8", "--line-endings", "lf", in, out}).err,
-            head + ",\"line_endings_changed\":2,\"end_of_file_mark_removed\":true}\n");
-  EXPECT_EQ(RunCli({"convert", "--json", "--from", "775", "--to", "utf-8", "--line-endings", "crlf", in, out}).err,
-            head + ",\"line_endings_changed\":0,\"end_of_file_mark_removed\":true}\n");
+  EXPECT_EQ(
+      RunCli({"convert", "--json", "--from", "775", "--to", "utf-8", "--line-endings", "lf", in, out}).err,
+      head + ",\"line_endings_changed\":2,\"end_of_file_mark_removed\":true}\n");
+  EXPECT_EQ(
+      RunCli({"convert", "--json", "--from", "775", "--to", "utf-8", "--line-endings", "crlf", in, out}).err,
+      head + ",\"line_endings_changed\":0,\"end_of_file_mark_removed\":true}\n");
 
   // In place, each file's lines say it.
   const ProgramResult in_place =
       RunCli({"convert", "--in-place", "--from", "775", "--to", "775", "--line-endings", "lf", in});
   EXPECT_EQ(in_place.exit_code, 0);
   EXPECT_EQ(in_place.err, "trelvane-cli: " + in + ": 772/774/775 to 772/774/775, replaced letters: 0\n" +
-                              "trelvane-cli: " + in + ": Line endings changed: 2\n" + "trelvane-cli: " +
-                              in + ": End-of-file mark (Ctrl+Z) removed.\n");
+                              "trelvane-cli: " + in + ": Line endings changed: 2\n" + "trelvane-cli: " + in +
+                              ": End-of-file mark (Ctrl+Z) removed.\n");
   EXPECT_EQ(ReadBytes(dir / "dos"), "\xBEiauliai\nlaukai\n");
 }
 
@@ -460,8 +503,7 @@ TEST(Cli, MissingOrDirectoryInputFails) {
     const std::string input = (dir / name).string();
     const ProgramResult run = RunCli({"convert", "--to", "utf-8", input, (dir / "out").string()});
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err.rfind("Error: Unable to open input file:\n" + input + "\nReason: ", 0), 0u)
-        << run.err;
+    EXPECT_EQ(run.err.rfind("Error: Unable to open input file:\n" + input + "\nReason: ", 0), 0u) << run.err;
   }
   const ProgramResult detect = RunCli({"detect", (dir / "absent").string()});
   EXPECT_EQ(detect.exit_code, 1);
@@ -472,12 +514,12 @@ TEST(Cli, UnreadableInputFails) {
   TempDir dir;
   WriteBytes(dir / "in", "a");
   fs::permissions(dir / "in", fs::perms::none);
-  const ProgramResult run = RunCli({"convert", "--to", "utf-8", (dir / "in").string(),
-                                 (dir / "out").string()},
-                                {}, testing::Unprivileged());
+  const ProgramResult run =
+      RunCli({"convert", "--to", "utf-8", (dir / "in").string(), (dir / "out").string()}, {},
+             testing::Unprivileged());
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, "Error: Unable to read input file:\n" + (dir / "in").string() +
-                         "\nReason: Permission denied\n");
+  EXPECT_EQ(run.err,
+            "Error: Unable to read input file:\n" + (dir / "in").string() + "\nReason: Permission denied\n");
   EXPECT_FALSE(fs::exists(dir / "out"));
 }
 
@@ -492,15 +534,15 @@ TEST(Cli, UnwritableOutputFailsAndKeepsWhatWasThere) {
     fs::path output;
     const char* reason;
   };
-  for (const Case& c : {Case{dir / "missing" / "out", "No such file or directory"},
-                        Case{dir / "locked" / "out", "Permission denied"},
-                        Case{dir / "readonly", "Permission denied"}}) {
-    const ProgramResult run = RunCli({"convert", "--from", "1257", "--to", "utf-8",
-                                   (dir / "in").string(), c.output.string()},
-                                  {}, testing::Unprivileged());
+  for (const Case& c :
+       {Case{dir / "missing" / "out", "No such file or directory"},
+        Case{dir / "locked" / "out", "Permission denied"}, Case{dir / "readonly", "Permission denied"}}) {
+    const ProgramResult run =
+        RunCli({"convert", "--from", "1257", "--to", "utf-8", (dir / "in").string(), c.output.string()}, {},
+               testing::Unprivileged());
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_EQ(run.err, "Error: Unable to write output file.\n" + c.output.string() +
-                           "\nReason: " + c.reason + "\n");
+    EXPECT_EQ(run.err,
+              "Error: Unable to write output file.\n" + c.output.string() + "\nReason: " + c.reason + "\n");
   }
   EXPECT_EQ(ReadBytes(dir / "readonly"), "old");
   EXPECT_TRUE(fs::is_empty(dir / "locked"));
@@ -552,19 +594,28 @@ TEST(Cli, InPlaceConvertsEachFileAndKeepsBackups) {
   fs::create_symlink("a", dir / "link");
   auto path = [&](const char* name) { return (dir / name).string(); };
 
-  ProgramResult run = RunCli({"convert", "--to", "utf8", "--in-place", "--backup", path("a"),
-                           path("missing"), path("b"), path("folder"), path("c"),
-                           path("readonly")});
+  ProgramResult run = RunCli({"convert", "--to", "utf8", "--in-place", "--backup", path("a"), path("missing"),
+                              path("b"), path("folder"), path("c"), path("readonly")});
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err,
-            "trelvane-cli: " + path("a") + ": Windows-1257 (detected) to UTF-8, replaced letters: 2\n"
-            "trelvane-cli: " + path("missing") + ": No such file or directory\n"
-            "trelvane-cli: " + path("b") + ": 772/774/775 (detected) to UTF-8, replaced letters: 2\n"
-            "trelvane-cli: " + path("folder") + ": not a regular file; only regular files are "
-            "converted in place\n"
-            "trelvane-cli: " + path("c") + ": already UTF-8 (detected), left unchanged\n"
-            "trelvane-cli: " + path("readonly") + ": cannot write: Permission denied; the file is "
-            "unchanged\n");
+  EXPECT_EQ(run.err, "trelvane-cli: " + path("a") +
+                         ": Windows-1257 (detected) to UTF-8, replaced letters: 2\n"
+                         "trelvane-cli: " +
+                         path("missing") +
+                         ": No such file or directory\n"
+                         "trelvane-cli: " +
+                         path("b") +
+                         ": 772/774/775 (detected) to UTF-8, replaced letters: 2\n"
+                         "trelvane-cli: " +
+                         path("folder") +
+                         ": not a regular file; only regular files are "
+                         "converted in place\n"
+                         "trelvane-cli: " +
+                         path("c") +
+                         ": already UTF-8 (detected), left unchanged\n"
+                         "trelvane-cli: " +
+                         path("readonly") +
+                         ": cannot write: Permission denied; the file is "
+                         "unchanged\n");
   EXPECT_EQ(ReadBytes(dir / "a"), "\xC5\xA0iauli\xC5\xB3");
   EXPECT_EQ(ReadBytes(dir / "a~"), "\xD0iauli\xF8");
   EXPECT_EQ(ReadBytes(dir / "b"), "\xC5\xA0iauli\xC5\xB3");
@@ -575,8 +626,8 @@ TEST(Cli, InPlaceConvertsEachFileAndKeepsBackups) {
             (std::vector<std::string>{"a", "a~", "b", "b~", "c", "folder", "link", "readonly"}));
 
   // --from for all, a chosen suffix, a link converted through to its file.
-  run = RunCli({"convert", "-q", "--from", "utf-8", "--to", "1257", "-i", "--backup=.orig",
-             path("link"), path("b")});
+  run = RunCli(
+      {"convert", "-q", "--from", "utf-8", "--to", "1257", "-i", "--backup=.orig", path("link"), path("b")});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.err, "");
   EXPECT_TRUE(fs::is_symlink(dir / "link"));
@@ -605,8 +656,9 @@ TEST(Cli, StandardStreams) {
   ProgramResult run = RunCli({"convert", "--to", "utf-8-bom", "-", "-"});
   EXPECT_EQ(run.exit_code, 0);
   EXPECT_EQ(run.out, "\xEF\xBB\xBF");
-  EXPECT_EQ(run.err, "Autodetected charset: ASCII\nConversion completed.\n"
-                     "Number of replaced letters: 0\n");
+  EXPECT_EQ(run.err,
+            "Autodetected charset: ASCII\nConversion completed.\n"
+            "Number of replaced letters: 0\n");
 
   // Declared UTF-8 BOM, shorter than a mark: nothing is skipped.
   run = RunCli({"convert", "-q", "--from", "utf-8-bom", "--to", "utf-8", "-", "-"}, "ab");
@@ -630,10 +682,10 @@ TEST(Cli, StandardStreams) {
   EXPECT_TRUE(run.out == text);  // detected as UTF-8: copied unchanged
 
   // A file on standard input is read twice from where it stood, not from its start.
-  run = testing::RunProgram({"/bin/sh", "-c",
-                             "dd bs=1 count=2 of=/dev/null 2>/dev/null; exec " TRELVANE_CLI_PATH
-                             " convert -q --to 1257 - -"},
-                            "ab\xC5\xA0\xC5\xA0", {}, /*stdin_from_file=*/true);
+  run = testing::RunProgram(
+      {"/bin/sh", "-c",
+       "dd bs=1 count=2 of=/dev/null 2>/dev/null; exec " TRELVANE_CLI_PATH " convert -q --to 1257 - -"},
+      "ab\xC5\xA0\xC5\xA0", {}, /*stdin_from_file=*/true);
   EXPECT_EQ(run.out, "\xD0\xD0");
 }
 
@@ -648,8 +700,8 @@ TEST(Cli, DescriptorNamesAreWrittenInPlace) {
   WriteBytes(dir / "in", "\xD0iauli\xF8");
   const std::string converted = "\xC5\xA0iauli\xC5\xB3";
   const std::string head = "cd " + dir.path().string() + " && $cli convert -q --from 1257 --to utf8 in ";
-  for (const std::string output : {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/dev/fd/3 3>&1",
-                                   ">(cat); wait $!"}) {
+  for (const std::string output :
+       {"/dev/stdout", "/dev/fd/1", "/proc/self/fd/1", "/dev/fd/3 3>&1", ">(cat); wait $!"}) {
     const ProgramResult run = Shell(head + output);
     EXPECT_EQ(run.exit_code, 0) << output << ": " << run.err;
     EXPECT_EQ(run.out, converted) << output;
@@ -690,8 +742,8 @@ TEST(Cli, DetectPrintsOneLinePerFile) {
 
   run = RunCli({"detect", "--scores", a, "-"}, "\xC4\x85");
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out, "4\tWindows-1257\t" + a + "\t0\t0\t0\t0\t2\t1\t0\t0\n" +
-                         "2\t770\t-\t0\t0\t1\t0\t0\t0\t0\t1\n");
+  EXPECT_EQ(run.out,
+            "4\tWindows-1257\t" + a + "\t0\t0\t0\t0\t2\t1\t0\t0\n" + "2\t770\t-\t0\t0\t1\t0\t0\t0\t0\t1\n");
 
   run = RunCli({"detect", "--json", b});
   EXPECT_EQ(run.out, "{\"file\":\"" + (dir / "b\\\"q").string() +
@@ -721,8 +773,7 @@ TEST(Cli, DetectCarefullyShowsTheVoteBeside) {
   EXPECT_EQ(lines[2], "7\tUTF-8\t-\t0\t0\t0\t0\t0\t0\t0\t0\t2\t770\tdiffers");
 
   run = RunCli({"detect", "--careful", "--json", a});
-  EXPECT_EQ(run.out.rfind("{\"file\":\"" + a + "\",\"index\":4,\"short_name\":\"Windows-1257\",", 0),
-            0u)
+  EXPECT_EQ(run.out.rfind("{\"file\":\"" + a + "\",\"index\":4,\"short_name\":\"Windows-1257\",", 0), 0u)
       << run.out;
   EXPECT_NE(run.out.find("\"reason\":\"letter-pairs\",\"vote\":{\"index\":3,"
                          "\"short_name\":\"771/773/KBL\",\"scores\":[0,0,0,2,2,0,0,0]},"
@@ -738,7 +789,9 @@ TEST(Cli, ConvertCarefully) {
   ProgramResult run = RunCli({"convert", "--careful", "--to", "utf-8", a, b});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err.rfind(kAutodetected1257, 0), 0u) << run.err;
-  EXPECT_EQ(ReadBytes(dir / "b"), "M\xC5\xAB" "s\xC5\xB3 namai");
+  EXPECT_EQ(ReadBytes(dir / "b"),
+            "M\xC5\xAB"
+            "s\xC5\xB3 namai");
   // The careful way is for a detected charset only.
   run = RunCli({"convert", "--careful", "--from", "kbl", "--to", "utf-8", a, b});
   EXPECT_EQ(run.exit_code, 2);
@@ -755,21 +808,18 @@ TEST(Cli, ListsCharsetsAndTellsItsVersion) {
 
   run = RunCli({"--version"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.out.rfind("trelvane-cli " TRELVANE_VERSION "\nengine kernel: " +
-                              std::string(ActiveKernelName()) + " (",
-                          0),
-            0u)
+  EXPECT_EQ(
+      run.out.rfind(
+          "trelvane-cli " TRELVANE_VERSION "\nengine kernel: " + std::string(ActiveKernelName()) + " (", 0),
+      0u)
       << run.out;
 
   // A kernel that is unknown, or beyond this CPU, is named; the best one is used.
-  run = testing::RunProgram(
-      {"/usr/bin/env", "TRELVANE_KERNEL=avx9000", TRELVANE_CLI_PATH, "--version"});
+  run = testing::RunProgram({"/usr/bin/env", "TRELVANE_KERNEL=avx9000", TRELVANE_CLI_PATH, "--version"});
   EXPECT_EQ(run.exit_code, 0);
-  EXPECT_EQ(run.err.rfind("trelvane-cli: warning: TRELVANE_KERNEL=\"avx9000\" is no kernel", 0),
-            0u)
+  EXPECT_EQ(run.err.rfind("trelvane-cli: warning: TRELVANE_KERNEL=\"avx9000\" is no kernel", 0), 0u)
       << run.err;
-  EXPECT_NE(run.out.find("engine kernel: " + std::string(AvailableKernelNames().front())),
-            std::string::npos);
+  EXPECT_NE(run.out.find("engine kernel: " + std::string(AvailableKernelNames().front())), std::string::npos);
 
   run = RunCli({"convert", "--help"});
   EXPECT_EQ(run.exit_code, 0);
@@ -780,15 +830,14 @@ TEST(Cli, ListsCharsetsAndTellsItsVersion) {
 // oracle, both ways for every single-byte charset it knows.
 TEST(Cli, AgreesWithIconvOnTheLetters) {
   if (!fs::exists("/usr/bin/iconv")) GTEST_SKIP() << "no iconv";
-  const std::string utf8 =
-      "Ąžuolas, Čiurlionis, Ėglė; ĮŠŲŪŽ ąčęėįšųūž - Kęstutis ir Šiauliai. \n";
+  const std::string utf8 = "Ąžuolas, Čiurlionis, Ėglė; ĮŠŲŪŽ ąčęėįšųūž - Kęstutis ir Šiauliai. \n";
   TempDir dir;
   WriteBytes(dir / "utf8", utf8);
-  for (const auto& [ours, theirs] : {std::pair{"775", "CP775"}, std::pair{"1257", "WINDOWS-1257"},
-                                     std::pair{"iso-8859-13", "ISO8859-13"},
-                                     std::pair{"iso-8859-4", "ISO8859-4"}}) {
-    const ProgramResult reference = testing::RunProgram(
-        {"/usr/bin/iconv", "-f", "UTF-8", "-t", theirs, (dir / "utf8").string()});
+  for (const auto& [ours, theirs] :
+       {std::pair{"775", "CP775"}, std::pair{"1257", "WINDOWS-1257"}, std::pair{"iso-8859-13", "ISO8859-13"},
+        std::pair{"iso-8859-4", "ISO8859-4"}}) {
+    const ProgramResult reference =
+        testing::RunProgram({"/usr/bin/iconv", "-f", "UTF-8", "-t", theirs, (dir / "utf8").string()});
     ASSERT_EQ(reference.exit_code, 0) << theirs;
     const ProgramResult encoded =
         RunCli({"convert", "-q", "--from", "utf-8", "--to", ours, (dir / "utf8").string(), "-"});
@@ -799,8 +848,8 @@ TEST(Cli, AgreesWithIconvOnTheLetters) {
         RunCli({"convert", "-q", "--from", ours, "--to", "utf-8", (dir / "single").string(), "-"});
     EXPECT_EQ(decoded.out, utf8) << ours;
     // iconv's own names for the charsets work as well; OUTPUT defaults to standard output.
-    const ProgramResult spelled = RunCli({"convert", "-q", "--from", theirs, "--to", "UTF8",
-                                       (dir / "single").string()});
+    const ProgramResult spelled =
+        RunCli({"convert", "-q", "--from", theirs, "--to", "UTF8", (dir / "single").string()});
     EXPECT_EQ(spelled.out, utf8) << theirs;
   }
 }
@@ -809,20 +858,23 @@ TEST(Cli, AgreesWithIconvOnTheLetters) {
 // the letters.
 TEST(Cli, AllCharactersKeepsWhatIconvKeeps) {
   if (!fs::exists("/usr/bin/iconv")) GTEST_SKIP() << "no iconv";
-  const std::string utf8 = "\xE2\x80\x9ELabas\xE2\x80\x9C \xE2\x80\x93 \xE2\x82\xAC" "5, caf\xC3\xA9; "
-                           "\xC4\x84\xC5\xBEuolas 10\xC2\xB0" "C\n";
+  const std::string utf8 =
+      "\xE2\x80\x9ELabas\xE2\x80\x9C \xE2\x80\x93 \xE2\x82\xAC"
+      "5, caf\xC3\xA9; "
+      "\xC4\x84\xC5\xBEuolas 10\xC2\xB0"
+      "C\n";
   TempDir dir;
   WriteBytes(dir / "utf8", utf8);
   const ProgramResult reference =
       testing::RunProgram({"/usr/bin/iconv", "-f", "UTF-8", "-t", "CP1257", (dir / "utf8").string()});
   ASSERT_EQ(reference.exit_code, 0);
-  const ProgramResult encoded = RunCli({"convert", "-q", "--all-characters", "--from", "utf-8", "--to",
-                                     "1257", (dir / "utf8").string()});
+  const ProgramResult encoded = RunCli(
+      {"convert", "-q", "--all-characters", "--from", "utf-8", "--to", "1257", (dir / "utf8").string()});
   EXPECT_EQ(encoded.exit_code, 0);
   EXPECT_EQ(encoded.out, reference.out);
   WriteBytes(dir / "1257", reference.out);
-  const ProgramResult decoded = RunCli({"convert", "-a", "--from", "1257", "--to", "utf-8",
-                                     (dir / "1257").string(), (dir / "back").string()});
+  const ProgramResult decoded = RunCli(
+      {"convert", "-a", "--from", "1257", "--to", "utf-8", (dir / "1257").string(), (dir / "back").string()});
   EXPECT_EQ(decoded.exit_code, 0);
   EXPECT_EQ(decoded.err, "Conversion completed.\nNumber of replaced letters: 2\n");
   EXPECT_EQ(ReadBytes(dir / "back"), utf8);
@@ -853,7 +905,8 @@ TEST(Cli, AllCharactersNamesChooseTheCodePage) {
     EXPECT_EQ(run.exit_code, 0) << run.err;
     EXPECT_EQ(run.out, c.output) << c.options[2];
   }
-  const ProgramResult copied = RunCli({"convert", "--from", "772", "--to", "775", in, (dir / "out").string()});
+  const ProgramResult copied =
+      RunCli({"convert", "--from", "772", "--to", "775", in, (dir / "out").string()});
   EXPECT_EQ(copied.err, kSame + "The input was copied unchanged.\n");
 }
 
@@ -862,8 +915,8 @@ TEST(Cli, InterruptedConversionLeavesNoTemporaryFile) {
   TempDir dir, pipes;
   const fs::path fifo = pipes / "feed";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  testing::Launch launch = testing::CliLaunch(
-      {"convert", "-q", "--from", "1257", "--to", "utf-8", "-", (dir / "out").string()});
+  testing::Launch launch =
+      testing::CliLaunch({"convert", "-q", "--from", "1257", "--to", "utf-8", "-", (dir / "out").string()});
   launch.standard_input_path = fifo;
   testing::Started program(launch);
   const int feed = open(fifo.c_str(), O_WRONLY);  // once the program's standard input is open
@@ -889,8 +942,8 @@ TEST(Cli, NewOutputHasTheInputsBitsWhileWritten) {
   TempDir dir;
   const fs::path fifo = dir / "in";
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-  const testing::Launch launch =
-      testing::CliLaunch({"convert", "-q", "--from", "1257", "--to", "utf-8", fifo.string(), (dir / "out").string()});
+  const testing::Launch launch = testing::CliLaunch(
+      {"convert", "-q", "--from", "1257", "--to", "utf-8", fifo.string(), (dir / "out").string()});
   testing::Started program(launch);
   const int feed = open(fifo.c_str(), O_WRONLY);  // once the program reads
   ASSERT_GE(feed, 0);
@@ -907,10 +960,9 @@ TEST(Cli, NewOutputHasTheInputsBitsWhileWritten) {
   EXPECT_EQ(fs::file_size(dir / "out"), 2u << 20);
   EXPECT_EQ(testing::PermissionBits(dir / "out"), 0600u);
 
-  EXPECT_EQ(RunCli({"convert", "--from", "1257", "--to", "utf-8", "-", (dir / "piped").string()},
-                "\xE0")
-                .exit_code,
-            0);
+  EXPECT_EQ(
+      RunCli({"convert", "--from", "1257", "--to", "utf-8", "-", (dir / "piped").string()}, "\xE0").exit_code,
+      0);
   EXPECT_EQ(testing::PermissionBits(dir / "piped"), 0640u);
 }
 

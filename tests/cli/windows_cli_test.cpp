@@ -33,11 +33,13 @@ ProgramResult Cli(std::vector<std::string> arguments, const std::string& stdin_d
 
 // "Šiaulių ąžuolas" in Windows-1257 and in UTF-8, with both line endings.
 const std::string k1257 = "\xD0iauli\xF8 \xE0\xFEuolas\r\nK\xE6stutis\n";
-const std::string kUtf8 =
-    "\xC5\xA0iauli\xC5\xB3 \xC4\x85\xC5\xBEuolas\r\nK\xC4\x99stutis\n";
-const std::string kFolder = "lai\xC5\xA1kai";                                // laiškai
+const std::string kUtf8 = "\xC5\xA0iauli\xC5\xB3 \xC4\x85\xC5\xBEuolas\r\nK\xC4\x99stutis\n";
+const std::string kFolder = "lai\xC5\xA1kai";                                 // laiškai
 const std::string kFile = "\xC5\xA0iauli\xC5\xB3 \xC4\x85\xC5\xBEuolas.txt";  // Šiaulių ąžuolas.txt
-const std::string kRegion = "\xC5\xBE" "emai\xC4\x8D" "iai";                       // žemaičiai
+const std::string kRegion =
+    "\xC5\xBE"
+    "emai\xC4\x8D"
+    "iai";  // žemaičiai
 
 // The UTF-8 text of a name below `dir`, as a user would type it.
 std::string Named(const TempDir& dir, const std::string& relative) {
@@ -94,8 +96,8 @@ TEST(WindowsCli, BatchOverLithuanianFolders) {
   TempDir dir;
   dir.Write(PathFromUtf8("in\\" + kFolder + "\\" + kFile), k1257);
   dir.Write(PathFromUtf8("in\\" + kRegion + "\\a.txt"), k1257);
-  const ProgramResult run = Cli({"batch", "--from", "1257", "--to", "utf-8", "--recursive",
-                                 Named(dir, "in"), Named(dir, "out")});
+  const ProgramResult run =
+      Cli({"batch", "--from", "1257", "--to", "utf-8", "--recursive", Named(dir, "in"), Named(dir, "out")});
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(ReadBytes(PathFromUtf8(Named(dir, "out\\" + kFolder + "\\" + kFile))), kUtf8);
   EXPECT_EQ(ReadBytes(PathFromUtf8(Named(dir, "out\\" + kRegion + "\\a.txt"))), kUtf8);
@@ -149,8 +151,8 @@ TEST(WindowsCli, AFolderNameThatIsAFileFails) {
   TempDir dir;
   dir.Write("in.txt", k1257);
   dir.Write("plain.txt", "old");
-  const ProgramResult run =
-      Cli({"convert", "--from", "1257", "--to", "utf-8", Named(dir, "in.txt"), Named(dir, "plain.txt\\out.txt")});
+  const ProgramResult run = Cli(
+      {"convert", "--from", "1257", "--to", "utf-8", Named(dir, "in.txt"), Named(dir, "plain.txt\\out.txt")});
   EXPECT_EQ(run.exit_code, 1) << run.err;
   EXPECT_EQ(ReadBytes(dir / "plain.txt"), "old");
   EXPECT_EQ(testing::DirectoryEntries(dir.path()), (std::vector<std::string>{"in.txt", "plain.txt"}));

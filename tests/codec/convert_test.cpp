@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "support/reference.h"
 #include "support/kernel_tests.h"
+#include "support/reference.h"
 
 namespace trelvane {
 namespace {
@@ -83,18 +83,15 @@ const ConvertCase kConvertCases[] = {
     {"UTF-8 (7) -> 1257 with a BOM in the file", 7, 4, "EF BB BF C4 84 C5 BE 75 6F 6C 61 73",
      "C0 FE 75 6F 6C 61 73", 2},
     // A byte order mark that opens UTF-8 input is skipped; other first bytes are text.
-    {"UTF-8 BOM declared, no mark -> ASCII", 6, 0, "C4 84 C5 BE 75 6F 6C 61 73",
-     "41 7A 75 6F 6C 61 73", 2},
-    {"UTF-8 BOM declared, no mark -> 1257", 6, 4, "C4 84 C5 BE 75 6F 6C 61 73",
-     "C0 FE 75 6F 6C 61 73", 2},
+    {"UTF-8 BOM declared, no mark -> ASCII", 6, 0, "C4 84 C5 BE 75 6F 6C 61 73", "41 7A 75 6F 6C 61 73", 2},
+    {"UTF-8 BOM declared, no mark -> 1257", 6, 4, "C4 84 C5 BE 75 6F 6C 61 73", "C0 FE 75 6F 6C 61 73", 2},
     {"UTF-8 BOM -> 1257", 6, 4, "EF BB BF C4 84 61", "C0 61", 1},
     {"UTF-8 BOM -> UTF-8", 6, 7, "EF BB BF 61 62", "61 62", 0},
     {"UTF-8 BOM declared, no mark -> UTF-8", 6, 7, "61 62", "61 62", 0},
     {"UTF-8 BOM declared, two bytes of a mark", 6, 7, "EF BB", "EF BB", 0},
     {"UTF-8 BOM declared, one byte of a mark", 6, 7, "EF", "EF", 0},
     {"UTF-8 BOM declared, a mark cut short", 6, 7, "EF BB 61", "EF BB 61", 0},
-    {"UTF-8 BOM -> UTF-8, only the first mark is skipped", 6, 7, "EF BB BF EF BB BF 61",
-     "EF BB BF 61", 0},
+    {"UTF-8 BOM -> UTF-8, only the first mark is skipped", 6, 7, "EF BB BF EF BB BF 61", "EF BB BF 61", 0},
     {"UTF-8 -> UTF-8 BOM, mark already there", 7, 6, "EF BB BF 61 62", "EF BB BF 61 62", 0},
     {"UTF-8 -> UTF-8 BOM, mark alone", 7, 6, "EF BB BF", "EF BB BF", 0},
     {"UTF-8 -> UTF-8 BOM, two bytes of a mark", 7, 6, "EF BB", "EF BB BF EF BB", 0},
@@ -158,8 +155,7 @@ TEST_P(ConvertTest, EmptyInputOnEveryPath) {
 
 TEST_P(ConvertTest, AsciiSourceChangesNothingOnTheRecodePath) {
   Bytes every_byte(256);
-  for (int b = 0; b < 256; ++b)
-    every_byte[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+  for (int b = 0; b < 256; ++b) every_byte[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
   for (CharsetIndex t = 1; t <= 5; ++t) {
     const Output got = Convert(every_byte, 0, t);
     EXPECT_TRUE(SameBytes(got.bytes, every_byte)) << "0 -> " << t;
@@ -224,9 +220,18 @@ TEST_P(ConvertTest, LossesOfSmallCases) {
 // gives, and on the letter paths what the reference gives.
 TEST_P(ConvertTest, ByteOrderMarkSplitAnywhere) {
   const char* const kInputs[] = {
-      "",          "EF",          "EF BB",       "EF BB BF",    "EF BB 61",
-      "EF 61",     "61 62",       "EF BB BF 61", "EF BB BF C4 84 E2 80 93",
-      "C4 84 C5 BE 75 6F 6C 61 73", "EF BB BF EF BB BF 61",    "EF BB BF 00 C4",
+      "",
+      "EF",
+      "EF BB",
+      "EF BB BF",
+      "EF BB 61",
+      "EF 61",
+      "61 62",
+      "EF BB BF 61",
+      "EF BB BF C4 84 E2 80 93",
+      "C4 84 C5 BE 75 6F 6C 61 73",
+      "EF BB BF EF BB BF 61",
+      "EF BB BF 00 C4",
   };
   for (const bool all_characters : {false, true}) {
     ConversionOptions options;
@@ -235,8 +240,8 @@ TEST_P(ConvertTest, ByteOrderMarkSplitAnywhere) {
       for (CharsetIndex t = 0; t < kCharsetCount; ++t) {
         if (s == t) continue;
         for (const char* hex : kInputs) {
-          SCOPED_TRACE(::testing::Message() << s << " -> " << t << (all_characters ? " all" : "")
-                                            << ": " << hex);
+          SCOPED_TRACE(::testing::Message()
+                       << s << " -> " << t << (all_characters ? " all" : "") << ": " << hex);
           const Bytes in = Hex(hex);
           VectorSink whole_sink;
           const ConvertResult whole = ConvertBuffer(in, s, t, whole_sink, options);
@@ -267,8 +272,7 @@ TEST_P(ConvertTest, ByteOrderMarkSplitAnywhere) {
 
 // One buffer through ConvertBuffer (placed between poison bytes) and through
 // a StreamConverter in a random chunking, both against the reference.
-void CheckAgainstReference(std::span<const std::uint8_t> in, CharsetIndex s, CharsetIndex t,
-                           test::Rng& rng) {
+void CheckAgainstReference(std::span<const std::uint8_t> in, CharsetIndex s, CharsetIndex t, test::Rng& rng) {
   const reference::Conversion want = reference::Convert(Bytes(in.begin(), in.end()), s, t);
   const test::Placed placed(in, rng);
 
@@ -349,17 +353,14 @@ TEST_P(ConvertTest, LargeRandomTextOnEveryPairMatchesTheReference) {
 TEST_P(ConvertTest, EveryByteValueOnEveryPair) {
   test::Rng rng(test::Seed(0x5EED'0304));
   Bytes ascending(256);
-  for (int b = 0; b < 256; ++b)
-    ascending[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
+  for (int b = 0; b < 256; ++b) ascending[static_cast<std::size_t>(b)] = static_cast<std::uint8_t>(b);
   for (CharsetIndex s = 0; s < 8; ++s)
     for (CharsetIndex t = 0; t < 8; ++t) {
       if (s == t) continue;
       SCOPED_TRACE(::testing::Message() << s << " -> " << t);
       ASSERT_NO_FATAL_FAILURE(CheckAgainstReference(ascending, s, t, rng));
       for (int b = 0; b < 256; ++b)
-        ASSERT_NO_FATAL_FAILURE(
-            CheckAgainstReference(Bytes{static_cast<std::uint8_t>(b)}, s, t, rng))
-            << b;
+        ASSERT_NO_FATAL_FAILURE(CheckAgainstReference(Bytes{static_cast<std::uint8_t>(b)}, s, t, rng)) << b;
     }
 }
 
@@ -373,8 +374,7 @@ TEST_P(ConvertTest, EveryDecodeWindow) {
   for (std::uint8_t b0 : {0xC4, 0xC5, 0xE2, 0xEF})
     for (int b1 = 0; b1 < 256; ++b1)
       for (int b2 = 0; b2 < 256; ++b2)
-        in.insert(in.end(),
-                  {'|', b0, static_cast<std::uint8_t>(b1), static_cast<std::uint8_t>(b2)});
+        in.insert(in.end(), {'|', b0, static_cast<std::uint8_t>(b1), static_cast<std::uint8_t>(b2)});
   for (CharsetIndex t = 0; t <= 5; ++t) {
     SCOPED_TRACE(::testing::Message() << "7 -> " << t);
     ASSERT_NO_FATAL_FAILURE(CheckAgainstReference(in, 7, t, rng));

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "support/reference.h"
 #include "support/kernel_tests.h"
+#include "support/reference.h"
 #include "trelvane/code_pages.h"
 
 namespace trelvane {
@@ -52,11 +52,11 @@ TEST(LineEndingNames, EveryNameAUserMayType) {
     std::string_view name;
     std::optional<LineEndings> want;
   } cases[] = {
-      {"keep", LineEndings::kKeep}, {"lf", LineEndings::kLf},     {"LF", LineEndings::kLf},
-      {"unix", LineEndings::kLf},   {"Unix", LineEndings::kLf},   {"crlf", LineEndings::kCrLf},
-      {"CRLF", LineEndings::kCrLf}, {"dos", LineEndings::kCrLf},  {"DOS", LineEndings::kCrLf},
-      {"", std::nullopt},           {"cr", std::nullopt},         {"cr lf", std::nullopt},
-      {"lf ", std::nullopt},        {"windows", std::nullopt},    {"crlff", std::nullopt},
+      {"keep", LineEndings::kKeep}, {"lf", LineEndings::kLf},    {"LF", LineEndings::kLf},
+      {"unix", LineEndings::kLf},   {"Unix", LineEndings::kLf},  {"crlf", LineEndings::kCrLf},
+      {"CRLF", LineEndings::kCrLf}, {"dos", LineEndings::kCrLf}, {"DOS", LineEndings::kCrLf},
+      {"", std::nullopt},           {"cr", std::nullopt},        {"cr lf", std::nullopt},
+      {"lf ", std::nullopt},        {"windows", std::nullopt},   {"crlff", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(ParseLineEndings(c.name), c.want) << c.name;
   for (LineEndings le : {LineEndings::kKeep, LineEndings::kLf, LineEndings::kCrLf})
@@ -72,8 +72,8 @@ TEST(LineEndingNames, TheirBytesAreTheSameCharactersInEveryCodePage) {
       const std::optional<char32_t> code_point =
           CodePointOfByte(static_cast<CodePage>(page), static_cast<std::uint8_t>(byte));
       const bool special = byte == kCr || byte == kLf || byte == kMark;
-      const bool to_special = code_point && (*code_point == kCr || *code_point == kLf ||
-                                             *code_point == kMark);
+      const bool to_special =
+          code_point && (*code_point == kCr || *code_point == kLf || *code_point == kMark);
       EXPECT_EQ(to_special, special) << "page " << page << " byte " << byte;
       if (special) {
         EXPECT_EQ(code_point, char32_t(byte)) << "page " << page << " byte " << byte;
@@ -99,7 +99,12 @@ const StageCase kStageCases[] = {
     {LineEndings::kLf, "\n\r", "\n\r", 0, false},
     {LineEndings::kLf, "a\x1A", "a", 0, true},
     {LineEndings::kLf, "\x1A", "", 0, true},
-    {LineEndings::kLf, "a\x1A" "b", "a\x1A" "b", 0, false},
+    {LineEndings::kLf,
+     "a\x1A"
+     "b",
+     "a\x1A"
+     "b",
+     0, false},
     {LineEndings::kLf, "\x1A\x1A", "\x1A", 0, true},  // only the last one
     {LineEndings::kLf, "a\r\n\x1A", "a\n", 1, true},
     {LineEndings::kLf, "a\r\x1A", "a\r", 0, true},
@@ -129,8 +134,7 @@ TRELVANE_ON_EVERY_KERNEL(LineEndingStageTest);
 // Each case whole, cut once and twice at every place, and byte by byte.
 TEST_P(LineEndingStageTest, CasesCutAnywhere) {
   for (const StageCase& c : kStageCases) {
-    SCOPED_TRACE(::testing::Message() << LineEndingsName(c.line_endings) << " "
-                                      << test::ToHex(Text(c.in)));
+    SCOPED_TRACE(::testing::Message() << LineEndingsName(c.line_endings) << " " << test::ToHex(Text(c.in)));
     const Bytes in = Text(c.in);
     const std::span<const std::uint8_t> all(in);
     const Applied want{Text(c.out), {c.changed, c.mark_dropped}};
@@ -139,8 +143,7 @@ TEST_P(LineEndingStageTest, CasesCutAnywhere) {
     EXPECT_EQ(reference.report, want.report);
     for (std::size_t i = 0; i <= in.size(); ++i)
       for (std::size_t j = i; j <= in.size(); ++j) {
-        const Applied got = Staged(
-            {all.first(i), all.subspan(i, j - i), all.subspan(j)}, c.line_endings);
+        const Applied got = Staged({all.first(i), all.subspan(i, j - i), all.subspan(j)}, c.line_endings);
         EXPECT_TRUE(SameBytes(got.bytes, want.bytes)) << "cut at " << i << ", " << j;
         EXPECT_EQ(got.report, want.report) << "cut at " << i << ", " << j;
       }
@@ -224,7 +227,6 @@ TEST_P(LineEndingStageTest, WritesNothingAfterARefusal) {
 class LineEndingConvertTest : public test::KernelTest {};
 TRELVANE_ON_EVERY_KERNEL(LineEndingConvertTest);
 
-
 struct Converted {
   Bytes bytes;
   ConvertResult result;
@@ -293,9 +295,9 @@ TEST_P(LineEndingConvertTest, EveryPathGivesTheRuleAppliedToItsKeptOutput) {
           options.all_characters = all_characters;
           const Converted keep = ConvertInChunks(text, s, t, options, rng);
           for (LineEndings le : {LineEndings::kLf, LineEndings::kCrLf}) {
-            SCOPED_TRACE(::testing::Message() << "round " << round << ", " << s << " -> " << t
-                                              << (all_characters ? " all" : "") << " "
-                                              << LineEndingsName(le));
+            SCOPED_TRACE(::testing::Message()
+                         << "round " << round << ", " << s << " -> " << t << (all_characters ? " all" : "")
+                         << " " << LineEndingsName(le));
             options.line_endings = le;
             const Converted got = ConvertInChunks(text, s, t, options, rng);
             const Applied want = Reference(keep.bytes, le);
@@ -319,8 +321,8 @@ Bytes Kept(const Bytes& text, CharsetIndex s, CharsetIndex t, const ConversionOp
 
 // `text` converted with `line_endings` is the rule applied to `kept`, with
 // the rule's count.
-void ExpectTheRuleOnKept(const Bytes& text, CharsetIndex s, CharsetIndex t,
-                         ConversionOptions options, LineEndings line_endings, const Bytes& kept) {
+void ExpectTheRuleOnKept(const Bytes& text, CharsetIndex s, CharsetIndex t, ConversionOptions options,
+                         LineEndings line_endings, const Bytes& kept) {
   options.line_endings = line_endings;
   VectorSink sink;
   const ConvertResult result = ConvertBuffer(text, s, t, sink, options);
@@ -337,8 +339,8 @@ TEST_P(LineEndingConvertTest, LineEndingsAtTheConvertersBlockEdges) {
   const std::string_view kEvents[] = {"\r\n", "\r", "\n", "\x1A"};
   const struct {
     CharsetIndex s, t;
-  } pairs[] = {{kCp775, kWindows1257}, {kCp775, kUtf8Bom}, {kUtf8, kCp775},
-               {kUtf8Bom, kUtf8},      {kCp775, kCp775}};
+  } pairs[] = {
+      {kCp775, kWindows1257}, {kCp775, kUtf8Bom}, {kUtf8, kCp775}, {kUtf8Bom, kUtf8}, {kCp775, kCp775}};
   for (std::string_view event : kEvents)
     for (std::size_t edge : {kBlock, 2 * kBlock})
       for (std::size_t at = edge - 4; at <= edge + 4; ++at)
@@ -354,9 +356,9 @@ TEST_P(LineEndingConvertTest, LineEndingsAtTheConvertersBlockEdges) {
               ASSERT_FALSE(HasFailure());
               for (LineEndings le : {LineEndings::kLf, LineEndings::kCrLf}) {
                 SCOPED_TRACE(::testing::Message()
-                             << test::ToHex(Text(event)) << " at " << at << (at_end ? " end" : "")
-                             << ", " << pair.s << " -> " << pair.t
-                             << (all_characters ? " all " : " ") << LineEndingsName(le));
+                             << test::ToHex(Text(event)) << " at " << at << (at_end ? " end" : "") << ", "
+                             << pair.s << " -> " << pair.t << (all_characters ? " all " : " ")
+                             << LineEndingsName(le));
                 ASSERT_NO_FATAL_FAILURE(ExpectTheRuleOnKept(text, pair.s, pair.t, options, le, kept));
               }
             }
@@ -382,9 +384,8 @@ TEST_P(LineEndingConvertTest, ShortAndLongLinesOverManyBlocks) {
         const Bytes kept = Kept(text, pair.s, pair.t, {});
         ASSERT_FALSE(HasFailure());
         for (LineEndings le : {LineEndings::kLf, LineEndings::kCrLf}) {
-          SCOPED_TRACE(::testing::Message() << "lines of " << line << (dos ? " dos, " : ", ")
-                                            << pair.s << " -> " << pair.t << " "
-                                            << LineEndingsName(le));
+          SCOPED_TRACE(::testing::Message() << "lines of " << line << (dos ? " dos, " : ", ") << pair.s
+                                            << " -> " << pair.t << " " << LineEndingsName(le));
           ASSERT_NO_FATAL_FAILURE(ExpectTheRuleOnKept(text, pair.s, pair.t, {}, le, kept));
         }
       }

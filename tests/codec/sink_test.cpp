@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "support/reference.h"
 #include "support/kernel_tests.h"
+#include "support/reference.h"
 #include "trelvane/convert.h"
 #include "trelvane/kernels.h"
 
@@ -51,8 +51,7 @@ TEST_P(SinkTest, RefusedWriteStopsTheConversion) {
         StreamConverter converter(s, t, stream_sink);
         bool ok = true;
         for (std::size_t at = 0; at < in.size(); at += 100'000)
-          ok = converter.Feed(
-              std::span(in).subspan(at, std::min<std::size_t>(100'000, in.size() - at)));
+          ok = converter.Feed(std::span(in).subspan(at, std::min<std::size_t>(100'000, in.size() - at)));
         EXPECT_FALSE(ok);
         EXPECT_FALSE(converter.Finish());
         EXPECT_FALSE(converter.ok());

@@ -119,13 +119,17 @@ Bytes RandomUtf8(test::Rng& rng) {
     if (cp < 0x80) {
       out.push_back(static_cast<std::uint8_t>(cp));
     } else if (cp < 0x800) {
-      out.insert(out.end(), {static_cast<std::uint8_t>(0xC0 | cp >> 6), static_cast<std::uint8_t>(0x80 | (cp & 0x3F))});
+      out.insert(out.end(),
+                 {static_cast<std::uint8_t>(0xC0 | cp >> 6), static_cast<std::uint8_t>(0x80 | (cp & 0x3F))});
     } else if (cp < 0x10000) {
-      out.insert(out.end(), {static_cast<std::uint8_t>(0xE0 | cp >> 12), static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F)),
+      out.insert(out.end(), {static_cast<std::uint8_t>(0xE0 | cp >> 12),
+                             static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F)),
                              static_cast<std::uint8_t>(0x80 | (cp & 0x3F))});
     } else {
-      out.insert(out.end(), {static_cast<std::uint8_t>(0xF0 | cp >> 18), static_cast<std::uint8_t>(0x80 | (cp >> 12 & 0x3F)),
-                             static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F)), static_cast<std::uint8_t>(0x80 | (cp & 0x3F))});
+      out.insert(out.end(), {static_cast<std::uint8_t>(0xF0 | cp >> 18),
+                             static_cast<std::uint8_t>(0x80 | (cp >> 12 & 0x3F)),
+                             static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F)),
+                             static_cast<std::uint8_t>(0x80 | (cp & 0x3F))});
     }
   }
   if (!out.empty() && rng.Below(2) == 0) out[rng.Below(out.size())] = static_cast<std::uint8_t>(rng());
@@ -163,8 +167,8 @@ TEST_P(Utf8CheckTest, EveryLeadAndContinuationAtBlockEdgesMatchesThePlainCheck) 
       for (std::uint8_t b2 : kFollowers)
         for (std::uint8_t b3 : {std::uint8_t{0x41}, std::uint8_t{0x80}}) {
           if (b0 < 0xF0 && b3 != 0x41) continue;  // the fourth byte matters only after F0 up
-          const std::uint8_t sequence[] = {static_cast<std::uint8_t>(b0),
-                                           static_cast<std::uint8_t>(b1), b2, b3};
+          const std::uint8_t sequence[] = {static_cast<std::uint8_t>(b0), static_cast<std::uint8_t>(b1), b2,
+                                           b3};
           for (std::size_t place : kPlaces) {
             std::copy(std::begin(sequence), std::end(sequence), text.begin() + place);
             for (std::size_t end : {place + 2, place + 3, text.size()}) {
@@ -173,8 +177,9 @@ TEST_P(Utf8CheckTest, EveryLeadAndContinuationAtBlockEdgesMatchesThePlainCheck) 
               Utf8Check check;
               check.Feed(in);
               if (check.valid() != want.valid || (want.valid && check.non_ascii() != want.non_ascii)) {
-                ExpectSameVerdict(check, want, test::ToHex(sequence) + " at " + std::to_string(place) +
-                                                   " of " + std::to_string(end));
+                ExpectSameVerdict(
+                    check, want,
+                    test::ToHex(sequence) + " at " + std::to_string(place) + " of " + std::to_string(end));
                 return;
               }
             }

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "support/reference.h"
 #include "support/kernel_tests.h"
+#include "support/reference.h"
 #include "trelvane/code_pages.h"
 #include "trelvane/convert.h"
 #include "trelvane/kernels.h"
@@ -109,25 +109,24 @@ Codec& CodecOf(const Page& page) {
   return *codec;
 }
 
-#define SKIP_WITHOUT(page)                                                           \
-  if (!CodecOf(page).available())                                                    \
-  GTEST_SKIP() << "this iconv has no " << (page).iconv_name
+#define SKIP_WITHOUT(page) \
+  if (!CodecOf(page).available()) GTEST_SKIP() << "this iconv has no " << (page).iconv_name
 
 void AppendUtf8(Bytes& out, char32_t cp) {
   if (cp < 0x80) {
     out.push_back(static_cast<std::uint8_t>(cp));
   } else if (cp < 0x800) {
-    out.insert(out.end(), {static_cast<std::uint8_t>(0xC0 | cp >> 6),
-                           static_cast<std::uint8_t>(0x80 | (cp & 0x3F))});
+    out.insert(out.end(),
+               {static_cast<std::uint8_t>(0xC0 | cp >> 6), static_cast<std::uint8_t>(0x80 | (cp & 0x3F))});
   } else if (cp < 0x10000) {
     out.insert(out.end(), {static_cast<std::uint8_t>(0xE0 | cp >> 12),
                            static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F)),
                            static_cast<std::uint8_t>(0x80 | (cp & 0x3F))});
   } else {
-    out.insert(out.end(), {static_cast<std::uint8_t>(0xF0 | cp >> 18),
-                           static_cast<std::uint8_t>(0x80 | (cp >> 12 & 0x3F)),
-                           static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F)),
-                           static_cast<std::uint8_t>(0x80 | (cp & 0x3F))});
+    out.insert(
+        out.end(),
+        {static_cast<std::uint8_t>(0xF0 | cp >> 18), static_cast<std::uint8_t>(0x80 | (cp >> 12 & 0x3F)),
+         static_cast<std::uint8_t>(0x80 | (cp >> 6 & 0x3F)), static_cast<std::uint8_t>(0x80 | (cp & 0x3F))});
   }
 }
 
@@ -154,8 +153,7 @@ struct Expected {
 };
 
 // Output side of the model. `page` is null for UTF-8 output.
-Expected Model(const std::vector<Char>& text, CharsetIndex input, const Page* page,
-               CharsetIndex output) {
+Expected Model(const std::vector<Char>& text, CharsetIndex input, const Page* page, CharsetIndex output) {
   Expected want;
   if (output == kUtf8Bom) want.bytes = {0xEF, 0xBB, 0xBF};
   const int weight = !IsUtf8(input) && page == nullptr ? (input == kWindows1257 ? 1 : 2) : 1;
@@ -209,8 +207,8 @@ struct Got {
   ConvertResult result;
 };
 
-Got Whole(std::span<const std::uint8_t> in, CharsetIndex s, std::optional<CodePage> sp,
-          CharsetIndex t, std::optional<CodePage> tp) {
+Got Whole(std::span<const std::uint8_t> in, CharsetIndex s, std::optional<CodePage> sp, CharsetIndex t,
+          std::optional<CodePage> tp) {
   ConversionOptions options;
   options.all_characters = true;
   options.input_code_page = sp;
@@ -225,8 +223,8 @@ void ExpectSame(const Got& got, const Expected& want) {
   EXPECT_TRUE(SameBytes(got.bytes, want.bytes));
   EXPECT_EQ(got.result.replaced_letter_count, want.letters);
   EXPECT_EQ(got.result.losses, want.losses)
-      << "left out " << got.result.losses.left_out << " first " << got.result.losses.first_offset
-      << "; want " << want.losses.left_out << " first " << want.losses.first_offset;
+      << "left out " << got.result.losses.left_out << " first " << got.result.losses.first_offset << "; want "
+      << want.losses.left_out << " first " << want.losses.first_offset;
 }
 
 Bytes AllBytes() {
@@ -252,9 +250,16 @@ std::vector<char32_t> RandomCodePoints(test::Rng& rng, std::size_t count) {
                                          0x2015, 0xFE58, 0xFE63, 0xFF0D};
   while (cps.size() < count) {
     switch (rng.Below(8)) {
-      case 0: case 1: cps.push_back(static_cast<char32_t>(rng.Below(0x80))); break;
-      case 2: cps.push_back(reference::kCodePoints[rng.Below(18)]); break;
-      case 3: cps.push_back(kDashes[rng.Below(9)]); break;
+      case 0:
+      case 1:
+        cps.push_back(static_cast<char32_t>(rng.Below(0x80)));
+        break;
+      case 2:
+        cps.push_back(reference::kCodePoints[rng.Below(18)]);
+        break;
+      case 3:
+        cps.push_back(kDashes[rng.Below(9)]);
+        break;
       case 4:
       case 5: {
         const Page& page = kPages[rng.Below(std::size(kPages))];
@@ -267,7 +272,9 @@ std::vector<char32_t> RandomCodePoints(test::Rng& rng, std::size_t count) {
         cps.push_back(cp);
         break;
       }
-      default: cps.push_back(static_cast<char32_t>(0x10000 + rng.Below(0x100000))); break;
+      default:
+        cps.push_back(static_cast<char32_t>(0x10000 + rng.Below(0x100000)));
+        break;
     }
   }
   return cps;
@@ -282,8 +289,9 @@ class EveryPage : public ::testing::TestWithParam<Page> {};
 INSTANTIATE_TEST_SUITE_P(WholeCodePage, EveryPage, ::testing::ValuesIn(kPages),
                          [](const ::testing::TestParamInfo<Page>& info) {
                            std::string name = info.param.iconv_name;
-                           std::replace_if(name.begin(), name.end(),
-                                           [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
+                           std::replace_if(
+                               name.begin(), name.end(),
+                               [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');
                            return name;
                          });
 
@@ -329,8 +337,7 @@ TEST_P(EveryPage, RandomTextEveryDirection) {
     Bytes utf8;
     const std::vector<Char> text = CharsOfCodePoints(RandomCodePoints(rng, test::RandomSize(rng)), utf8);
     const CharsetIndex s = rng.Below(2) ? kUtf8 : kUtf8Bom;
-    ExpectSame(Whole(utf8, s, std::nullopt, page.charset, page.page),
-               Model(text, s, &page, page.charset));
+    ExpectSame(Whole(utf8, s, std::nullopt, page.charset, page.page), Model(text, s, &page, page.charset));
   }
 }
 
@@ -356,7 +363,8 @@ TEST_P(EveryPage, RoundTripThroughUtf8GivesBackEveryDefinedByte) {
   test::Rng rng(test::Seed(0x0B0B));
   Bytes defined;
   for (int b = 0; b < 256; ++b)
-    if (CodePointOfByte(page.page, static_cast<std::uint8_t>(b))) defined.push_back(static_cast<std::uint8_t>(b));
+    if (CodePointOfByte(page.page, static_cast<std::uint8_t>(b)))
+      defined.push_back(static_cast<std::uint8_t>(b));
   Bytes shuffled = defined;
   for (int i = 0; i < 20; ++i) shuffled.insert(shuffled.end(), defined.begin(), defined.end());
   std::shuffle(shuffled.begin(), shuffled.end(), rng);
@@ -513,7 +521,16 @@ constexpr Case kCases[] = {
     {"ShortOfAMarkIsText", kUtf8Bom, {}, kUtf8, {}, "EF BB 61", "EF BF BD 61", 0, 1, 0},
     {"OneBomOut", kUtf8, {}, kUtf8Bom, {}, "EF BB BF 61", "EF BB BF 61", 0, 0, -1},
     {"SecondBomIsText", kUtf8, {}, kUtf8Bom, {}, "EF BB BF EF BB BF 61", "EF BB BF EF BB BF 61", 0, 0, -1},
-    {"SingleByteBomIsText", kWindows1257, {}, kUtf8Bom, {}, "EF BB BF", "EF BB BF C4 BC C2 BB C3 A6", 0, 0, -1},
+    {"SingleByteBomIsText",
+     kWindows1257,
+     {},
+     kUtf8Bom,
+     {},
+     "EF BB BF",
+     "EF BB BF C4 BC C2 BB C3 A6",
+     0,
+     0,
+     -1},
     {"BomStrippedNulKept", kUtf8Bom, {}, kUtf8, {}, "EF BB BF 61 00 62", "61 00 62", 0, 0, -1},
     {"EmptyToBom", kWindows1257, {}, kUtf8Bom, {}, "", "EF BB BF", 0, 0, -1},
     {"EmptyToUtf8", kWindows1257, {}, kUtf8, {}, "", "", 0, 0, -1},
@@ -539,7 +556,9 @@ constexpr Case kCases[] = {
 
 class WholeCases : public ::testing::TestWithParam<Case> {};
 INSTANTIATE_TEST_SUITE_P(WholeCodePage, WholeCases, ::testing::ValuesIn(kCases),
-                         [](const ::testing::TestParamInfo<Case>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 TEST_P(WholeCases, GiveTheDocumentedBytesAndCounts) {
   const Case& c = GetParam();

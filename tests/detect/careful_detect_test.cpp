@@ -25,7 +25,7 @@ using test::Hex;
 // code points, and the scores summed pair by pair.
 
 struct Utf8Check {
-  bool valid = true;       // no invalid sequence, except one cut off by the end
+  bool valid = true;  // no invalid sequence, except one cut off by the end
   bool cut_at_end = false;
   std::int64_t characters = 0;  // complete ones beyond ASCII
 };
@@ -91,8 +91,8 @@ CarefulDetection ReferenceDetect(const Bytes& in) {
     for (std::size_t i = 0; i < in.size(); ++i) {
       const std::uint8_t previous = i > 0 ? in[i - 1] : '\n';
       if (previous < 0x80 && in[i] < 0x80) continue;
-      result.scores[charset] += detail::kModelPairScore[detail::ByteSymbol(charset, previous)]
-                                                       [detail::ByteSymbol(charset, in[i])];
+      result.scores[charset] +=
+          detail::kModelPairScore[detail::ByteSymbol(charset, previous)][detail::ByteSymbol(charset, in[i])];
       if (in[i] >= 0x80 && LetterColumnOfByte(charset, in[i]) >= 0) {
         result.scores[charset] += 80;
         letter = true;
@@ -153,15 +153,13 @@ const ChoiceCase kVoteGoesWrong[] = {
      "64 61",
      kUtf8, kCp770},
     {"Kaunas – Vilnius – Klaipėda (Windows-1257)",
-     "4B 61 75 6E 61 73 20 96 20 56 69 6C 6E 69 75 73 20 96 20 4B 6C 61 69 70 EB 64 61",
-     kWindows1257, kCp770},
+     "4B 61 75 6E 61 73 20 96 20 56 69 6C 6E 69 75 73 20 96 20 4B 6C 61 69 70 EB 64 61", kWindows1257,
+     kCp770},
     {"Mūsų namai (Windows-1257)", "4D FB 73 F8 20 6E 61 6D 61 69", kWindows1257, kKbl},
-    {"Žiema, šaltis. (Windows-1257)", "DE 69 65 6D 61 2C 20 F0 61 6C 74 69 73 2E", kWindows1257,
+    {"Žiema, šaltis. (Windows-1257)", "DE 69 65 6D 61 2C 20 F0 61 6C 74 69 73 2E", kWindows1257, kKbl},
+    {"„Labas“, - tarė jis. (775)", "F7 4C 61 62 61 73 F2 2C 20 2D 20 74 61 72 D3 20 6A 69 73 2E", kCp775,
      kKbl},
-    {"„Labas“, - tarė jis. (775)",
-     "F7 4C 61 62 61 73 F2 2C 20 2D 20 74 61 72 D3 20 6A 69 73 2E", kCp775, kKbl},
-    {"Rūta sūpuoja (ISO-8859-4)", "52 FE 74 61 20 73 FE 70 75 6F 6A 61", kIso8859_4,
-     kWindows1257},
+    {"Rūta sūpuoja (ISO-8859-4)", "52 FE 74 61 20 73 FE 70 75 6F 6A 61", kIso8859_4, kWindows1257},
 };
 
 TEST_P(CarefulDetect, ChoosesRightWhereTheVoteGoesWrong) {
@@ -181,8 +179,7 @@ struct ReasonCase {
 };
 
 const ReasonCase kReasons[] = {
-    {"byte order mark, whatever follows", "EF BB BF D0 69 61", CarefulReason::kByteOrderMark,
-     kUtf8Bom},
+    {"byte order mark, whatever follows", "EF BB BF D0 69 61", CarefulReason::kByteOrderMark, kUtf8Bom},
     {"empty", "", CarefulReason::kNoHighByte, kAscii},
     {"plain ASCII", "4C 69 65 74 75 76 61 0D 0A", CarefulReason::kNoHighByte, kAscii},
     {"two bytes of a byte order mark are none", "EF BB", CarefulReason::kNoLetter, kAscii},
@@ -211,8 +208,7 @@ TEST_P(CarefulDetect, WhatDecides) {
 TEST(CarefulModel, ReadsEveryLetterCodeAsItsLetter) {
   for (CharsetIndex charset = kCp775; charset <= kIso8859_4; ++charset)
     for (int column = 0; column < kLetterCount; ++column)
-      EXPECT_EQ(detail::ByteSymbol(charset, LetterCode(charset, column)),
-                detail::LetterSymbol(column))
+      EXPECT_EQ(detail::ByteSymbol(charset, LetterCode(charset, column)), detail::LetterSymbol(column))
           << "charset " << charset << ", column " << column;
 }
 

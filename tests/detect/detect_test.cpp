@@ -7,8 +7,8 @@
 #include <type_traits>
 #include <utility>
 
-#include "support/reference.h"
 #include "support/kernel_tests.h"
+#include "support/reference.h"
 #include "trelvane/convert.h"
 
 namespace trelvane {
@@ -141,8 +141,7 @@ void CheckAgainstReference(std::span<const std::uint8_t> in, test::Rng& rng) {
   scores.fill(-1);
   ASSERT_EQ(DetectCharset(placed.span(), histogram, scores), want.charset);
   // Untouched when a byte order mark decides.
-  ASSERT_EQ(scores,
-            want.scores_set ? Scores(want.scores) : Scores({-1, -1, -1, -1, -1, -1, -1, -1}));
+  ASSERT_EQ(scores, want.scores_set ? Scores(want.scores) : Scores({-1, -1, -1, -1, -1, -1, -1, -1}));
 
   CharsetDetector detector;
   test::ForEachRandomChunk(placed.span(), rng, [&](auto chunk) { detector.Feed(chunk); });
@@ -188,8 +187,7 @@ TEST_P(DetectTest, LetterRichTextOfEachCharset) {
         } else {
           in.push_back(reference::kTable[row][c]);
         }
-        for (std::size_t k = rng() % 6; k > 0; --k)
-          in.push_back(static_cast<std::uint8_t>('a' + rng() % 26));
+        for (std::size_t k = rng() % 6; k > 0; --k) in.push_back(static_cast<std::uint8_t>('a' + rng() % 26));
       }
       ASSERT_NO_FATAL_FAILURE(CheckAgainstReference(in, rng)) << "row " << row;
     }
@@ -203,9 +201,8 @@ TEST_P(DetectTest, ByteOrderMarkSplitAcrossChunks) {
       for (std::size_t cut2 = cut1; cut2 <= in.size(); ++cut2) {
         const std::span<const std::uint8_t> all(in);
         CharsetScores scores;
-        EXPECT_EQ(DetectStreaming(
-                      {all.first(cut1), all.subspan(cut1, cut2 - cut1), all.subspan(cut2)}, scores),
-                  6)
+        EXPECT_EQ(
+            DetectStreaming({all.first(cut1), all.subspan(cut1, cut2 - cut1), all.subspan(cut2)}, scores), 6)
             << hex << " cut at " << cut1 << ", " << cut2;
       }
   }
@@ -224,8 +221,7 @@ TEST_P(DetectTest, AutodetectedAsciiFileToUtf8KeepsOnlyPlainBytes) {
   Bytes no_letter;  // high bytes that are no letter code of any row
   for (int b = 0x80; b < 256; ++b) {
     bool letter = false;
-    for (int r = 0; r < 8; ++r)
-      letter |= reference::ColumnOfByte(r, static_cast<std::uint8_t>(b)) >= 0;
+    for (int r = 0; r < 8; ++r) letter |= reference::ColumnOfByte(r, static_cast<std::uint8_t>(b)) >= 0;
     if (!letter) no_letter.push_back(static_cast<std::uint8_t>(b));
   }
   ASSERT_FALSE(no_letter.empty());

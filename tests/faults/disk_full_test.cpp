@@ -54,9 +54,9 @@ TEST_P(DiskFullSingle, IsReportedAndLeavesNoPartialFile) {
   const ProgramResult run = Execute(launch);
 
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("Error: Unable to write output file.\n" + output.string() +
-                         "\nReason: File too large\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("Error: Unable to write output file.\n" + output.string() + "\nReason: File too large\n"),
+      std::string::npos)
       << run.err;
   EXPECT_EQ(TakeSnapshot(dir.path()), before) << "an output was left, changed or lost";
   EXPECT_EQ(LeftoverTemporaryFiles(dir.path()), std::vector<std::string>{});
@@ -64,15 +64,14 @@ TEST_P(DiskFullSingle, IsReportedAndLeavesNoPartialFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, DiskFullSingle,
-    ::testing::Values(
-        SingleCase{"EncodeToNewFile", "1257", "utf-8", &kLarge1257, false, false},
-        SingleCase{"EncodeWithBomOverOldOutput", "1257", "utf-8-bom", &kLarge1257, true, false},
-        SingleCase{"RecodeOverOldOutput", "1257", "775", &kLarge1257, true, false},
-        SingleCase{"DecodeOverOldOutput", "utf-8", "kbl", &kLargeUtf8, true, false},
-        SingleCase{"BomAddToNewFile", "utf-8", "utf-8-bom", &kLargeUtf8, false, false},
-        SingleCase{"SameCharsetCopyOverOldOutput", "1257", "1257", &kLarge1257, true, false},
-        SingleCase{"DetectedSameCharsetCopy", "auto", "1257", &kLarge1257, false, false},
-        SingleCase{"DecodeInPlace", "utf-8", "1257", &kLargeUtf8, false, true}),
+    ::testing::Values(SingleCase{"EncodeToNewFile", "1257", "utf-8", &kLarge1257, false, false},
+                      SingleCase{"EncodeWithBomOverOldOutput", "1257", "utf-8-bom", &kLarge1257, true, false},
+                      SingleCase{"RecodeOverOldOutput", "1257", "775", &kLarge1257, true, false},
+                      SingleCase{"DecodeOverOldOutput", "utf-8", "kbl", &kLargeUtf8, true, false},
+                      SingleCase{"BomAddToNewFile", "utf-8", "utf-8-bom", &kLargeUtf8, false, false},
+                      SingleCase{"SameCharsetCopyOverOldOutput", "1257", "1257", &kLarge1257, true, false},
+                      SingleCase{"DetectedSameCharsetCopy", "auto", "1257", &kLarge1257, false, false},
+                      SingleCase{"DecodeInPlace", "utf-8", "1257", &kLargeUtf8, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A device that is always full: a real "No space left on device", named as
@@ -82,13 +81,14 @@ TEST(DiskFull, DeviceWithNoRoomIsReported) {
   TempDir dir;
   WriteBytes(dir / "in.txt", kLarge1257);
   for (const bool named : {true, false}) {
-    Launch launch = CliLaunch({"convert", "--from", "1257", "--to", "utf-8", (dir / "in.txt").string(),
-                         named ? "/dev/full" : "-"});
+    Launch launch = CliLaunch(
+        {"convert", "--from", "1257", "--to", "utf-8", (dir / "in.txt").string(), named ? "/dev/full" : "-"});
     if (!named) launch.standard_output = "/dev/full";
     const ProgramResult run = Execute(launch);
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_EQ(run.err, std::string("Error: Unable to write output file.\n") +
-                           (named ? "/dev/full" : "(standard output)") + "\nReason: No space left on device\n");
+                           (named ? "/dev/full" : "(standard output)") +
+                           "\nReason: No space left on device\n");
   }
   EXPECT_EQ(testing::DirectoryEntries(dir.path()), std::vector<std::string>{"in.txt"});
 }
@@ -113,7 +113,7 @@ TEST_P(DiskFullBatch, FailsOnlyTheFileThatDoesNotFit) {
   const Snapshot inputs = TakeSnapshot(in);
 
   Launch launch = CliLaunch({"batch", "--from", "1257", "--to", "utf-8", "--recursive", "--jobs",
-                       std::to_string(jobs), in.string(), out.string()});
+                             std::to_string(jobs), in.string(), out.string()});
   launch.file_size_limit = kRoom;
   const ProgramResult run = Execute(launch);
 
@@ -123,7 +123,8 @@ TEST_P(DiskFullBatch, FailsOnlyTheFileThatDoesNotFit) {
             std::string::npos)
       << run.err;
   EXPECT_EQ(CountLinesStartingWith(run.err, "Error:"), 1) << run.err;
-  EXPECT_TRUE(run.err.ends_with("\nConversion completed.\nNumber of converted files: 3\nNumber of failed files: 1\n"))
+  EXPECT_TRUE(
+      run.err.ends_with("\nConversion completed.\nNumber of converted files: 3\nNumber of failed files: 1\n"))
       << run.err;
   EXPECT_EQ(TakeSnapshot(in), inputs);
   const Snapshot want{{"a.txt", Converted(small, 4, 7)},

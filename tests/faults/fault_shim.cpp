@@ -186,11 +186,11 @@ int fclose(std::FILE* file) {
 }
 
 // The steps counted for TRELVANE_FAULT_SIGNAL_AT.
-#define TRELVANE_COUNTED(result, name, parameters, arguments)            \
-  result name parameters {                                               \
-    CountStep();                                                         \
-    static const auto real = Next<result(*) parameters>(#name);          \
-    return real arguments;                                               \
+#define TRELVANE_COUNTED(result, name, parameters, arguments)   \
+  result name parameters {                                      \
+    CountStep();                                                \
+    static const auto real = Next<result(*) parameters>(#name); \
+    return real arguments;                                      \
   }
 
 TRELVANE_COUNTED(int, link, (const char* from, const char* to), (from, to))
@@ -199,8 +199,7 @@ TRELVANE_COUNTED(int, linkat, (int from_dir, const char* from, int to_dir, const
 TRELVANE_COUNTED(int, rename, (const char* from, const char* to), (from, to))
 TRELVANE_COUNTED(int, renameat, (int from_dir, const char* from, int to_dir, const char* to),
                  (from_dir, from, to_dir, to))
-TRELVANE_COUNTED(int, renameat2,
-                 (int from_dir, const char* from, int to_dir, const char* to, unsigned flags),
+TRELVANE_COUNTED(int, renameat2, (int from_dir, const char* from, int to_dir, const char* to, unsigned flags),
                  (from_dir, from, to_dir, to, flags))
 TRELVANE_COUNTED(int, unlink, (const char* path), (path))
 TRELVANE_COUNTED(int, unlinkat, (int dir, const char* path, int flags), (dir, path, flags))

@@ -21,8 +21,8 @@ Snapshot TakeSnapshot(const fs::path& root) {
 std::vector<std::string> LeftoverTemporaryFiles(const fs::path& root) {
   std::vector<std::string> found;
   std::error_code error;
-  for (auto it = fs::recursive_directory_iterator(root, error);
-       it != fs::recursive_directory_iterator(); it.increment(error)) {
+  for (auto it = fs::recursive_directory_iterator(root, error); it != fs::recursive_directory_iterator();
+       it.increment(error)) {
     const std::string name = it->path().filename().string();
     if (name.starts_with(".trelvane-") && name.ends_with(".tmp")) found.push_back(it->path().string());
   }

@@ -74,7 +74,8 @@ class BackedUpFiles {
   BackedUpFiles(const fs::path& folder, int count) : folder_(folder) {
     for (int k = 0; k < count; ++k) {
       std::string text;
-      while (text.size() < (std::size_t{1} << 19)) text += "\xD0iauli\xF8 \xC0\xFEuolas " + std::to_string(k) + "\n";
+      while (text.size() < (std::size_t{1} << 19))
+        text += "\xD0iauli\xF8 \xC0\xFEuolas " + std::to_string(k) + "\n";
       old_.push_back(text);
     }
   }
@@ -90,8 +91,8 @@ class BackedUpFiles {
   }
 
   Launch Command() const {
-    std::vector<std::string> arguments = {"convert", "-q", "--from", "1257", "--to", "utf-8",
-                                          "--in-place", "--backup"};
+    std::vector<std::string> arguments = {"convert", "-q",    "--from",     "1257",
+                                          "--to",    "utf-8", "--in-place", "--backup"};
     for (std::size_t k = 0; k < old_.size(); ++k) arguments.push_back(File(k).string());
     return CliLaunch(arguments);
   }
@@ -165,8 +166,8 @@ TEST(Interrupted, InPlaceWithBackupAtRandomMomentsKeepsTheOldBytes) {
   files.Write();
   const auto start = std::chrono::steady_clock::now();
   ASSERT_EQ(Execute(files.Command()).exit_code, 0);
-  const auto whole_run = std::chrono::duration_cast<std::chrono::microseconds>(
-      std::chrono::steady_clock::now() - start);
+  const auto whole_run =
+      std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start);
 
   std::mt19937 random(20260423);
   for (int round = 0; round < 24; ++round) {
@@ -177,8 +178,8 @@ TEST(Interrupted, InPlaceWithBackupAtRandomMomentsKeepsTheOldBytes) {
     std::this_thread::sleep_for(delay);
     run.Signal(signal_number);
     const ProgramResult result = run.Wait();
-    const std::string when = "signal " + std::to_string(signal_number) + " after " +
-                             std::to_string(delay.count()) + " us";
+    const std::string when =
+        "signal " + std::to_string(signal_number) + " after " + std::to_string(delay.count()) + " us";
     EXPECT_TRUE(result.exit_code == 0 || result.exit_code == 128 + signal_number) << when;
     files.Check(signal_number == SIGINT, when);
   }

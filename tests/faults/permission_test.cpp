@@ -31,7 +31,8 @@ TEST(PermissionDenied, BatchNamesEveryRefusedFileAndConvertsTheRest) {
   fs::permissions(out / "locked", fs::perms(0555));
   fs::permissions(out / "ro", fs::perms(0555));
 
-  Launch launch = CliLaunch({"batch", "--from", "1257", "--to", "utf-8", "--recursive", in.string(), out.string()});
+  Launch launch =
+      CliLaunch({"batch", "--from", "1257", "--to", "utf-8", "--recursive", in.string(), out.string()});
   launch.unprivileged = true;
   const ProgramResult run = Execute(launch);
 
@@ -40,12 +41,13 @@ TEST(PermissionDenied, BatchNamesEveryRefusedFileAndConvertsTheRest) {
   EXPECT_TRUE(reported("Error: Unable to read input file:\n" + (in / "f.txt").string() +
                        "\nReason: Permission denied\n"))
       << run.err;
-  EXPECT_TRUE(reported("Error: cannot read directory\n" + (in / "secret").string() +
-                       "\nReason: Permission denied\n"))
+  EXPECT_TRUE(
+      reported("Error: cannot read directory\n" + (in / "secret").string() + "\nReason: Permission denied\n"))
       << run.err;
   for (const char* refused : {"locked/d.txt", "ro/new/e.txt"})
     EXPECT_TRUE(reported("Error: Unable to write output file.\n" + (out / refused).string() + "\nReason: "))
-        << refused << "\n" << run.err;
+        << refused << "\n"
+        << run.err;
   EXPECT_EQ(CountLinesStartingWith(run.err, "Error:"), 4) << run.err;
 
   fs::permissions(in / "secret", fs::perms::owner_all);
@@ -69,7 +71,8 @@ TEST(PermissionDenied, BatchOutputDirectoryThatCannotBeMadeStopsBeforeAnyFile) {
   const ProgramResult run = Execute(launch);
 
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_EQ(run.err, "Error: failed to create\n" + out.string() + "\ndirectory.\nReason: Permission denied\n");
+  EXPECT_EQ(run.err,
+            "Error: failed to create\n" + out.string() + "\ndirectory.\nReason: Permission denied\n");
   EXPECT_TRUE(fs::is_empty(dir / "locked"));
 }
 
@@ -88,9 +91,9 @@ TEST(PermissionDenied, InPlaceConversionInAReadOnlyFolderKeepsTheFile) {
   const ProgramResult run = Execute(launch);
 
   EXPECT_EQ(run.exit_code, 1);
-  EXPECT_NE(run.err.find("Error: Unable to write output file.\n" + file.string() +
-                         "\nReason: Permission denied\n"),
-            std::string::npos)
+  EXPECT_NE(
+      run.err.find("Error: Unable to write output file.\n" + file.string() + "\nReason: Permission denied\n"),
+      std::string::npos)
       << run.err;
   EXPECT_EQ(ReadBytes(file), kText);
   EXPECT_EQ(testing::DirectoryEntries(dir / "ro"), std::vector<std::string>{"a.txt"});
@@ -105,7 +108,7 @@ TEST(PermissionDenied, WriteOnlyFolderStillTakesOutputs) {
   fs::permissions(dir / "drop", fs::perms(0333));
 
   Launch launch = CliLaunch({"convert", "--from", "1257", "--to", "utf-8", (dir / "in.txt").string(),
-                       (dir / "drop" / "out.txt").string()});
+                             (dir / "drop" / "out.txt").string()});
   launch.unprivileged = true;
   const ProgramResult run = Execute(launch);
 

@@ -86,12 +86,14 @@ INSTANTIATE_TEST_SUITE_P(
                     "[Trelvane]\r\noutput_charset_select=0\r\ninput_charset_select=2\r\n"},
         // A lone CR ends a line: once read as one long line, so that every
         // value in the file was ignored.
-        ContentCase{"CrLineEndsAreRead", "[Trelvane]\routput_charset_select=3\rinclude_subdirectories=1\r", -1, 3,
-                    true, SaveOutcome::kWritten,
-                    "[Trelvane]\routput_charset_select=0\rinclude_subdirectories=1\rinput_charset_select=2\r"},
-        ContentCase{"MixedLineEndsWithoutFinalBreak", "[Trelvane]\r\noutput_charset_select=3\rfile_extensions=a;b",
-                    -1, 3, false, SaveOutcome::kWritten,
-                    "[Trelvane]\r\noutput_charset_select=0\rfile_extensions=a;b\r\ninput_charset_select=2\r\n"}),
+        ContentCase{
+            "CrLineEndsAreRead", "[Trelvane]\routput_charset_select=3\rinclude_subdirectories=1\r", -1, 3,
+            true, SaveOutcome::kWritten,
+            "[Trelvane]\routput_charset_select=0\rinclude_subdirectories=1\rinput_charset_select=2\r"},
+        ContentCase{
+            "MixedLineEndsWithoutFinalBreak", "[Trelvane]\r\noutput_charset_select=3\rfile_extensions=a;b",
+            -1, 3, false, SaveOutcome::kWritten,
+            "[Trelvane]\r\noutput_charset_select=0\rfile_extensions=a;b\r\ninput_charset_select=2\r\n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // What an unprivileged child found; 0 when everything was as expected.

@@ -45,8 +45,8 @@ TEST_P(ShortInputs, ConvertLikeThePlainReference) {
 
   for (int from = -1; from < 8; ++from) {
     const fs::path out = dir / ("out" + std::to_string(from));
-    const ProgramResult run = Execute(CliLaunch({"batch", "--from", from < 0 ? "auto" : std::to_string(from), "--to",
-                                     std::to_string(to), in.string(), out.string()}));
+    const ProgramResult run = Execute(CliLaunch({"batch", "--from", from < 0 ? "auto" : std::to_string(from),
+                                                 "--to", std::to_string(to), in.string(), out.string()}));
     ASSERT_EQ(run.exit_code, 0) << from << " -> " << to << "\n" << run.err;
     for (std::size_t k = 0; k < kShortInputs.size(); ++k) {
       const std::string name = std::to_string(k) + ".txt";
@@ -79,7 +79,8 @@ TEST(HugeInput, FourGibibyteSparseFileStreamsInBoundedMemory) {
 
   // Detected (one pass), then converted (another); the NUL bytes between
   // are dropped, so the output is small, and each is counted in 64 bits.
-  const ProgramResult run = Execute(CliLaunch({"convert", "--to", "utf-8", input.string(), (dir / "out").string()}));
+  const ProgramResult run =
+      Execute(CliLaunch({"convert", "--to", "utf-8", input.string(), (dir / "out").string()}));
 
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err,

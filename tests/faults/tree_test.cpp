@@ -95,7 +95,8 @@ TEST(Trees, LinkLoopsEndAndEveryFileIsConvertedOnce) {
 
   EXPECT_EQ(run.exit_code, 0) << run.err;
   EXPECT_EQ(run.err, "Conversion completed.\nNumber of converted files: 4\n");
-  const Snapshot want{{"a.txt", kUtf8}, {"alias.txt", kUtf8}, {"sub/b.txt", kUtf8}, {"sub/deeper/c.txt", kUtf8}};
+  const Snapshot want{
+      {"a.txt", kUtf8}, {"alias.txt", kUtf8}, {"sub/b.txt", kUtf8}, {"sub/deeper/c.txt", kUtf8}};
   EXPECT_EQ(TakeSnapshot(dir / "out"), want);
 }
 
@@ -105,10 +106,12 @@ TEST(Trees, AnyFileNameKeepsItsBytes) {
   TempDir dir;
   const fs::path in = dir / "in";
   fs::create_directories(in / "\xE9t\xE9 dir");
-  const std::vector<std::string> names = {
-      "\xE9t\xE9.txt", "\xFF\xFE.txt", "\xC5.txt", "a b.txt", " lead.txt", "trail .txt", "\"q\".txt",
-      "'s'.txt", "-rf.txt", "--help.txt", "-.txt", "*.txt", "?.txt", "[a].txt", "\\back.txt",
-      "semi;colon.txt", "new\nline.txt", "\xE9t\xE9 dir/-n.txt"};
+  const std::vector<std::string> names = {"\xE9t\xE9.txt",  "\xFF\xFE.txt",  "\xC5.txt",
+                                          "a b.txt",        " lead.txt",     "trail .txt",
+                                          "\"q\".txt",      "'s'.txt",       "-rf.txt",
+                                          "--help.txt",     "-.txt",         "*.txt",
+                                          "?.txt",          "[a].txt",       "\\back.txt",
+                                          "semi;colon.txt", "new\nline.txt", "\xE9t\xE9 dir/-n.txt"};
   for (const std::string& name : names) WriteBytes(in / name, kText);
 
   const ProgramResult run = Batch(in, dir / "out");
@@ -216,7 +219,8 @@ TEST(Trees, FileWhosePathNearlyFillsPathMaxConvertsInPlace) {
   LongChain leaf(base / (relative.parent_path()), last, 1);
   leaf.Write("a.txt", kText);
 
-  const ProgramResult run = Execute(CliLaunch({"convert", "--from", "1257", "--to", "utf-8", file.string(), file.string()}));
+  const ProgramResult run =
+      Execute(CliLaunch({"convert", "--from", "1257", "--to", "utf-8", file.string(), file.string()}));
 
   EXPECT_EQ(run.exit_code, 0) << run.err.substr(run.err.size() > 300 ? run.err.size() - 300 : 0);
   EXPECT_EQ(leaf.Read("a.txt"), kUtf8);

@@ -19,8 +19,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::DirectoryEntries;
-using testing::PermissionBits;
 using testing::InMemory;
+using testing::PermissionBits;
 using testing::ReadBytes;
 #ifndef _WIN32
 using testing::RunInChild;
@@ -63,22 +63,29 @@ TEST_P(FilePaths, WritesTheConvertedBytesAndCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPath, FilePaths,
-    ::testing::Values(
-        PathCase{"Encode1257", "\xD0iauli\xF8", kWindows1257, kUtf8, "\xC5\xA0iauli\xC5\xB3", 2,
-                 ConversionPath::kEncode},
-        PathCase{"Encode775Bom", "\xBEiauli\xD6", kCp775, kUtf8Bom,
-                 "\xEF\xBB\xBF\xC5\xA0iauli\xC5\xB3", 4, ConversionPath::kEncode},
-        PathCase{"Recode", std::string("a\0\xC4", 3), kWindows1257, kCp775,
-                 std::string("a\0\xC4", 3), 0, ConversionPath::kRecode},
-        PathCase{"Decode", "\xC5\xA0iauli\xC5\xB3 \xE2\x80\x93 \xC5\xBE", kUtf8, kWindows1257,
-                 "\xD0iauli\xF8 - \xFE", 3, ConversionPath::kDecode},
-        PathCase{"BomStrip", "\xEF\xBB\xBF" "ab", kUtf8Bom, kUtf8, "ab", 0,
-                 ConversionPath::kBomStrip},
-        PathCase{"BomStripWithoutMark", "ab", kUtf8Bom, kUtf8, "ab", 0, ConversionPath::kBomStrip},
-        PathCase{"DecodeBomDeclaredWithoutMark", "\xC4\x84\xC5\xBEuolas", kUtf8Bom, kWindows1257,
-                 "\xC0\xFEuolas", 2, ConversionPath::kDecode},
-        PathCase{"BomAdd", "\xEF\xBB\xBF" "ab", kUtf8, kUtf8Bom, "\xEF\xBB\xBF" "ab", 0,
-                 ConversionPath::kBomAdd}),
+    ::testing::Values(PathCase{"Encode1257", "\xD0iauli\xF8", kWindows1257, kUtf8, "\xC5\xA0iauli\xC5\xB3", 2,
+                               ConversionPath::kEncode},
+                      PathCase{"Encode775Bom", "\xBEiauli\xD6", kCp775, kUtf8Bom,
+                               "\xEF\xBB\xBF\xC5\xA0iauli\xC5\xB3", 4, ConversionPath::kEncode},
+                      PathCase{"Recode", std::string("a\0\xC4", 3), kWindows1257, kCp775,
+                               std::string("a\0\xC4", 3), 0, ConversionPath::kRecode},
+                      PathCase{"Decode", "\xC5\xA0iauli\xC5\xB3 \xE2\x80\x93 \xC5\xBE", kUtf8, kWindows1257,
+                               "\xD0iauli\xF8 - \xFE", 3, ConversionPath::kDecode},
+                      PathCase{"BomStrip",
+                               "\xEF\xBB\xBF"
+                               "ab",
+                               kUtf8Bom, kUtf8, "ab", 0, ConversionPath::kBomStrip},
+                      PathCase{"BomStripWithoutMark", "ab", kUtf8Bom, kUtf8, "ab", 0,
+                               ConversionPath::kBomStrip},
+                      PathCase{"DecodeBomDeclaredWithoutMark", "\xC4\x84\xC5\xBEuolas", kUtf8Bom,
+                               kWindows1257, "\xC0\xFEuolas", 2, ConversionPath::kDecode},
+                      PathCase{"BomAdd",
+                               "\xEF\xBB\xBF"
+                               "ab",
+                               kUtf8, kUtf8Bom,
+                               "\xEF\xBB\xBF"
+                               "ab",
+                               0, ConversionPath::kBomAdd}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvertFile, AutodetectionReportsTheCharsetAndItsScores) {
@@ -107,8 +114,8 @@ TEST(ConvertFile, DetectedOutputCharsetCopiesTheFileUnchanged) {
   const timespec old_times[2] = {{0, UTIME_OMIT}, {1'000'000'000, 123'456'789}};
   ASSERT_EQ(utimensat(AT_FDCWD, (dir / "in").c_str(), old_times, 0), 0);
 
-  const ConvertFileResult result = ConvertFile(dir / "in", dir / "new" / "sub" / "out",
-                                               kAutodetect, kWindows1257);
+  const ConvertFileResult result =
+      ConvertFile(dir / "in", dir / "new" / "sub" / "out", kAutodetect, kWindows1257);
   ASSERT_TRUE(result.ok()) << result.system_error.message();
   EXPECT_EQ(result.path, ConversionPath::kNone);
   EXPECT_EQ(result.input_charset, kWindows1257);
@@ -167,24 +174,27 @@ TEST(ConvertFile, ConvertsInPlace) {
 // dashes and byte order marks everywhere, against the in-memory conversion.
 TEST(ConvertFile, LargeInputsGiveTheInMemoryResultOnEveryPath) {
   std::mt19937 random(7);
-  const std::string pieces[] = {"\xC5\xA0", "\xE2\x80\x93", "\xEF\xBB\xBF", "\xD0", "\xF8",
+  const std::string pieces[] = {"\xC5\xA0", "\xE2\x80\x93", "\xEF\xBB\xBF",       "\xD0", "\xF8",
                                 "\xBE",     "abc ",         std::string(1, '\0'), "\xC4"};
   std::string bytes;
-  while (bytes.size() < (std::size_t{3} << 20) + 7)
-    bytes += pieces[random() % std::size(pieces)];
+  while (bytes.size() < (std::size_t{3} << 20) + 7) bytes += pieces[random() % std::size(pieces)];
   TempDir dir;
   WriteBytes(dir / "in", bytes);
-  for (const auto& [from, to] : std::vector<std::pair<CharsetIndex, CharsetIndex>>{
-           {kUtf8, kCp775}, {kUtf8Bom, kAscii}, {kWindows1257, kUtf8Bom}, {kCp775, kUtf8},
-           {kKbl, kIso8859_4}, {kUtf8Bom, kUtf8}, {kUtf8, kUtf8Bom}}) {
+  for (const auto& [from, to] : std::vector<std::pair<CharsetIndex, CharsetIndex>>{{kUtf8, kCp775},
+                                                                                   {kUtf8Bom, kAscii},
+                                                                                   {kWindows1257, kUtf8Bom},
+                                                                                   {kCp775, kUtf8},
+                                                                                   {kKbl, kIso8859_4},
+                                                                                   {kUtf8Bom, kUtf8},
+                                                                                   {kUtf8, kUtf8Bom}}) {
     const ConvertFileResult result = ConvertFile(dir / "in", dir / "out", from, to);
     ASSERT_TRUE(result.ok());
     EXPECT_TRUE(ReadBytes(dir / "out") == InMemory(bytes, from, to)) << from << " to " << to;
   }
   ByteHistogram histogram;
   CharsetScores scores;
-  const CharsetIndex expected = DetectCharset(
-      {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, histogram, scores);
+  const CharsetIndex expected =
+      DetectCharset({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, histogram, scores);
   const DetectFileResult detected = DetectFile(FileEndpoint::Named(dir / "in"));
   EXPECT_EQ(detected.charset, expected);
   EXPECT_EQ(detected.scores, scores);
@@ -209,16 +219,15 @@ constexpr std::size_t kMebibyte = std::size_t{1} << 20;
 CharsetIndex Vote(const std::string& bytes) {
   ByteHistogram histogram;
   CharsetScores scores;
-  return DetectCharset({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()},
-                       histogram, scores);
+  return DetectCharset({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, histogram,
+                       scores);
 }
 
 // Windows-1257 prose for a mebibyte, then UTF-8 prose that outvotes it: the
 // first block read and the whole file give different charsets.
 std::string Utf8After1257() {
   const std::string sample = SampleText();
-  return Repeated(InMemory(sample, kUtf8, kWindows1257), kMebibyte + 5) +
-         Repeated(sample, 4 * kMebibyte);
+  return Repeated(InMemory(sample, kUtf8, kWindows1257), kMebibyte + 5) + Repeated(sample, 4 * kMebibyte);
 }
 
 TEST(ConvertFile, ReportsProgressUpToTheTotal) {
@@ -228,17 +237,15 @@ TEST(ConvertFile, ReportsProgressUpToTheTotal) {
     std::string bytes;
     int passes;  // detection goes with the conversion, unless it answers otherwise at the end
   };
-  for (const Case& c : {Case{kWindows1257, std::string(5 * kMebibyte / 2, 'a'), 1},
-                        Case{kAutodetect, std::string(5 * kMebibyte / 2, 'a'), 1},
-                        Case{kAutodetect, Utf8After1257(), 2}}) {
+  for (const Case& c :
+       {Case{kWindows1257, std::string(5 * kMebibyte / 2, 'a'), 1},
+        Case{kAutodetect, std::string(5 * kMebibyte / 2, 'a'), 1}, Case{kAutodetect, Utf8After1257(), 2}}) {
     WriteBytes(dir / "in", c.bytes);
     std::vector<std::pair<std::uint64_t, std::uint64_t>> calls;
     ConvertFileOptions options;
-    options.progress = [&](std::uint64_t done, std::uint64_t total) {
-      calls.emplace_back(done, total);
-    };
-    ASSERT_TRUE(ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"),
-                            c.from, kWindows1257 == c.from ? kUtf8 : kCp775, options)
+    options.progress = [&](std::uint64_t done, std::uint64_t total) { calls.emplace_back(done, total); };
+    ASSERT_TRUE(ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"), c.from,
+                            kWindows1257 == c.from ? kUtf8 : kCp775, options)
                     .ok());
     const std::uint64_t total = c.passes * c.bytes.size();
     ASSERT_FALSE(calls.empty());
@@ -282,8 +289,7 @@ TEST_P(DetectionWithConversion, GivesWhatDetectingFirstGives) {
       expected.input_charset = careful.charset;
       expected.scores = careful.scores;
     }
-    const ConvertFileResult given =
-        ConvertFile(dir / "in", dir / "given", expected.input_charset, c.to);
+    const ConvertFileResult given = ConvertFile(dir / "in", dir / "given", expected.input_charset, c.to);
     ASSERT_TRUE(given.ok());
 
     const ConvertFileResult detected = ConvertFile(dir / "in", dir / "out", mode, c.to);
@@ -301,8 +307,7 @@ TEST_P(DetectionWithConversion, GivesWhatDetectingFirstGives) {
     ConvertFileOptions dry_run;
     dry_run.dry_run = true;
     const ConvertFileResult counted =
-        ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "none"), mode, c.to,
-                    dry_run);
+        ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "none"), mode, c.to, dry_run);
     ASSERT_TRUE(counted.ok());
     EXPECT_EQ(counted.input_charset, expected.input_charset);
     EXPECT_EQ(counted.scores, expected.scores);
@@ -312,8 +317,8 @@ TEST_P(DetectionWithConversion, GivesWhatDetectingFirstGives) {
     ConvertFileOptions strict;
     strict.refuse_losses = true;
     fs::remove(dir / "out");
-    const ConvertFileResult refused = ConvertFile(
-        FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"), mode, c.to, strict);
+    const ConvertFileResult refused =
+        ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"), mode, c.to, strict);
     EXPECT_EQ(refused.error, given.lossy() ? FileError::kRefused : FileError::kNone);
     EXPECT_EQ(fs::exists(dir / "out"), !given.lossy());
     if (!given.lossy()) {
@@ -326,41 +331,40 @@ TEST_P(DetectionWithConversion, GivesWhatDetectingFirstGives) {
 
 INSTANTIATE_TEST_SUITE_P(
     Inputs, DetectionWithConversion,
-    ::testing::Values(
-        DetectionCase{"Windows1257Prose",
-                      [] {
-                        return Repeated(InMemory(SampleText(), kUtf8, kWindows1257),
-                                        3 * kMebibyte);
-                      },
-                      kUtf8, false},
-        DetectionCase{"SmallerThanABlock",
-                      [] { return InMemory(SampleText(), kUtf8, kCp775); }, kUtf8Bom, false},
-        DetectionCase{"Utf8After1257", Utf8After1257, kWindows1257, true},
-        DetectionCase{"Utf8After1257IntoUtf8", Utf8After1257, kUtf8, true},
-        DetectionCase{"770AfterAsciiIntoUtf8",
-                      [] {
-                        return std::string(kMebibyte + 3, 'a') +
-                               Repeated(InMemory(SampleText(), kUtf8, kCp770), kMebibyte);
-                      },
-                      kUtf8, true},
-        DetectionCase{"1257AfterUtf8IntoUtf8",
-                      [] {
-                        const std::string sample = SampleText();
-                        return Repeated(sample, kMebibyte) +
-                               Repeated(InMemory(sample, kUtf8, kWindows1257), 4 * kMebibyte);
-                      },
-                      kUtf8, true},
-        DetectionCase{"RandomPieces",
-                      [] {
-                        std::mt19937 random(11);
-                        const std::string pieces[] = {"\xC5\xA0", "\xE2\x80\x93", "\xD0",
-                                                      "\xF8", "\xBE", "abc ", "\xC4"};
-                        std::string bytes;
-                        while (bytes.size() < 3 * kMebibyte)
-                          bytes += pieces[random() % std::size(pieces)];
-                        return bytes;
-                      },
-                      kUtf8, false}),
+    ::testing::Values(DetectionCase{"Windows1257Prose",
+                                    [] {
+                                      return Repeated(InMemory(SampleText(), kUtf8, kWindows1257),
+                                                      3 * kMebibyte);
+                                    },
+                                    kUtf8, false},
+                      DetectionCase{"SmallerThanABlock", [] { return InMemory(SampleText(), kUtf8, kCp775); },
+                                    kUtf8Bom, false},
+                      DetectionCase{"Utf8After1257", Utf8After1257, kWindows1257, true},
+                      DetectionCase{"Utf8After1257IntoUtf8", Utf8After1257, kUtf8, true},
+                      DetectionCase{"770AfterAsciiIntoUtf8",
+                                    [] {
+                                      return std::string(kMebibyte + 3, 'a') +
+                                             Repeated(InMemory(SampleText(), kUtf8, kCp770), kMebibyte);
+                                    },
+                                    kUtf8, true},
+                      DetectionCase{"1257AfterUtf8IntoUtf8",
+                                    [] {
+                                      const std::string sample = SampleText();
+                                      return Repeated(sample, kMebibyte) +
+                                             Repeated(InMemory(sample, kUtf8, kWindows1257), 4 * kMebibyte);
+                                    },
+                                    kUtf8, true},
+                      DetectionCase{"RandomPieces",
+                                    [] {
+                                      std::mt19937 random(11);
+                                      const std::string pieces[] = {
+                                          "\xC5\xA0", "\xE2\x80\x93", "\xD0", "\xF8", "\xBE", "abc ", "\xC4"};
+                                      std::string bytes;
+                                      while (bytes.size() < 3 * kMebibyte)
+                                        bytes += pieces[random() % std::size(pieces)];
+                                      return bytes;
+                                    },
+                                    kUtf8, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConvertFile, MissingInputOrDirectoryTouchesNothing) {
@@ -444,8 +448,7 @@ TEST(ConvertFile, UnknownCharsetTouchesNothing) {
   TempDir dir;
   WriteBytes(dir / "in", "a");
   EXPECT_EQ(ConvertFile(dir / "in", dir / "out", 9, kUtf8).error, FileError::kInvalidCharset);
-  EXPECT_EQ(ConvertFile(dir / "in", dir / "out", kAscii, kAutodetect).error,
-            FileError::kInvalidCharset);
+  EXPECT_EQ(ConvertFile(dir / "in", dir / "out", kAscii, kAutodetect).error, FileError::kInvalidCharset);
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
 }
 
@@ -456,7 +459,9 @@ TEST(ConvertFile, CarefulAutodetectDetectsCarefully) {
   EXPECT_TRUE(careful.ok());
   EXPECT_TRUE(careful.detected);
   EXPECT_EQ(careful.input_charset, kWindows1257);
-  EXPECT_EQ(ReadBytes(dir / "out"), "M\xC5\xAB" "s\xC5\xB3 namai");
+  EXPECT_EQ(ReadBytes(dir / "out"),
+            "M\xC5\xAB"
+            "s\xC5\xB3 namai");
   EXPECT_EQ(careful.source(), SourceCharset(kWindows1257));
   EXPECT_EQ(ConvertFile(dir / "in", dir / "out", kAutodetect, kUtf8).input_charset, kKbl);
   // Nothing read: the result still says which detection was asked for.
@@ -475,9 +480,7 @@ TEST(ConvertFile, UnreadableInputIsReportedAsSuch) {
   WriteBytes(dir / "in", "abc");
   fs::permissions(dir / "in", fs::perms::none);
   const int error = RunInChild(
-      [&] {
-        return static_cast<int>(ConvertFile(dir / "in", dir / "out", kAutodetect, kUtf8).error);
-      },
+      [&] { return static_cast<int>(ConvertFile(dir / "in", dir / "out", kAutodetect, kUtf8).error); },
       testing::Unprivileged());
   EXPECT_EQ(error, static_cast<int>(FileError::kInputUnreadable));
   EXPECT_FALSE(fs::exists(dir / "out"));
@@ -497,8 +500,7 @@ TEST(ConvertFile, OutputThatIsAFolderIsNotWritable) {
   TempDir dir;
   WriteBytes(dir / "in", "a");
   fs::create_directory(dir / "folder");
-  EXPECT_EQ(ConvertFile(dir / "in", dir / "folder", kAscii, kUtf8).error,
-            FileError::kOutputNotWritable);
+  EXPECT_EQ(ConvertFile(dir / "in", dir / "folder", kAscii, kUtf8).error, FileError::kOutputNotWritable);
   EXPECT_EQ(ConvertFile(dir / "in", dir / "folder", kAscii, kAscii).error, FileError::kCopyFailed);
   EXPECT_TRUE(fs::is_empty(dir / "folder"));
 }
@@ -509,8 +511,7 @@ TEST(ConvertFile, ReadOnlyOutputIsRefusedAndKept) {
   WriteBytes(dir / "in", "\xE0");
   WriteBytes(dir / "out", "old");
   fs::permissions(dir / "out", fs::perms(0444));
-  EXPECT_EQ(ConvertFile(dir / "in", dir / "out", kUtf8, kWindows1257).error,
-            FileError::kOutputNotWritable);
+  EXPECT_EQ(ConvertFile(dir / "in", dir / "out", kUtf8, kWindows1257).error, FileError::kOutputNotWritable);
   EXPECT_EQ(ConvertFile(dir / "in", dir / "out", kUtf8, kUtf8).error, FileError::kCopyFailed);
   EXPECT_EQ(ReadBytes(dir / "out"), "old");
   EXPECT_EQ(PermissionBits(dir / "out"), 0444u);
@@ -529,12 +530,10 @@ TEST(ConvertFile, OutputInUnwritableFolderFails) {
   for (const CharsetIndex to : {kUtf8, kWindows1257}) {
     const int error = RunInChild(
         [&] {
-          return static_cast<int>(
-              ConvertFile(dir / "in", dir / "locked" / "out", kWindows1257, to).error);
+          return static_cast<int>(ConvertFile(dir / "in", dir / "locked" / "out", kWindows1257, to).error);
         },
         testing::Unprivileged());
-    EXPECT_EQ(error, static_cast<int>(to == kUtf8 ? FileError::kOutputNotWritable
-                                                   : FileError::kCopyFailed));
+    EXPECT_EQ(error, static_cast<int>(to == kUtf8 ? FileError::kOutputNotWritable : FileError::kCopyFailed));
   }
   EXPECT_EQ(ReadBytes(dir / "locked" / "out"), "old");
   EXPECT_EQ(DirectoryEntries(dir / "locked"), std::vector<std::string>{"out"});
@@ -552,12 +551,9 @@ TEST(ConvertFile, FullDiskKeepsTheInputConvertedInPlace) {
   WriteBytes(dir / "text", bytes);
   for (const CharsetIndex to : {kUtf8, kWindows1257}) {
     const int error = RunInChild(
-        [&] {
-          return static_cast<int>(ConvertFile(dir / "text", dir / "text", kAutodetect, to).error);
-        },
+        [&] { return static_cast<int>(ConvertFile(dir / "text", dir / "text", kAutodetect, to).error); },
         testing::WithFileSizeLimit(64 * 1024));
-    EXPECT_EQ(error, static_cast<int>(to == kUtf8 ? FileError::kOutputNotWritable
-                                                   : FileError::kNone));
+    EXPECT_EQ(error, static_cast<int>(to == kUtf8 ? FileError::kOutputNotWritable : FileError::kNone));
   }
   EXPECT_TRUE(ReadBytes(dir / "text") == bytes);
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"text"});
@@ -574,8 +570,8 @@ unsigned ConvertWatchingTemporaryBits(const TempDir& dir, CharsetIndex to, unsig
     for (const std::string& name : DirectoryEntries(dir.path()))
       if (name != "in" && name != "out") bits = PermissionBits(dir / name);
   };
-  const ConvertFileResult result = ConvertFile(
-      FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"), kWindows1257, to, options);
+  const ConvertFileResult result = ConvertFile(FileEndpoint::Named(dir / "in"),
+                                               FileEndpoint::Named(dir / "out"), kWindows1257, to, options);
   EXPECT_TRUE(result.ok()) << result.system_error.message();
   return bits;
 }
@@ -606,8 +602,8 @@ TEST(ConvertFile, NewOutputTakesTheInputsBitsLessTheUmask) {
     unsigned input_bits, mask, expected;
   };
   const Case cases[] = {
-      {0600, 022, 0600}, {0644, 077, 0600}, {0640, 022, 0640}, {0755, 002, 0755},
-      {04755, 022, 0755},  // set-user-ID is not passed on
+      {0600, 022, 0600}, {0644, 077, 0600},  {0640, 022, 0640},
+      {0755, 002, 0755}, {04755, 022, 0755},  // set-user-ID is not passed on
   };
   if (!testing::kOutputsTakeTheInputsBits) GTEST_SKIP() << "the back end leaves the bits to the system";
   TempDir dir;
@@ -654,16 +650,14 @@ TEST(ConvertFile, BackupIsNamedOnlyWithTheReplacement) {
       ASSERT_TRUE(backup.Prepare(dir / "a", dir / "a~", error)) << error.message();
       ConvertFileOptions options;
       options.backup = &backup;
-      const ConvertFileResult result = ConvertFile(FileEndpoint::Named(dir / "a"),
-                                                   FileEndpoint::Named(dir / "a"), kWindows1257,
-                                                   c.to, options);
+      const ConvertFileResult result = ConvertFile(
+          FileEndpoint::Named(dir / "a"), FileEndpoint::Named(dir / "a"), kWindows1257, c.to, options);
       EXPECT_EQ(result.error, c.error) << c.name;
       EXPECT_EQ(backup.kept(), c.error == FileError::kNone && c.to == kUtf8) << c.name;
       EXPECT_EQ(backup.keep_failed(), c.backup_name_taken) << c.name;
     }
     EXPECT_EQ(ReadBytes(dir / "a"), c.file_after) << c.name;
-    EXPECT_EQ(ReadBytes(c.backup_name_taken ? dir / "a~" / "inside" : dir / "a~"), c.backup_after)
-        << c.name;
+    EXPECT_EQ(ReadBytes(c.backup_name_taken ? dir / "a~" / "inside" : dir / "a~"), c.backup_after) << c.name;
     EXPECT_EQ(DirectoryEntries(dir.path()), (std::vector<std::string>{"a", "a~"})) << c.name;
   }
 }
@@ -719,8 +713,7 @@ TEST(ConvertFile, InterruptionLeavesNoTemporaryFile) {
     RemovePendingTemporaryFiles();  // what the signal handler does
   };
   const ConvertFileResult result =
-      ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"), kAscii, kUtf8,
-                  options);
+      ConvertFile(FileEndpoint::Named(dir / "in"), FileEndpoint::Named(dir / "out"), kAscii, kUtf8, options);
   EXPECT_EQ(result.error, FileError::kOutputNotWritable);
   ASSERT_EQ(seen.size(), 2u);  // the input and the output being written beside its target
   EXPECT_EQ(DirectoryEntries(dir.path()), std::vector<std::string>{"in"});
@@ -751,7 +744,9 @@ TEST(ConvertFile, FilesBeyondTwoGibibytesConvert) {
 }
 
 // „Labas“ – €5, café, Šiaulių in Windows-1257.
-const std::string k1257Quotes = "\x84Labas\x93 \x96 \x80" "5, caf\xE9, \xD0iauli\xF8";
+const std::string k1257Quotes =
+    "\x84Labas\x93 \x96 \x80"
+    "5, caf\xE9, \xD0iauli\xF8";
 
 struct LikelyCase {
   const char* name;
@@ -778,17 +773,15 @@ TEST_P(LikelyCharsets, AreNamedWhenTheCharsetUsedIsPlainlyWrong) {
 INSTANTIATE_TEST_SUITE_P(
     Inputs, LikelyCharsets,
     ::testing::Values(
-        LikelyCase{"Utf8ReadAs1257", "\xC5\xA0iauliai \xE2\x80\x93 caf\xC3\xA9", kWindows1257, kUtf8,
-                   kUtf8},
+        LikelyCase{"Utf8ReadAs1257", "\xC5\xA0iauliai \xE2\x80\x93 caf\xC3\xA9", kWindows1257, kUtf8, kUtf8},
         LikelyCase{"Utf8WithBomReadAs775", "\xEF\xBB\xBF\xC5\xA0iauliai", kCp775, kKbl, kUtf8Bom},
         LikelyCase{"Windows1257ReadAsUtf8", "\xD0iauli\xF8", kUtf8, kWindows1257, kWindows1257},
-        LikelyCase{"Iso8859_4ReadAsUtf8Bom", "\xA9iauli\xF9 \xA9", kUtf8Bom, kUtf8,
-                   kIso8859_4},
+        LikelyCase{"Iso8859_4ReadAsUtf8Bom", "\xA9iauli\xF9 \xA9", kUtf8Bom, kUtf8, kIso8859_4},
         // More bytes are 770 letters here; careful detection reads the pairs.
         LikelyCase{"QuotesDashEuroIn1257ReadAsUtf8", k1257Quotes, kUtf8, kWindows1257, kWindows1257},
         // Past the first block read.
-        LikelyCase{"QuotesDashEuroAfterAMebibyteOfAscii", std::string(3 << 19, 'a') + k1257Quotes,
-                   kUtf8, kWindows1257, kWindows1257},
+        LikelyCase{"QuotesDashEuroAfterAMebibyteOfAscii", std::string(3 << 19, 'a') + k1257Quotes, kUtf8,
+                   kWindows1257, kWindows1257},
 
         // One UTF-8 letter ties with 770 and loses the detection.
         LikelyCase{"Utf8DetectedAs770", "\xC4\x85", kAutodetect, kUtf8, kUtf8},
@@ -802,7 +795,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ConvertFile, RefusingLossesWritesNothingForALossyConversion) {
   TempDir dir;
-  const std::string lossy = "caf\xC3\xA9 \xE2\x82\xAC" "5";  // é and € have no place in Windows-1257 here
+  const std::string lossy =
+      "caf\xC3\xA9 \xE2\x82\xAC"
+      "5";  // é and € have no place in Windows-1257 here
   WriteBytes(dir / "in", lossy);
   WriteBytes(dir / "out", "old");
   ConvertFileOptions options;
@@ -831,7 +826,9 @@ TEST(ConvertFile, RefusingLossesWritesNothingForALossyConversion) {
 
 TEST(ConvertFile, DryRunCountsWithoutWriting) {
   TempDir dir;
-  WriteBytes(dir / "in", "10\xF8" "C \xBE");  // a degree sign of code page 775, then Š
+  WriteBytes(dir / "in",
+             "10\xF8"
+             "C \xBE");  // a degree sign of code page 775, then Š
   ConvertFileOptions options;
   options.dry_run = true;
   const ConvertFileResult result = ConvertFile(dir / "in", dir / "out", kCp775, kUtf8, options);
@@ -847,13 +844,17 @@ TEST(ConvertFile, DryRunCountsWithoutWriting) {
 // 772 and 775 are different code pages there, so they convert, not copy.
 TEST(ConvertFile, AllCharactersKeepsMoreAndRefusesWhatItCannotKeep) {
   TempDir dir;
-  WriteBytes(dir / "in", "10\xF8" "C \xBE");  // 775: a degree sign, then Š
+  WriteBytes(dir / "in",
+             "10\xF8"
+             "C \xBE");  // 775: a degree sign, then Š
   ConvertFileOptions options;
   options.conversion.all_characters = true;
   options.refuse_losses = true;
   const ConvertFileResult kept = ConvertFile(dir / "in", dir / "out", kCp775, kUtf8, options);
   ASSERT_TRUE(kept.ok());
-  EXPECT_EQ(ReadBytes(dir / "out"), "10\xC2\xB0" "C \xC5\xA0");
+  EXPECT_EQ(ReadBytes(dir / "out"),
+            "10\xC2\xB0"
+            "C \xC5\xA0");
   EXPECT_FALSE(kept.losses.any());
 
   WriteBytes(dir / "euro", "5 \xE2\x82\xAC");  // no euro sign in 775
@@ -876,7 +877,9 @@ TEST(ConvertFile, AllCharactersKeepsMoreAndRefusesWhatItCannotKeep) {
 // run counts them; equal charsets convert, in place too, rather than copy.
 TEST(ConvertFile, LineEndingsAreCountedNotRefused) {
   TempDir dir;
-  const std::string dos = "\xBE" "iauliai\r\nlaukai\r\n\x1A";  // 775: Š...
+  const std::string dos =
+      "\xBE"
+      "iauliai\r\nlaukai\r\n\x1A";  // 775: Š...
   WriteBytes(dir / "in", dos);
   ConvertFileOptions options;
   options.conversion.line_endings = LineEndings::kLf;
@@ -899,7 +902,9 @@ TEST(ConvertFile, LineEndingsAreCountedNotRefused) {
   const ConvertFileResult in_place = ConvertFile(dir / "in", dir / "in", kCp775, kCp775, options);
   ASSERT_TRUE(in_place.ok());
   EXPECT_EQ(in_place.path, ConversionPath::kLineEndings);
-  EXPECT_EQ(ReadBytes(dir / "in"), "\xBE" "iauliai\nlaukai\n");
+  EXPECT_EQ(ReadBytes(dir / "in"),
+            "\xBE"
+            "iauliai\nlaukai\n");
 
   // Kept, equal charsets are still copied unchanged.
   options.conversion.line_endings = LineEndings::kKeep;

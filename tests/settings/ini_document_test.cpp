@@ -17,12 +17,18 @@ TEST(IniDocument, IntegerReading) {
     int expected;
   };
   const Row rows[] = {
-      {"7", 7},   {"  -1  ", -1}, {"+3", 3},  {"007", 7}, {"\"5\"", 5}, {"abc", 42}, {"", 42},
-      {"7x", 42}, {"0x10", 42},   {"+-1", 42}, {"-", 42}, {"2147483647", 2147483647}, {"2147483648", 42},
-      {"-2147483648", -2147483647 - 1}, {"1 2", 42},
+      {"7", 7},           {"  -1  ", -1},
+      {"+3", 3},          {"007", 7},
+      {"\"5\"", 5},       {"abc", 42},
+      {"", 42},           {"7x", 42},
+      {"0x10", 42},       {"+-1", 42},
+      {"-", 42},          {"2147483647", 2147483647},
+      {"2147483648", 42}, {"-2147483648", -2147483647 - 1},
+      {"1 2", 42},
   };
   for (const Row& row : rows)
-    EXPECT_EQ(ReadIniInteger(WithValue(row.stored), kSection, "key", 42), row.expected) << '"' << row.stored << '"';
+    EXPECT_EQ(ReadIniInteger(WithValue(row.stored), kSection, "key", 42), row.expected)
+        << '"' << row.stored << '"';
   EXPECT_EQ(ReadIniInteger(WithValue("1"), kSection, "absent", 42), 42);
 }
 
@@ -33,7 +39,7 @@ TEST(IniDocument, BooleanReading) {
     bool expected;
   };
   const Row rows[] = {
-      {"1", false, true}, {"10", false, true}, {"0", true, false}, {"true", true, false},
+      {"1", false, true}, {"10", false, true}, {"0", true, false},   {"true", true, false},
       {"", true, true},   {"", false, false},  {"'1'", false, true}, {" 1", false, true},
   };
   for (const Row& row : rows)
@@ -48,8 +54,14 @@ TEST(IniDocument, TextReading) {
     const char* expected;
   };
   const Row rows[] = {
-      {"txt;xml", "txt;xml"}, {"\"txt\"", "txt"}, {"'txt'", "txt"},   {"\"txt'", "\"txt'"},
-      {"\"", "\""},           {"\"\"", ""},       {"\"\"x\"\"", "\"x\""}, {"  spaced  out ", "spaced  out"},
+      {"txt;xml", "txt;xml"},
+      {"\"txt\"", "txt"},
+      {"'txt'", "txt"},
+      {"\"txt'", "\"txt'"},
+      {"\"", "\""},
+      {"\"\"", ""},
+      {"\"\"x\"\"", "\"x\""},
+      {"  spaced  out ", "spaced  out"},
       {"", ""},
   };
   for (const Row& row : rows)
@@ -79,10 +91,12 @@ TEST(IniDocument, WritingChangesOnlyTheValueOrAddsOneLine) {
   const Row rows[] = {
       {"value replaced in place", "[Trelvane]\r\n  a = 1 ; x  \r\n", "a", "[Trelvane]\r\n  a = v  \r\n"},
       {"empty value filled", "[Trelvane]\na=\n", "a", "[Trelvane]\na=v\n"},
-      {"new key after the last key", "[Trelvane]\na=1\n\n; next\n[B]\n", "b", "[Trelvane]\na=1\nb=v\n\n; next\n[B]\n"},
+      {"new key after the last key", "[Trelvane]\na=1\n\n; next\n[B]\n", "b",
+       "[Trelvane]\na=1\nb=v\n\n; next\n[B]\n"},
       {"new key in an empty section", "[Trelvane]\n[B]\nb=1\n", "b", "[Trelvane]\nb=v\n[B]\nb=1\n"},
       {"section without final line break", "[Trelvane]\na=1", "b", "[Trelvane]\na=1\nb=v\n"},
-      {"new section at the end", "[B]\r\nb=1\r\n; tail", "b", "[B]\r\nb=1\r\n; tail\r\n\r\n[Trelvane]\r\nb=v\r\n"},
+      {"new section at the end", "[B]\r\nb=1\r\n; tail", "b",
+       "[B]\r\nb=1\r\n; tail\r\n\r\n[Trelvane]\r\nb=v\r\n"},
       {"empty file", "", "b", "[Trelvane]\nb=v\n"},
       {"byte order mark kept", "\xEF\xBB\xBF[Trelvane]\na=1\n", "a", "\xEF\xBB\xBF[Trelvane]\na=v\n"},
   };
@@ -97,7 +111,8 @@ TEST(IniDocument, WritingChangesOnlyTheValueOrAddsOneLine) {
 }
 
 TEST(IniDocument, WrittenTextReadsBackUnchanged) {
-  for (const char* text : {"txt;xml", " lead", "trail\t", "\"quoted\"", "'single'", "\"", "", "a=b;c", "\"a'"}) {
+  for (const char* text :
+       {"txt;xml", " lead", "trail\t", "\"quoted\"", "'single'", "\"", "", "a=b;c", "\"a'"}) {
     IniDocument ini;
     ini.SetValue(kSection, "key", IniTextForWriting(text));
     EXPECT_EQ(ReadIniText(IniDocument(ini.Text()), kSection, "key", "default"), text) << text;
@@ -117,7 +132,8 @@ TEST(IniDocument, RandomTextKeepsItsOtherValuesWhenAKeyIsWritten) {
     std::string text;
     const int length = static_cast<int>(random() % 120);
     for (int i = 0; i < length; ++i)
-      text += random() % 5 == 0 ? static_cast<char>(random() % 256) : alphabet[random() % (sizeof(alphabet) - 1)];
+      text +=
+          random() % 5 == 0 ? static_cast<char>(random() % 256) : alphabet[random() % (sizeof(alphabet) - 1)];
     IniDocument ini(text);
     EXPECT_EQ(ini.Text(), text) << "parsing alone changes nothing";
     const auto other_before = ini.Value("Other", "k");

@@ -16,21 +16,27 @@ struct WorkedRow {
 
 // Raw strings: every backslash below is one character of the name.
 const WorkedRow kWindowsTable[] = {
-    {R"(C:\docs\letter.txt)", R"(C:\docs\letter_out.txt)", R"(C:\docs\letter_out.txt)", R"(C:\docs\letter.ffdata)"},
+    {R"(C:\docs\letter.txt)", R"(C:\docs\letter_out.txt)", R"(C:\docs\letter_out.txt)",
+     R"(C:\docs\letter.ffdata)"},
     {R"(C:\docs\data.xml)", R"(C:\docs\data_out.xml)", R"(C:\docs\data_out.txt)", R"(C:\docs\data.ffdata)"},
     {R"(C:\docs\README)", R"(C:\docs\README_out)", R"(C:\docs\README_out.txt)", R"(C:\docs\README.ffdata)"},
-    {R"(C:\docs\arch.tar.gz)", R"(C:\docs\arch.tar_out.gz)", R"(C:\docs\arch.tar_out.txt)", R"(C:\docs\arch.tar.ffdata)"},
+    {R"(C:\docs\arch.tar.gz)", R"(C:\docs\arch.tar_out.gz)", R"(C:\docs\arch.tar_out.txt)",
+     R"(C:\docs\arch.tar.ffdata)"},
     {R"(C:\docs\file.)", R"(C:\docs\file_out.)", R"(C:\docs\file_out.txt)", R"(C:\docs\file.ffdata)"},
-    {R"(C:\docs\.profile)", R"(C:\docs\.profile_out)", R"(C:\docs\.profile_out.txt)", R"(C:\docs\.profile.ffdata)"},
+    {R"(C:\docs\.profile)", R"(C:\docs\.profile_out)", R"(C:\docs\.profile_out.txt)",
+     R"(C:\docs\.profile.ffdata)"},
     {R"(C:\dir.d\file)", R"(C:\dir.d\file_out)", R"(C:\dir.d\file_out.txt)", R"(C:\dir.d\file.ffdata)"},
     {R"(C:\a.txt)", R"(C:\\a_out.txt)", R"(C:\\a_out.txt)", R"(C:\a.ffdata)"},
     {R"(C:/docs/a.txt)", R"(C:/docs\a_out.txt)", R"(C:/docs\a_out.txt)", R"(C:/docs/a.ffdata)"},
     {R"(C:a.txt)", R"(C:\a_out.txt)", R"(C:\a_out.txt)", R"(C:a.ffdata)"},
     {R"(a.txt)", R"(\a_out.txt)", R"(\a_out.txt)", R"(a.ffdata)"},
-    {R"(\\srv\share\a.txt)", R"(\\srv\share\a_out.txt)", R"(\\srv\share\a_out.txt)", R"(\\srv\share\a.ffdata)"},
+    {R"(\\srv\share\a.txt)", R"(\\srv\share\a_out.txt)", R"(\\srv\share\a_out.txt)",
+     R"(\\srv\share\a.ffdata)"},
     // Further Windows cases.
-    {R"(C:\docs\a_out.txt)", R"(C:\docs\a_out_out.txt)", R"(C:\docs\a_out_out.txt)", R"(C:\docs\a_out.ffdata)"},
-    {R"(C:\docs\form.ffdata)", R"(C:\docs\form_out.ffdata)", R"(C:\docs\form_out.txt)", R"(C:\docs\form.ffdata)"},
+    {R"(C:\docs\a_out.txt)", R"(C:\docs\a_out_out.txt)", R"(C:\docs\a_out_out.txt)",
+     R"(C:\docs\a_out.ffdata)"},
+    {R"(C:\docs\form.ffdata)", R"(C:\docs\form_out.ffdata)", R"(C:\docs\form_out.txt)",
+     R"(C:\docs\form.ffdata)"},
     {R"(C:\docs\)", R"(C:\docs\_out)", R"(C:\docs\_out.txt)", R"(C:\docs\.ffdata)"},
     {R"(\a.txt)", R"(\\a_out.txt)", R"(\\a_out.txt)", R"(\a.ffdata)"},
 };
@@ -114,8 +120,8 @@ TEST(OutputNaming, EFormFillerCharsetCoupling) {
     CharsetIndex after;
   };
   const Row rows[] = {
-      {0, kUtf8, kUtf8Bom}, {1, kUtf8, kUtf8Bom}, {0, kKbl, kKbl},  {1, kUtf8Bom, kUtf8Bom},
-      {2, kUtf8Bom, kUtf8}, {2, kAscii, kUtf8},   {2, 20, kUtf8},   {-1, kUtf8, kUtf8},
+      {0, kUtf8, kUtf8Bom}, {1, kUtf8, kUtf8Bom}, {0, kKbl, kKbl}, {1, kUtf8Bom, kUtf8Bom},
+      {2, kUtf8Bom, kUtf8}, {2, kAscii, kUtf8},   {2, 20, kUtf8},  {-1, kUtf8, kUtf8},
   };
   for (const Row& row : rows)
     EXPECT_EQ(EFormFillerOutputCharset(NamingModeAt(row.mode), row.before), row.after)

@@ -45,7 +45,8 @@ TempDir::~TempDir() {
   std::error_code ignored;
   // Tests take permissions away (on Windows: make files read-only); give
   // them back first. A folder is opened again before the walk enters it.
-  for (auto it = fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ignored);
+  for (auto it =
+           fs::recursive_directory_iterator(path_, fs::directory_options::skip_permission_denied, ignored);
        it != fs::recursive_directory_iterator(); it.increment(ignored))
 #ifdef _WIN32
     fs::permissions(it->path(), fs::perms::owner_write, fs::perm_options::add, ignored);

@@ -24,9 +24,10 @@ inline std::string HexText(std::span<const std::uint8_t> bytes,
   return text;
 }
 
-inline std::string HexText(std::string_view text, std::size_t limit = std::numeric_limits<std::size_t>::max()) {
-  return HexText(std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()),
-                 limit);
+inline std::string HexText(std::string_view text,
+                           std::size_t limit = std::numeric_limits<std::size_t>::max()) {
+  return HexText(
+      std::span<const std::uint8_t>(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), limit);
 }
 
 }  // namespace trelvane::testing

@@ -55,21 +55,20 @@ Bytes Hex(std::string_view text) {
   return bytes;
 }
 
-::testing::AssertionResult SameBytes(std::span<const std::uint8_t> got,
-                                     std::span<const std::uint8_t> want) {
+::testing::AssertionResult SameBytes(std::span<const std::uint8_t> got, std::span<const std::uint8_t> want) {
   const std::size_t common = std::min(got.size(), want.size());
   const std::size_t first = static_cast<std::size_t>(
       std::mismatch(got.begin(), got.begin() + common, want.begin()).first - got.begin());
   if (first == common && got.size() == want.size()) return ::testing::AssertionSuccess();
   const std::size_t from = first > 8 ? first - 8 : 0;
   auto around = [&](std::span<const std::uint8_t> b) {
-    return ToHex(b.subspan(std::min(from, b.size()),
-                           std::min<std::size_t>(24, b.size() - std::min(from, b.size()))));
+    return ToHex(
+        b.subspan(std::min(from, b.size()), std::min<std::size_t>(24, b.size() - std::min(from, b.size()))));
   };
   return ::testing::AssertionFailure()
-         << "got " << got.size() << " bytes, want " << want.size() << "; first difference at "
-         << first << "\n  got  from " << from << ": " << around(got) << "\n  want from " << from
-         << ": " << around(want);
+         << "got " << got.size() << " bytes, want " << want.size() << "; first difference at " << first
+         << "\n  got  from " << from << ": " << around(got) << "\n  want from " << from << ": "
+         << around(want);
 }
 
 std::uint64_t Seed(std::uint64_t fallback) {
@@ -96,8 +95,8 @@ void AppendToken(Rng& rng, Bytes& out) {
     case 2: {  // a plain ASCII run, sometimes long enough for wide loops
       const std::size_t n = 1 + Below(rng, Below(rng, 4) == 0 ? 200 : 24);
       for (std::size_t i = 0; i < n; ++i)
-        out.push_back(static_cast<std::uint8_t>(Below(rng, 8) == 0 ? 1 + Below(rng, 0x7F)
-                                                                   : 0x20 + Below(rng, 0x5F)));
+        out.push_back(
+            static_cast<std::uint8_t>(Below(rng, 8) == 0 ? 1 + Below(rng, 0x7F) : 0x20 + Below(rng, 0x5F)));
       break;
     }
     case 3:
@@ -105,8 +104,7 @@ void AppendToken(Rng& rng, Bytes& out) {
       push({kTable[6][column], kTable[7][column]});
       break;
     case 5:  // C4/C5 and something that may or may not be a trail
-      push({0xC4 + static_cast<int>(Below(rng, 2)),
-            Below(rng, 2) ? kTable[7][column] : AnyByte(rng)});
+      push({0xC4 + static_cast<int>(Below(rng, 2)), Below(rng, 2) ? kTable[7][column] : AnyByte(rng)});
       break;
     case 6:  // E2 80 9x: the six dashes and their neighbours
       push({0xE2, 0x80, 0x8C + static_cast<int>(Below(rng, 12))});
@@ -132,8 +130,7 @@ void AppendToken(Rng& rng, Bytes& out) {
     case 13:  // a run of letter codes of one single-byte row
     {
       const std::size_t row = 1 + Below(rng, 5);
-      for (std::size_t n = 1 + Below(rng, 12); n > 0; --n)
-        out.push_back(kTable[row][Below(rng, 18)]);
+      for (std::size_t n = 1 + Below(rng, 12); n > 0; --n) out.push_back(kTable[row][Below(rng, 18)]);
       break;
     }
     default:  // any byte

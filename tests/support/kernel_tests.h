@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
 #include <cstdint>
+#include <ostream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -45,8 +45,7 @@ Bytes Hex(std::string_view text);
 inline std::string ToHex(std::span<const std::uint8_t> bytes) { return testing::HexText(bytes); }
 
 /// Equal bytes, or a message naming sizes and the first difference with context.
-::testing::AssertionResult SameBytes(std::span<const std::uint8_t> got,
-                                     std::span<const std::uint8_t> want);
+::testing::AssertionResult SameBytes(std::span<const std::uint8_t> got, std::span<const std::uint8_t> want);
 
 /// Seed for the random tests: TRELVANE_TEST_SEED if set, else `fallback`.
 std::uint64_t Seed(std::uint64_t fallback);

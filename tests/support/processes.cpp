@@ -49,7 +49,8 @@ std::string CopyEveryoneCanRun(const std::string& program) {
   auto [it, added] = copies.try_emplace(program);
   if (added) {
     // Under its own name: a program may name itself after it.
-    const fs::path copy = directory.MakeDirectory(std::to_string(copies.size())) / fs::path(program).filename();
+    const fs::path copy =
+        directory.MakeDirectory(std::to_string(copies.size())) / fs::path(program).filename();
     fs::copy_file(program, copy);
     fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                               fs::perms::others_read | fs::perms::others_exec);
@@ -168,7 +169,7 @@ Started::Started(const Launch& launch) : scratch_(std::make_unique<Scratch>()) {
 
   pid_ = Fork();
   if (pid_ == 0) {
-    const int in = own_input                        ? open(launch.standard_input_path.c_str(), O_RDONLY)
+    const int in = own_input                         ? open(launch.standard_input_path.c_str(), O_RDONLY)
                    : launch.standard_input_from_file ? open(scratch_->in.c_str(), O_RDONLY)
                                                      : feed[0];
     const int out = launch.standard_output.empty()

@@ -53,12 +53,12 @@ std::optional<std::string> RunUnprivileged(const std::function<std::string()>& b
 
 /// A program to run, with the child's options (unprivileged, file size limit).
 struct Launch : ChildOptions {
-  std::vector<std::string> arguments;    // arguments[0] is the program
-  std::vector<std::string> environment;  // NAME=value added to the test's own
-  std::filesystem::path working_directory;  // empty: the test's own
-  std::filesystem::path standard_output;    // empty: collected in ProgramResult::out
-  std::string standard_input;               // through a pipe
-  bool standard_input_from_file = false;    // a regular file instead of the pipe
+  std::vector<std::string> arguments;         // arguments[0] is the program
+  std::vector<std::string> environment;       // NAME=value added to the test's own
+  std::filesystem::path working_directory;    // empty: the test's own
+  std::filesystem::path standard_output;      // empty: collected in ProgramResult::out
+  std::string standard_input;                 // through a pipe
+  bool standard_input_from_file = false;      // a regular file instead of the pipe
   std::filesystem::path standard_input_path;  // this file (a FIFO, say) instead of both
 };
 
@@ -106,7 +106,8 @@ inline ProgramResult RunProgram(const std::vector<std::string>& arguments, const
 
 /// Polls `done` every few milliseconds until it holds or `limit` has
 /// passed; returns its last answer. For what a child does in its own time.
-inline bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+inline bool WaitUntil(const std::function<bool()>& done,
+                      std::chrono::milliseconds limit = std::chrono::seconds(20)) {
   const auto give_up = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() >= give_up) return done();

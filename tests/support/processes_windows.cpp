@@ -70,8 +70,9 @@ std::wstring EnvironmentBlock(const std::vector<std::string>& added) {
 
 HANDLE OpenInheritable(const fs::path& path, DWORD access, DWORD disposition) {
   SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
-  const HANDLE handle = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      &inherit, disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, &inherit,
+                    disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throw std::runtime_error("opening " + Utf8Name(path) + " failed");
   return handle;
 }
@@ -142,8 +143,9 @@ Started::Started(const Launch& launch) : scratch_(std::make_unique<Scratch>()) {
       std::size_t left = data.size();
       DWORD put = 0;
       // The program may stop reading early; the write then fails.
-      while (left > 0 && ::WriteFile(feed, at, static_cast<DWORD>(std::min<std::size_t>(left, 1 << 20)), &put,
-                                     nullptr) && put > 0) {
+      while (left > 0 &&
+             ::WriteFile(feed, at, static_cast<DWORD>(std::min<std::size_t>(left, 1 << 20)), &put, nullptr) &&
+             put > 0) {
         at += put;
         left -= put;
       }

@@ -109,8 +109,7 @@ Conversion Convert(std::vector<std::uint8_t> buffer, std::int32_t s, std::int32_
       } else if (b0 < 0x80) {
         write(b0);
       } else if (b0 == 0xE2 && b1 == 0x80) {
-        if (b2 == 0x90 || b2 == 0x91 || b2 == 0x92 || b2 == 0x93 || b2 == 0x94 || b2 == 0x95)
-          write(0x2D);
+        if (b2 == 0x90 || b2 == 0x91 || b2 == 0x92 || b2 == 0x93 || b2 == 0x94 || b2 == 0x95) write(0x2D);
       } else if (b0 == 0xEF) {
         if ((b1 == 0xB9 && b2 == 0x98) || (b1 == 0xB9 && b2 == 0xA3) || (b1 == 0xBC && b2 == 0x8D))
           write(0x2D);
@@ -133,13 +132,17 @@ Conversion Convert(std::vector<std::uint8_t> buffer, std::int32_t s, std::int32_
     out.bytes = buffer;           // one write of all InputSize bytes
   } else if (s == 6 && t == 7) {  // BOM strip path
     for (std::size_t i = start; i < size; ++i)
-      if (buffer[i] != 0) write(buffer[i]);
-      else left_out(i);
+      if (buffer[i] != 0)
+        write(buffer[i]);
+      else
+        left_out(i);
   } else if (s == 7 && t == 6) {  // BOM add path
     write(0xEF), write(0xBB), write(0xBF);
     for (std::size_t i = start; i < size; ++i)
-      if (buffer[i] != 0) write(buffer[i]);
-      else left_out(i);
+      if (buffer[i] != 0)
+        write(buffer[i]);
+      else
+        left_out(i);
   } else if (SingleByte(s) && Utf8(t)) {  // encode path
     for (std::size_t i = 0; i < size; ++i) {
       const std::uint8_t b = original[i];

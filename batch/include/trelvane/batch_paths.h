@@ -19,8 +19,7 @@ namespace trelvane {
 /// operating system resolves them, and no trailing separator (a root keeps
 /// its own). The directory must exist; otherwise `error` is set and the
 /// result is empty.
-std::filesystem::path NormaliseRunDirectory(const std::filesystem::path& text,
-                                            std::error_code& error);
+std::filesystem::path NormaliseRunDirectory(const std::filesystem::path& text, std::error_code& error);
 
 /// The input directory of a run in the form NormaliseRunDirectory gives;
 /// empty when `text` names no directory.
@@ -33,18 +32,16 @@ std::filesystem::path ResolveInputDirectory(const std::filesystem::path& text);
 /// nothing is created and the path is only resolved as it would be. Empty
 /// when it cannot serve, with `error` set when the system said why.
 std::filesystem::path ResolveOutputDirectory(const std::filesystem::path& text, bool create,
-                                             std::error_code& error,
-                                             const std::filesystem::path& like = {});
+                                             std::error_code& error, const std::filesystem::path& like = {});
 
 /// The output path of a found file: its place below `input_directory`,
 /// repeated below `output_directory`. Both directories should be in the form
 /// NormaliseRunDirectory gives. Empty when `found` does not lie strictly
 /// below `input_directory` after lexical normalisation, so that the result
 /// always lies strictly inside `output_directory`.
-std::optional<std::filesystem::path> MirrorOutputPath(
-    const std::filesystem::path& input_directory,
-    const std::filesystem::path& output_directory,
-    const std::filesystem::path& found);
+std::optional<std::filesystem::path> MirrorOutputPath(const std::filesystem::path& input_directory,
+                                                      const std::filesystem::path& output_directory,
+                                                      const std::filesystem::path& found);
 
 /// True when `directory`, with every symbolic link in it resolved, is `root`
 /// or lies below it (`root` in the form NormaliseRunDirectory gives). A link
@@ -52,8 +49,7 @@ std::optional<std::filesystem::path> MirrorOutputPath(
 /// that does not exist yet, the part that exists is resolved and the rest
 /// taken as written. A path that cannot be resolved at all (unreadable)
 /// passes: nothing can be written there anyway.
-bool ResolvesInside(const std::filesystem::path& directory,
-                    const std::filesystem::path& root);
+bool ResolvesInside(const std::filesystem::path& directory, const std::filesystem::path& root);
 
 /// Creates the directory that is to hold `output_file`, with every missing
 /// level above it, when it does not exist yet. Each level made gets the

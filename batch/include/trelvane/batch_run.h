@@ -33,9 +33,9 @@ struct BatchConversion {
 
 /// What one run is asked to do.
 struct BatchRequest {
-  std::filesystem::path input_text;   // the directories as typed or given
+  std::filesystem::path input_text;  // the directories as typed or given
   std::filesystem::path output_text;
-  std::vector<std::string> items;     // extension items, each matched as "*." + item
+  std::vector<std::string> items;  // extension items, each matched as "*." + item
   /// Files of one item converted at once; reports still come in walk order.
   /// One when either directory lies inside the other, so that no file is
   /// read while another thread writes it.
@@ -47,11 +47,11 @@ struct BatchRequest {
 
 /// What a run did, for its report.
 struct BatchCounts {
-  std::int64_t written = 0;  // converted or copied
-  std::int64_t lossy = 0;    // of the written ones, those ConvertFileResult::lossy()
-  std::int64_t refused = 0;  // refuse_losses refused them; nothing written
-  std::int64_t failed = 0;   // not read, or not written
-  std::int64_t line_endings_changed = 0;  // over the written ones (line-ending choice)
+  std::int64_t written = 0;                    // converted or copied
+  std::int64_t lossy = 0;                      // of the written ones, those ConvertFileResult::lossy()
+  std::int64_t refused = 0;                    // refuse_losses refused them; nothing written
+  std::int64_t failed = 0;                     // not read, or not written
+  std::int64_t line_endings_changed = 0;       // over the written ones (line-ending choice)
   std::vector<std::filesystem::path> skipped;  // never converted: no place in the output tree
 };
 

@@ -27,8 +27,7 @@ struct InputDirectoryPick {
 /// The output directory proposed is `chosen` followed by "_out", formed
 /// before any delimiter is added: C:\Data\Letters gives C:\Data\Letters\ and
 /// C:\Data\Letters_out\; the root D:\ gives D:\ and D:\_out\.
-std::optional<InputDirectoryPick> PickInputDirectory(std::string_view chosen,
-                                                     PathStyle style);
+std::optional<InputDirectoryPick> PickInputDirectory(std::string_view chosen, PathStyle style);
 
 /// The output dialog gave back `chosen`. The result goes into both
 /// OutputDirectoryNameEdit and OutputDialogDirectory, also when it is empty

@@ -38,7 +38,6 @@ struct FileSearchResult {
 /// Work and memory are linear in the size of the tree; besides the result
 /// only the names of subdirectories still to be searched are held.
 /// `directory` is used as given; the run passes it normalised.
-FileSearchResult SearchFiles(const std::filesystem::path& directory,
-                             const FileMask& mask, bool recurse);
+FileSearchResult SearchFiles(const std::filesystem::path& directory, const FileMask& mask, bool recurse);
 
 }  // namespace trelvane

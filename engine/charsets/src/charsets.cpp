@@ -21,11 +21,11 @@ constexpr std::array<CatalogueEntry, kCharsetCount + 1> kCatalogue = {{
                            "774 / Lithuanian Standard LST 1283:1993 (Lithuanian and English characters) ; "
                            "775 (Microsoft)")},
     {"770", TRELVANE_TRANSLATABLE("WindowText", "770 / IBM Baltic / Lithuanian Standard RST 1095-89")},
-    {"771/773/KBL",
-     TRELVANE_TRANSLATABLE("WindowText",
-                           "771 / KBL / Baltic Amadeus (Lithuanian and Russian characters) ; "
-                           "773 Lithuanian (mix of 771 and 775)")},
-    {"Windows-1257", TRELVANE_TRANSLATABLE("WindowText", "Windows-1257 / IBM Baltic RIM ; Latin-7 / ISO-8859-13")},
+    {"771/773/KBL", TRELVANE_TRANSLATABLE("WindowText",
+                                          "771 / KBL / Baltic Amadeus (Lithuanian and Russian characters) ; "
+                                          "773 Lithuanian (mix of 771 and 775)")},
+    {"Windows-1257",
+     TRELVANE_TRANSLATABLE("WindowText", "Windows-1257 / IBM Baltic RIM ; Latin-7 / ISO-8859-13")},
     {"ISO-8859-4", TRELVANE_TRANSLATABLE("WindowText", "Latin-4 / ISO-8859-4 ; Latin-6 / ISO-8859-10")},
     {"UTF-8 BOM", TRELVANE_TRANSLATABLE("WindowText", "UTF-8 BOM (byte order mark)")},
     {"UTF-8", TRELVANE_TRANSLATABLE("WindowText", "UTF-8")},

@@ -8,9 +8,9 @@
 #include "scalar/decode.h"
 #include "scalar/encode.h"
 #include "scalar/recode.h"
-#include "whole_code_page.h"
-#include "trelvane/line_ending_stage.h"
 #include "trelvane/byte_order_mark.h"
+#include "trelvane/line_ending_stage.h"
+#include "whole_code_page.h"
 
 namespace trelvane {
 namespace {
@@ -25,8 +25,8 @@ constexpr std::size_t kLargestOutput = 2 * kPiece + detail::kKernelSlack;
 // Counts what a part of the input that starts at `offset` lost; `first`
 // finds where, relative to that part, only while no earlier part lost one.
 template <typename FindFirst>
-void CountLosses(LossReport& losses, std::int64_t offset, std::int64_t left_out,
-                 std::int64_t changed, FindFirst&& first) {
+void CountLosses(LossReport& losses, std::int64_t offset, std::int64_t left_out, std::int64_t changed,
+                 FindFirst&& first) {
   if (left_out == 0 && changed == 0) return;
   if (losses.first_offset < 0) losses.first_offset = offset + static_cast<std::int64_t>(first());
   losses.left_out += left_out;
@@ -191,17 +191,15 @@ void StreamConverter::FeedBlock(const std::uint8_t* data, std::size_t size) {
       const bool first_pass = input_ != kWindows1257;
       const std::int64_t changed = first_pass ? 2 * counts.pairs - counts.letters : 0;
       const std::int64_t left_out = n - static_cast<std::int64_t>(written) + counts.pairs;
-      CountLosses(losses_, offset_, left_out, changed, [&] {
-        return detail::scalar::FirstEncodeLoss(data, size, *encode_table_, first_pass);
-      });
+      CountLosses(losses_, offset_, left_out, changed,
+                  [&] { return detail::scalar::FirstEncodeLoss(data, size, *encode_table_, first_pass); });
       break;
     }
     case ConversionPath::kBomStrip:
     case ConversionPath::kBomAdd: {
       written = kernels.drop_nul(data, size, out);
-      CountLosses(losses_, offset_, n - static_cast<std::int64_t>(written), 0, [&] {
-        return static_cast<const std::uint8_t*>(std::memchr(data, 0, size)) - data;
-      });
+      CountLosses(losses_, offset_, n - static_cast<std::int64_t>(written), 0,
+                  [&] { return static_cast<const std::uint8_t*>(std::memchr(data, 0, size)) - data; });
       break;
     }
     case ConversionPath::kDecode:
@@ -250,8 +248,7 @@ void StreamConverter::DecodePositions(const std::uint8_t* data, std::size_t posi
   std::uint8_t* out = Reserve(positions);
   detail::DecodeCounts counts;
   counts.cover = cover_;
-  const auto written =
-      detail::ActiveKernels().decode(data, positions, out, *decode_table_, counts);
+  const auto written = detail::ActiveKernels().decode(data, positions, out, *decode_table_, counts);
   replaced_ += counts.letters;
   // Every position that is neither written nor a covered continuation byte
   // is a character left out.
@@ -319,8 +316,7 @@ bool StreamConverter::TakeWhole(bool ok) {
 }
 
 ConvertResult ConvertBuffer(std::span<const std::uint8_t> input, CharsetIndex input_charset,
-                            CharsetIndex output_charset, ByteSink& sink,
-                            const ConversionOptions& options) {
+                            CharsetIndex output_charset, ByteSink& sink, const ConversionOptions& options) {
   StreamConverter converter(input_charset, output_charset, sink, options);
   converter.Feed(input);
   converter.Finish();

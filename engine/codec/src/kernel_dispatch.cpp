@@ -42,8 +42,7 @@ void ScanDetect(std::span<const std::uint8_t> in, std::uint8_t previous, DetectT
   ActiveKernels().scan_detect(in.data(), in.size(), previous, tally);
 }
 
-std::size_t HighPairs(std::span<const std::uint8_t> in, std::uint8_t previous,
-                      std::uint16_t* keys) {
+std::size_t HighPairs(std::span<const std::uint8_t> in, std::uint8_t previous, std::uint16_t* keys) {
   return ActiveKernels().high_pairs(in.data(), in.size(), previous, keys);
 }
 

@@ -48,8 +48,10 @@ std::optional<LineEndings> ParseLineEndings(std::string_view name) {
   static constexpr struct {
     std::string_view name;
     LineEndings line_endings;
-  } kNames[] = {{"keep", LineEndings::kKeep}, {"lf", LineEndings::kLf},
-                {"unix", LineEndings::kLf},   {"crlf", LineEndings::kCrLf},
+  } kNames[] = {{"keep", LineEndings::kKeep},
+                {"lf", LineEndings::kLf},
+                {"unix", LineEndings::kLf},
+                {"crlf", LineEndings::kCrLf},
                 {"dos", LineEndings::kCrLf}};
   for (const auto& entry : kNames)
     if (EqualsIgnoringCase(name, entry.name)) return entry.line_endings;
@@ -147,8 +149,7 @@ void LineEndingStage::WriteCrLf(const std::uint8_t* data, std::size_t size) {
     while (ok_ && i < end) {
       std::uint8_t* const start = out_->Reserve(kLargestOutput);
       std::uint8_t* out = start;
-      const std::size_t at =
-          kernels_.add_cr(data, i, std::min(end, i + kChunk), last_, out, report_.changed);
+      const std::size_t at = kernels_.add_cr(data, i, std::min(end, i + kChunk), last_, out, report_.changed);
       ok_ = out_->Commit(static_cast<std::size_t>(out - start));
       if (at == i) break;  // too little left for a block
       i = at;

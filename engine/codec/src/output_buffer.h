@@ -34,8 +34,7 @@ class OutputBlock {
   static constexpr std::size_t kWriteSize = 256 * 1024;
 
   /// `largest` is the most room one Reserve asks for.
-  OutputBlock(ByteSink& sink, std::size_t largest)
-      : sink_(sink), limit_(kWriteSize + kPage + largest) {}
+  OutputBlock(ByteSink& sink, std::size_t largest) : sink_(sink), limit_(kWriteSize + kPage + largest) {}
 
   /// Room for `size` more bytes (at least what will be written, with any
   /// slack a kernel writes past its output). Returns where they go.

@@ -38,7 +38,8 @@ constexpr EncodeTable MakeEncodeTable(CharsetIndex source) {
     // Second pass: Windows-1257 letters become UTF-8, other high bytes vanish.
     const int column = kByteColumn[kWindows1257][code];
     if (column >= 0) {
-      entry = {{LetterCode(kUtf8LeadRow, column), LetterCode(kUtf8TrailRow, column)}, 2,
+      entry = {{LetterCode(kUtf8LeadRow, column), LetterCode(kUtf8TrailRow, column)},
+               2,
                static_cast<std::uint8_t>((count + 1) | 1u << EncodeEntry::kPairShift)};
     } else {
       entry = {{0, 0}, 0, count};

@@ -6,8 +6,8 @@
 
 #include "kernels.h"
 #include "output_buffer.h"
-#include "trelvane/byte_order_mark.h"
 #include "scalar/words.h"
+#include "trelvane/byte_order_mark.h"
 #include "trelvane/utf8_sequence.h"
 
 namespace trelvane {
@@ -24,8 +24,7 @@ constexpr std::uint8_t kReplacement[3] = {0xEF, 0xBF, 0xBD};  // U+FFFD
 // Into a single-byte code page without them these become '-', as on the
 // letter paths: hyphen, non-breaking hyphen, figure dash, en dash, em dash, horizontal
 // bar, small em dash, small hyphen-minus, fullwidth hyphen-minus.
-constexpr char16_t kDashes[] = {0x2010, 0x2011, 0x2012, 0x2013, 0x2014,
-                                0x2015, 0xFE58, 0xFE63, 0xFF0D};
+constexpr char16_t kDashes[] = {0x2010, 0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0xFE58, 0xFE63, 0xFF0D};
 
 constexpr std::size_t kPiece = 128 * 1024;
 // Single-byte input goes through the table a span at a time, every byte of
@@ -215,8 +214,10 @@ WholeByteTable MakeWholeEncodeTable(CodePage input, int letter_weight) {
     const char16_t code_point = CodePoint(input, byte);
     if (const int column = LetterColumn(input, b); column >= 0) {
       // The letter path's own UTF-8 bytes.
-      entry = {{LetterCode(kUtf8LeadRow, column), LetterCode(kUtf8TrailRow, column)}, 2,
-               static_cast<std::uint8_t>(letter_weight), 0};
+      entry = {{LetterCode(kUtf8LeadRow, column), LetterCode(kUtf8TrailRow, column)},
+               2,
+               static_cast<std::uint8_t>(letter_weight),
+               0};
     } else if (code_point == kNoCharacter) {
       entry = {{kReplacement[0], kReplacement[1], kReplacement[2]}, 3, 0, 1};
     } else {
@@ -304,8 +305,8 @@ bool FitsBlocks(const WholeByteTable& table) {
 
 }  // namespace
 
-std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                       const WholeByteTable& table, WholeCounts& counts) {
+std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const WholeByteTable& table,
+                       WholeCounts& counts) {
   std::uint8_t* const start = out;
   std::size_t i = 0;
   if (const auto blocks = ActiveKernels().whole_bytes; blocks != nullptr && n >= 64 && FitsBlocks(table))
@@ -486,8 +487,8 @@ std::size_t WholeConverter::DecodeUtf8(const std::uint8_t* data, std::size_t siz
   WholeCounts counts;
   std::size_t consumed = 0;
   std::uint8_t* out = Reserve(3 * (size - skipped));
-  const std::size_t written = WholeUtf8(data + skipped, size - skipped, final, out,
-                                       places_.get(), &consumed, counts);
+  const std::size_t written =
+      WholeUtf8(data + skipped, size - skipped, final, out, places_.get(), &consumed, counts);
   Note(counts, offset_ + skipped);
   offset_ += skipped + consumed;
   Commit(written);

@@ -31,8 +31,8 @@ struct WholeCounts {
 struct WholeByteEntry {
   std::uint8_t bytes[4];
   std::uint8_t length;
-  std::uint8_t letters;  // how often it counts as a replaced letter
-  std::uint8_t lost;     // 1: a character with no place, or a byte that is none
+  std::uint8_t letters;     // how often it counts as a replaced letter
+  std::uint8_t lost;        // 1: a character with no place, or a byte that is none
   std::uint8_t unused = 0;  // eight bytes: the loop reads an entry as one word
 };
 static_assert(sizeof(WholeByteEntry) == 8);
@@ -73,8 +73,8 @@ struct PlaceTable {
 std::unique_ptr<PlaceTable> MakePlaceTable(CodePage output);
 
 /// Block loops. Outputs need room for 3n bytes plus 16.
-std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                       const WholeByteTable& table, WholeCounts& counts);
+std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const WholeByteTable& table,
+                       WholeCounts& counts);
 
 /// UTF-8 input from position 0 of [in, in + n). Stops before a sequence
 /// that runs past the end unless `final`; *consumed tells where. Invalid

@@ -63,7 +63,8 @@ struct CarefulDetector::State {
   }
 
   void Add(std::uint64_t* table, std::uint16_t key) {
-    if (table[key]++ == 0) [[unlikely]] Touch(key);
+    if (table[key]++ == 0) [[unlikely]]
+      Touch(key);
   }
   // Apart from the loop, which then keeps its registers.
   [[gnu::noinline]] void Touch(std::uint16_t key) { touched.push_back(key); }
@@ -125,8 +126,9 @@ CarefulDetection CarefulDetector::Finish() const {
     const auto byte = static_cast<std::uint8_t>(key & 0xFF);
     const auto count = static_cast<std::int64_t>(s.pairs[key]);
     for (CharsetIndex charset = kCp775; charset <= kIso8859_4; ++charset) {
-      result.scores[charset] += count * detail::kModelPairScore[detail::ByteSymbol(charset, previous)]
-                                                               [detail::ByteSymbol(charset, byte)];
+      result.scores[charset] +=
+          count *
+          detail::kModelPairScore[detail::ByteSymbol(charset, previous)][detail::ByteSymbol(charset, byte)];
       if (byte >= 0x80 && detail::kByteColumn[charset][byte] >= 0) {
         any_letter = true;
         result.scores[charset] += count * kLetterWeight;

@@ -51,8 +51,7 @@ void CharsetDetector::Reset() {
 
 void CharsetDetector::Feed(std::span<const std::uint8_t> chunk) {
   if (chunk.empty()) return;
-  for (std::size_t i = 0; size_ + i < head_.size() && i < chunk.size(); ++i)
-    head_[size_ + i] = chunk[i];
+  for (std::size_t i = 0; size_ + i < head_.size() && i < chunk.size(); ++i) head_[size_ + i] = chunk[i];
   tally_.histogram = histogram_.data();  // set here so that a copied detector stays sound
   detail::ScanDetect(chunk, last_, tally_);
   last_ = chunk.back();

@@ -15,11 +15,11 @@ inline constexpr std::uint8_t kSymbolLatinA = 2;            // a..z are 2..27
 inline constexpr std::uint8_t kSymbolLithuanian = 28;       // ą č ę ė į š ų ū ž are 28..36
 inline constexpr std::uint8_t kSymbolLatinUpperA = 37;      // A..Z are 37..62
 inline constexpr std::uint8_t kSymbolLithuanianUpper = 63;  // Ą Č Ę Ė Į Š Ų Ū Ž are 63..71
-inline constexpr std::uint8_t kSymbolPunct = 72;        // ASCII punctuation and signs
-inline constexpr std::uint8_t kSymbolTypographic = 73;  // quotes, dashes, the ellipsis
-inline constexpr std::uint8_t kSymbolSymbol = 74;       // box drawing, signs, rare marks
-inline constexpr std::uint8_t kSymbolForeign = 75;      // a letter outside the alphabet
-inline constexpr std::uint8_t kSymbolJunk = 76;         // a control or unassigned code
+inline constexpr std::uint8_t kSymbolPunct = 72;            // ASCII punctuation and signs
+inline constexpr std::uint8_t kSymbolTypographic = 73;      // quotes, dashes, the ellipsis
+inline constexpr std::uint8_t kSymbolSymbol = 74;           // box drawing, signs, rare marks
+inline constexpr std::uint8_t kSymbolForeign = 75;          // a letter outside the alphabet
+inline constexpr std::uint8_t kSymbolJunk = 76;             // a control or unassigned code
 
 /// The symbol of letter column 0..17 of LetterTable (Ą..Ž, then ą..ž).
 constexpr std::uint8_t LetterSymbol(int column) {

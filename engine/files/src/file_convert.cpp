@@ -72,8 +72,7 @@ bool RefusedAsNoRegularFile(const FileEndpoint& input, const FileEndpoint& outpu
 }
 
 void CopyUnchanged(InputSource& source, const FileEndpoint& input, const FileEndpoint& output,
-                   OutputWriter& writer, Backup* backup, Progress& progress,
-                   ConvertFileResult& result) {
+                   OutputWriter& writer, Backup* backup, Progress& progress, ConvertFileResult& result) {
   if (SameFile(input, output)) {  // left as it is, and that is no failure
     result.left_alone = true;
     return;
@@ -85,9 +84,7 @@ void CopyUnchanged(InputSource& source, const FileEndpoint& input, const FileEnd
 
   std::error_code write_error;
   const bool copied = source.ForEachBlock(
-      [&](std::span<const std::uint8_t> block) {
-        return writer.handle().WriteAll(block, write_error);
-      },
+      [&](std::span<const std::uint8_t> block) { return writer.handle().WriteAll(block, write_error); },
       progress, error);
   if (!copied) {
     if (source.stopped_by_consumer()) return Fail(result, FileError::kCopyFailed, write_error);
@@ -95,8 +92,7 @@ void CopyUnchanged(InputSource& source, const FileEndpoint& input, const FileEnd
   }
   const detail::ModificationTime modified = source.facts().modified;
   source.Close();
-  if (!writer.Commit(named ? &modified : nullptr, backup, error))
-    Fail(result, FileError::kCopyFailed, error);
+  if (!writer.Commit(named ? &modified : nullptr, backup, error)) Fail(result, FileError::kCopyFailed, error);
 }
 
 // The charset the input more likely is, when the one used is plainly not
@@ -152,8 +148,8 @@ class Converting {
     result.line_endings = converter_.line_endings();
     if (score_) detector_.Finish();
     const bool bom = StartsWithByteOrderMark(std::span(head_, head_size_));
-    result.likely_charset = LikelyCharset(result.input_charset, utf8_, bom,
-                                          score_ ? detector_.scores() : result.scores);
+    result.likely_charset =
+        LikelyCharset(result.input_charset, utf8_, bom, score_ ? detector_.scores() : result.scores);
     // The vote decides that UTF-8 input is plainly another charset; careful
     // detection, which reads letter pairs, names which one.
     if (IsSingleByte(result.likely_charset) && careful_) {
@@ -267,8 +263,8 @@ Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input
           if (guess.path == ConversionPath::kNone) return true;  // a copy is left to the plain way
           if (write) {
             std::error_code open_error;
-            if (!writer.Open(output, /*create_directory=*/false,
-                             NewFileMode(input, source.facts()), open_error) ||
+            if (!writer.Open(output, /*create_directory=*/false, NewFileMode(input, source.facts()),
+                             open_error) ||
                 !writer.replacing())
               return true;  // its failure is reported by the plain way
             written.emplace(writer.handle());
@@ -300,8 +296,7 @@ Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input
     return Speculation::kConverted;
   }
   source.Close();
-  if (!writer.Commit(nullptr, options.backup, error))
-    Fail(result, FileError::kOutputNotWritable, error);
+  if (!writer.Commit(nullptr, options.backup, error)) Fail(result, FileError::kOutputNotWritable, error);
   return Speculation::kConverted;
 }
 
@@ -312,9 +307,9 @@ bool CountFirst(InputSource& source, const Conversion& conversion, Progress& pro
   std::error_code error;
   DiscardingSink nothing;
   Converting counting(result, conversion, nothing);
-  const bool read = source.ForEachBlock(
-      [&](std::span<const std::uint8_t> block) { return counting.Feed(block); }, progress, error,
-      again, counting.block_size());
+  const bool read =
+      source.ForEachBlock([&](std::span<const std::uint8_t> block) { return counting.Feed(block); }, progress,
+                          error, again, counting.block_size());
   if (!read) {
     Fail(result, FileError::kInputUnreadable, error);
     return false;
@@ -332,13 +327,12 @@ void Convert(InputSource& source, const FileEndpoint& input, const FileEndpoint&
 
   HandleSink sink(writer.handle());
   Converting converting(result, conversion, sink);
-  const bool read = source.ForEachBlock(
-      [&](std::span<const std::uint8_t> block) { return converting.Feed(block); }, progress,
-      error, /*again=*/false, converting.block_size());
+  const bool read =
+      source.ForEachBlock([&](std::span<const std::uint8_t> block) { return converting.Feed(block); },
+                          progress, error, /*again=*/false, converting.block_size());
   const bool written = read && converting.Finish();
   converting.Report(result);
-  if (!read && !source.stopped_by_consumer())
-    return Fail(result, FileError::kInputUnreadable, error);
+  if (!read && !source.stopped_by_consumer()) return Fail(result, FileError::kInputUnreadable, error);
   if (!written) return Fail(result, FileError::kOutputNotWritable, sink.error());
   source.Close();
   if (!writer.Commit(nullptr, backup, error)) Fail(result, FileError::kOutputNotWritable, error);
@@ -409,8 +403,7 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
     const bool write = !count_first;
     const Speculation speculation = DetectWhileConverting(source, input, output, writer, options, careful,
                                                           write, progress, result, chosen);
-    if (speculation == Speculation::kFailed || speculation == Speculation::kConverted)
-      return result;
+    if (speculation == Speculation::kFailed || speculation == Speculation::kConverted) return result;
     counted = speculation == Speculation::kCounted;
     if (!counted) progress.SetTotal(total);
   } else if (detect) {
@@ -424,8 +417,7 @@ ConvertFileResult ConvertFile(const FileEndpoint& input, const FileEndpoint& out
       chosen ? *chosen : ChooseConversion(result.input_charset, output_charset, options.conversion);
   result.path = conversion.path;
   if (result.path == ConversionPath::kNone) {
-    if (!options.dry_run)
-      CopyUnchanged(source, input, output, writer, options.backup, progress, result);
+    if (!options.dry_run) CopyUnchanged(source, input, output, writer, options.backup, progress, result);
     return result;
   }
   if (count_first) {
@@ -446,8 +438,7 @@ DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& p
                             bool careful) {
   DetectFileResult result;
   InputSource source;
-  if (const FileError opened = source.Open(input, result.system_error);
-      opened != FileError::kNone) {
+  if (const FileError opened = source.Open(input, result.system_error); opened != FileError::kNone) {
     result.error = opened;
     return result;
   }

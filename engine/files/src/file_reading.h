@@ -28,8 +28,7 @@ constexpr std::size_t kStreamMemoryLimit = std::size_t{4} << 20;
 // Bytes read so far, told to the caller's callback after every block.
 class Progress {
  public:
-  Progress(const ProgressCallback& callback, std::uint64_t total)
-      : callback_(callback), total_(total) {}
+  Progress(const ProgressCallback& callback, std::uint64_t total) : callback_(callback), total_(total) {}
   void SetTotal(std::uint64_t total) { total_ = total; }
   void Add(std::size_t bytes) {
     done_ += bytes;
@@ -68,8 +67,8 @@ class InputSource {
   // stop). With `again`, the input can be read once more afterwards: a
   // regular file is rewound, a stream is kept by its first reading.
   template <typename Consume>
-  bool ForEachBlock(Consume&& consume, Progress& progress, std::error_code& error,
-                    bool again = false, std::size_t block_size = kBlockSize) {
+  bool ForEachBlock(Consume&& consume, Progress& progress, std::error_code& error, bool again = false,
+                    std::size_t block_size = kBlockSize) {
     block_request_ = block_size;
     if (from_kept_) {
       progress.Add(kept_.size());
@@ -129,16 +128,14 @@ class InputSource {
     while (kept_.size() < kStreamMemoryLimit) {
       const std::size_t old_size = kept_.size();
       kept_.resize(std::min(kStreamMemoryLimit, old_size + block_request_));
-      const std::int64_t got =
-          handle_.Read(std::span<std::uint8_t>(kept_).subspan(old_size), error);
+      const std::int64_t got = handle_.Read(std::span<std::uint8_t>(kept_).subspan(old_size), error);
       if (got < 0) return false;
       kept_.resize(old_size + static_cast<std::size_t>(got));
       if (got == 0) {
         from_kept_ = true;
         return true;
       }
-      if (!consume(std::span<const std::uint8_t>(kept_.data() + old_size,
-                                                 static_cast<std::size_t>(got)))) {
+      if (!consume(std::span<const std::uint8_t>(kept_.data() + old_size, static_cast<std::size_t>(got)))) {
         stopped_ = true;
         return false;
       }
@@ -148,9 +145,7 @@ class InputSource {
     if (!spill.is_open() || !spill.WriteAll(kept_, error)) return false;
     std::vector<std::uint8_t>().swap(kept_);
     const bool read = ReadAll(
-        [&](std::span<const std::uint8_t> block) {
-          return consume(block) && spill.WriteAll(block, error);
-        },
+        [&](std::span<const std::uint8_t> block) { return consume(block) && spill.WriteAll(block, error); },
         error);
     if (!read || !spill.Rewind(error)) return false;
     handle_ = std::move(spill);

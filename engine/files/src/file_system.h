@@ -50,8 +50,7 @@ struct FileIdentity {
 
 /// Whether both are known to be one and the same regular file.
 inline bool SameRegularFile(const FileIdentity& a, const FileIdentity& b) {
-  return a.known && b.known && a.regular && b.regular && a.device == b.device &&
-         a.inode == b.inode;
+  return a.known && b.known && a.regular && b.regular && a.device == b.device && a.inode == b.inode;
 }
 
 /// An open file; closed when destroyed. The standard streams are borrowed
@@ -103,8 +102,7 @@ class FileHandle {
 
 /// Opens an existing file for reading. A directory is refused with
 /// errc::is_a_directory.
-FileHandle OpenForReading(const std::filesystem::path& path, InputFacts& facts,
-                          std::error_code& error);
+FileHandle OpenForReading(const std::filesystem::path& path, InputFacts& facts, std::error_code& error);
 
 /// Standard input; when it is a regular file, `facts` tell so and its size
 /// counts from the current position.
@@ -161,14 +159,13 @@ class ReplacingFile {
   /// its own permission bits and owner. The temporary file never has wider
   /// bits than the file it becomes.
   [[nodiscard]] bool Create(const std::filesystem::path& target, unsigned new_file_mode,
-              std::error_code& error);
+                            std::error_code& error);
   FileHandle& handle() { return handle_; }
   /// Flushes to disk and renames over the target; `modified`, if given,
   /// becomes the new file's modification time. A `backup`, if given, takes
   /// its name once the new bytes are on disk, right before the rename; when
   /// it cannot, nothing is renamed.
-  [[nodiscard]] bool Commit(const ModificationTime* modified, Backup* backup,
-                            std::error_code& error);
+  [[nodiscard]] bool Commit(const ModificationTime* modified, Backup* backup, std::error_code& error);
   void Discard();
 
  private:

@@ -82,15 +82,15 @@ std::FILE* OpenFile(const fs::path& path, const char* mode) {
 // delete it while it is open (an interrupt removes it from another thread).
 std::FILE* OpenNewFile(const fs::path& path) {
 #ifdef _WIN32
-  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, CREATE_NEW,
-                                      FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
   if (handle == INVALID_HANDLE_VALUE) {
     const DWORD code = ::GetLastError();
-    errno = code == ERROR_FILE_EXISTS       ? EEXIST
-            : code == ERROR_PATH_NOT_FOUND  ? ENOENT
-            : code == ERROR_ACCESS_DENIED   ? EACCES
-                                            : EIO;
+    errno = code == ERROR_FILE_EXISTS      ? EEXIST
+            : code == ERROR_PATH_NOT_FOUND ? ENOENT
+            : code == ERROR_ACCESS_DENIED  ? EACCES
+                                           : EIO;
     if (code != ERROR_SHARING_VIOLATION && code != ERROR_LOCK_VIOLATION) ::SetLastError(0);
     return nullptr;
   }
@@ -115,8 +115,7 @@ std::FILE* OpenNewFile(const fs::path& path) {
 // without letting others delete it stays, and the reason says why.
 void Rename(const fs::path& from, const fs::path& to, std::error_code& error) {
 #ifdef _WIN32
-  if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
-    return;
+  if (::MoveFileExW(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return;
   const DWORD code = ::GetLastError();
   if (code == ERROR_ACCESS_DENIED && IsReadOnlyFile(to))
     error = {ERROR_ACCESS_DENIED, WindowsFiles()};
@@ -290,9 +289,9 @@ std::error_code ReadOnlyError() {
 
 bool SyncToDisk(const fs::path& path, std::error_code& error) {
 #ifdef _WIN32
-  const HANDLE handle = ::CreateFileW(path.c_str(), GENERIC_WRITE,
-                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  const HANDLE handle =
+      ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
   const bool ok = handle != INVALID_HANDLE_VALUE && ::FlushFileBuffers(handle);
   if (!ok) error = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
   if (handle != INVALID_HANDLE_VALUE) ::CloseHandle(handle);
@@ -314,8 +313,7 @@ bool WritePermitted(const fs::path& path) {
 // This back end knows no umask and Windows no modes: a new file keeps what
 // the system gives it (on Windows, its folder's permissions), and
 // `new_file_mode` is not used.
-bool ReplacingFile::Create(const fs::path& target, unsigned /*new_file_mode*/,
-                           std::error_code& error) {
+bool ReplacingFile::Create(const fs::path& target, unsigned /*new_file_mode*/, std::error_code& error) {
   Discard();
   target_ = target;
   std::error_code status_error;
@@ -360,8 +358,7 @@ bool ReplacingFile::Create(const fs::path& target, unsigned /*new_file_mode*/,
   return false;
 }
 
-bool ReplacingFile::Commit(const ModificationTime* modified, Backup* backup,
-                           std::error_code& error) {
+bool ReplacingFile::Commit(const ModificationTime* modified, Backup* backup, std::error_code& error) {
 #ifdef _WIN32
   // The bytes reach the disk before the name does.
   if (handle_.file_ != nullptr && std::fflush(handle_.file_) == 0 &&
@@ -378,8 +375,7 @@ bool ReplacingFile::Commit(const ModificationTime* modified, Backup* backup,
   // A replacement gets the target's bits (on Windows only the read-only
   // attribute follows them, and it would refuse the time, so it comes last).
   if (modified != nullptr) fs::last_write_time(temporary_, modified->time, error);
-  if (!error && target_existed_)
-    fs::permissions(temporary_, static_cast<fs::perms>(target_mode_), error);
+  if (!error && target_existed_) fs::permissions(temporary_, static_cast<fs::perms>(target_mode_), error);
   if (!error && backup != nullptr) (void)backup->Keep(error);
   if (!error) Rename(temporary_, target_, error);
   if (error) {

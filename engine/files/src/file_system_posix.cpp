@@ -45,8 +45,7 @@ int DescriptorNumber(std::string_view name) {
     const std::string_view digits = name.substr(prefix.size());
     int number = -1;
     const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-    if (error == std::errc() && end == digits.data() + digits.size() && !digits.empty() &&
-        digits[0] != '+')
+    if (error == std::errc() && end == digits.data() + digits.size() && !digits.empty() && digits[0] != '+')
       return number;
   }
   return -1;
@@ -332,8 +331,8 @@ bool ReplacingFile::Commit(const ModificationTime* modified, Backup* backup, std
     return false;
   }
   if (!handle_.Close(error) || (backup != nullptr && !backup->Keep(error)) ||
-      ::renameat(directory_fd_, temporary_.filename().c_str(), directory_fd_,
-                 target_.filename().c_str()) != 0) {
+      ::renameat(directory_fd_, temporary_.filename().c_str(), directory_fd_, target_.filename().c_str()) !=
+          0) {
     if (!error) error = LastError();
     Discard();
     return false;

@@ -25,7 +25,8 @@ class OutputWriter {
 
   // Opens the output: in place, or a new file beside it that replaces it on
   // Commit (in a directory made first when `create_directory` is set).
-  bool Open(const FileEndpoint& output, bool create_directory, unsigned new_file_mode, std::error_code& error);
+  bool Open(const FileEndpoint& output, bool create_directory, unsigned new_file_mode,
+            std::error_code& error);
 
   FileHandle& handle() { return replace_ ? replacing_.handle() : direct_; }
   /// Written in place: what was written cannot be taken back.

@@ -106,7 +106,7 @@ inline constexpr int kMessageIdCount = static_cast<int>(MessageId::kConfirmation
 /// words.
 struct MessagePiece {
   std::string text;
-  std::error_code reason;    // when set, the piece is this reason and `text` is unused
+  std::error_code reason;     // when set, the piece is this reason and `text` is unused
   bool translatable = false;  // `text` is a phrase marked TRELVANE_TRANSLATABLE
 };
 

@@ -29,15 +29,15 @@ enum class SettingSaving {
 // closing writes it. A new key is one more line. InputCharset is the input
 // list's position less one: -1 autodetect, 0..7 the charsets, 8 careful
 // autodetect (SourceOfInputListPosition).
-#define TRELVANE_SETTINGS(KEY)                                                                          \
-  KEY(InputCharset, std::int32_t, "input_charset_select", kAutodetect, kWhenChanged)                   \
-  KEY(OutputCharset, CharsetIndex, "output_charset_select", kUtf8Bom, kWhenChanged)                    \
-  KEY(AutoNamingMode, std::int32_t, "autofilenaming_charset_select", 0, kWhenChanged)                  \
-  KEY(OpenAfterConversion, bool, "open_file_after_conversion_select", false, kWhenChanged)             \
-  KEY(FileExtensions, std::string, "file_extensions", kDefaultFileExtensions, kWhenChanged)            \
-  KEY(IncludeSubdirectories, bool, "include_subdirectories", false, kWhenChanged)                      \
-  KEY(AllCharacters, bool, "convert_all_characters", false, kWhenChanged)                              \
-  KEY(LineEndingsChoice, std::int32_t, "line_endings", 0, kWhenChanged)                                \
+#define TRELVANE_SETTINGS(KEY)                                                              \
+  KEY(InputCharset, std::int32_t, "input_charset_select", kAutodetect, kWhenChanged)        \
+  KEY(OutputCharset, CharsetIndex, "output_charset_select", kUtf8Bom, kWhenChanged)         \
+  KEY(AutoNamingMode, std::int32_t, "autofilenaming_charset_select", 0, kWhenChanged)       \
+  KEY(OpenAfterConversion, bool, "open_file_after_conversion_select", false, kWhenChanged)  \
+  KEY(FileExtensions, std::string, "file_extensions", kDefaultFileExtensions, kWhenChanged) \
+  KEY(IncludeSubdirectories, bool, "include_subdirectories", false, kWhenChanged)           \
+  KEY(AllCharacters, bool, "convert_all_characters", false, kWhenChanged)                   \
+  KEY(LineEndingsChoice, std::int32_t, "line_endings", 0, kWhenChanged)                     \
   KEY(EFormFillerMode, bool, "eFormFiller", false, kNever)
 
 /// The values the file keeps; a default-made one holds the defaults. Texts

@@ -29,16 +29,22 @@ inline constexpr int kCodePageCount = 10;
 /// The catalogue entry a code page belongs to.
 constexpr CharsetIndex CharsetOfCodePage(CodePage page) {
   switch (page) {
-    case CodePage::kAscii: return kAscii;
-    case CodePage::kCp770: return kCp770;
+    case CodePage::kAscii:
+      return kAscii;
+    case CodePage::kCp770:
+      return kCp770;
     case CodePage::kCp771:
-    case CodePage::kCp773: return kKbl;
+    case CodePage::kCp773:
+      return kKbl;
     case CodePage::kCp772:
     case CodePage::kCp774:
-    case CodePage::kCp775: return kCp775;
+    case CodePage::kCp775:
+      return kCp775;
     case CodePage::kWindows1257:
-    case CodePage::kIso8859_13: return kWindows1257;
-    case CodePage::kIso8859_4: return kIso8859_4;
+    case CodePage::kIso8859_13:
+      return kWindows1257;
+    case CodePage::kIso8859_4:
+      return kIso8859_4;
   }
   return kAscii;
 }
@@ -48,19 +54,25 @@ constexpr CharsetIndex CharsetOfCodePage(CodePage page) {
 /// Windows-1257 / ISO-8859-13. Nothing for the UTF-8 entries.
 constexpr std::optional<CodePage> DefaultCodePage(CharsetIndex charset) {
   switch (charset) {
-    case kAscii: return CodePage::kAscii;
-    case kCp775: return CodePage::kCp775;
-    case kCp770: return CodePage::kCp770;
-    case kKbl: return CodePage::kCp771;
-    case kWindows1257: return CodePage::kWindows1257;
-    case kIso8859_4: return CodePage::kIso8859_4;
-    default: return std::nullopt;
+    case kAscii:
+      return CodePage::kAscii;
+    case kCp775:
+      return CodePage::kCp775;
+    case kCp770:
+      return CodePage::kCp770;
+    case kKbl:
+      return CodePage::kCp771;
+    case kWindows1257:
+      return CodePage::kWindows1257;
+    case kIso8859_4:
+      return CodePage::kIso8859_4;
+    default:
+      return std::nullopt;
   }
 }
 
 /// `chosen` when it belongs to `charset`, else the entry's default.
-constexpr std::optional<CodePage> CodePageFor(CharsetIndex charset,
-                                              std::optional<CodePage> chosen) {
+constexpr std::optional<CodePage> CodePageFor(CharsetIndex charset, std::optional<CodePage> chosen) {
   if (chosen && CharsetOfCodePage(*chosen) == charset) return chosen;
   return DefaultCodePage(charset);
 }
@@ -68,16 +80,26 @@ constexpr std::optional<CodePage> CodePageFor(CharsetIndex charset,
 /// The code page's usual name, as iconv knows it ("CP775", "ISO-8859-13").
 constexpr std::string_view CodePageName(CodePage page) {
   switch (page) {
-    case CodePage::kAscii: return "ASCII";
-    case CodePage::kCp770: return "CP770";
-    case CodePage::kCp771: return "CP771";
-    case CodePage::kCp772: return "CP772";
-    case CodePage::kCp773: return "CP773";
-    case CodePage::kCp774: return "CP774";
-    case CodePage::kCp775: return "CP775";
-    case CodePage::kWindows1257: return "WINDOWS-1257";
-    case CodePage::kIso8859_13: return "ISO-8859-13";
-    case CodePage::kIso8859_4: return "ISO-8859-4";
+    case CodePage::kAscii:
+      return "ASCII";
+    case CodePage::kCp770:
+      return "CP770";
+    case CodePage::kCp771:
+      return "CP771";
+    case CodePage::kCp772:
+      return "CP772";
+    case CodePage::kCp773:
+      return "CP773";
+    case CodePage::kCp774:
+      return "CP774";
+    case CodePage::kCp775:
+      return "CP775";
+    case CodePage::kWindows1257:
+      return "WINDOWS-1257";
+    case CodePage::kIso8859_13:
+      return "ISO-8859-13";
+    case CodePage::kIso8859_4:
+      return "ISO-8859-4";
   }
   return {};
 }

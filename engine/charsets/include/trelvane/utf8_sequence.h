@@ -63,8 +63,8 @@ constexpr char32_t Utf8CodePoint(const std::uint8_t* in, std::size_t length) {
     case 3:
       return char32_t{in[0] & 0x0Fu} << 12 | char32_t{in[1] & 0x3Fu} << 6 | (in[2] & 0x3Fu);
     default:
-      return char32_t{in[0] & 0x07u} << 18 | char32_t{in[1] & 0x3Fu} << 12 |
-             char32_t{in[2] & 0x3Fu} << 6 | (in[3] & 0x3Fu);
+      return char32_t{in[0] & 0x07u} << 18 | char32_t{in[1] & 0x3Fu} << 12 | char32_t{in[2] & 0x3Fu} << 6 |
+             (in[3] & 0x3Fu);
   }
 }
 

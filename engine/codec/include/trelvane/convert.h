@@ -17,12 +17,12 @@
 namespace trelvane {
 
 enum class ConversionPath {
-  kNone,     // equal or invalid charsets: nothing to convert
-  kDecode,   // UTF-8 (with or without BOM) to single-byte
-  kRecode,   // single-byte to single-byte
-  kBomStrip, // UTF-8 BOM to UTF-8
-  kBomAdd,   // UTF-8 to UTF-8 BOM
-  kEncode,   // single-byte to UTF-8 (with or without BOM)
+  kNone,         // equal or invalid charsets: nothing to convert
+  kDecode,       // UTF-8 (with or without BOM) to single-byte
+  kRecode,       // single-byte to single-byte
+  kBomStrip,     // UTF-8 BOM to UTF-8
+  kBomAdd,       // UTF-8 to UTF-8 BOM
+  kEncode,       // single-byte to UTF-8 (with or without BOM)
   kLineEndings,  // equal charsets, line endings changed: the bytes pass as
                  // they are through the line-ending rule alone
 };
@@ -87,7 +87,7 @@ class OutputBlock;
 struct RecodeTable;
 struct EncodeTable;
 struct DecodeTable;
-}
+}  // namespace detail
 
 /// Where converted bytes go, a block at a time. Write takes all bytes or
 /// returns false; after a false the conversion stops.
@@ -159,10 +159,10 @@ struct LossReport {
 };
 
 struct ConvertResult {
-  bool ok = true;                        // false: the sink refused a write
+  bool ok = true;                          // false: the sink refused a write
   std::int64_t replaced_letter_count = 0;  // ReplacedLetterCount
-  LossReport losses;                     // also after a refused write: what was counted
-  LineEndingReport line_endings;         // what the line-ending rule changed; no loss
+  LossReport losses;                       // also after a refused write: what was counted
+  LineEndingReport line_endings;           // what the line-ending rule changed; no loss
 };
 
 class LineEndingStage;
@@ -211,7 +211,7 @@ class StreamConverter {
   CharsetIndex input_;
   CharsetIndex output_;
   std::unique_ptr<LineEndingStage> lines_;  // none for kKeep
-  ByteSink& sink_;  // lines_, or the caller's sink
+  ByteSink& sink_;                          // lines_, or the caller's sink
   bool ok_ = true;
   bool started_ = false;
   bool finished_ = false;
@@ -237,7 +237,7 @@ class StreamConverter {
 
 /// Converts a whole buffer (a StreamConverter fed once).
 [[nodiscard]] ConvertResult ConvertBuffer(std::span<const std::uint8_t> input, CharsetIndex input_charset,
-                            CharsetIndex output_charset, ByteSink& sink,
-                            const ConversionOptions& options = {});
+                                          CharsetIndex output_charset, ByteSink& sink,
+                                          const ConversionOptions& options = {});
 
 }  // namespace trelvane

@@ -30,7 +30,6 @@ inline constexpr std::size_t kHighPairSlack = 32;
 /// byte before << 8 | the byte), one per position in order, `previous` being
 /// the byte before in[0]; `keys` has room for in.size() + kHighPairSlack.
 /// Returns how many were written. With the active kernels.
-std::size_t HighPairs(std::span<const std::uint8_t> in, std::uint8_t previous,
-                      std::uint16_t* keys);
+std::size_t HighPairs(std::span<const std::uint8_t> in, std::uint8_t previous, std::uint16_t* keys);
 
 }  // namespace trelvane::detail

@@ -15,7 +15,7 @@ namespace trelvane {
 namespace detail {
 class OutputBlock;
 struct Kernels;
-}
+}  // namespace detail
 
 /// Applies kLf or kCrLf to text that arrives in blocks cut anywhere (a CR at
 /// the end of one block and its LF at the start of the next) and writes the
@@ -54,8 +54,8 @@ class LineEndingStage final : public ByteSink {
   bool ok_ = true;
   bool finished_ = false;
   LineEndingReport report_;
-  std::uint8_t held_ = 0;  // a last CR or 0x1A not written yet; 0: none
-  std::uint8_t last_ = 0;  // kCrLf: the last byte written (or held)
+  std::uint8_t held_ = 0;                     // a last CR or 0x1A not written yet; 0: none
+  std::uint8_t last_ = 0;                     // kCrLf: the last byte written (or held)
   std::unique_ptr<detail::OutputBlock> out_;  // gathers the output for `next`
 };
 

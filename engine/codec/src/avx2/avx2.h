@@ -209,8 +209,7 @@ TRELVANE_AVX2 void ScanDetect(const std::uint8_t* in, std::size_t n, std::uint8_
                               DetectTally& tally);
 TRELVANE_AVX2 bool CheckUtf8(const std::uint8_t* in, std::size_t n, bool* non_ascii);
 TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std::size_t n,
-                                      std::uint8_t*& out_ref, const PlaceTable& places,
-                                      WholeCounts& counts);
+                                      std::uint8_t*& out_ref, const PlaceTable& places, WholeCounts& counts);
 TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                      const WholeByteEntry* table, WholeCounts& counts, std::size_t* consumed);
 

@@ -1,6 +1,6 @@
 // AVX2 UTF-8 check.
-#include "avx2/avx2.h"
 #include "scalar/check_utf8.h"
+#include "avx2/avx2.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // AVX2 copy that drops NUL bytes.
-#include "avx2/avx2.h"
 #include "scalar/drop_nul.h"
+#include "avx2/avx2.h"
 
 #if TRELVANE_X86_64_KERNELS
 

@@ -45,8 +45,7 @@ TRELVANE_AVX2 std::size_t HighPairs(const std::uint8_t* in, std::size_t n, std::
   std::size_t i = 1;
   for (; i + 64 <= n; i += 64) {
     // ASCII from the byte before the block to its end: no pair to gather.
-    const __m256i any =
-        _mm256_or_si256(_mm256_or_si256(Load(in + i - 1), Load(in + i)), Load(in + i + 32));
+    const __m256i any = _mm256_or_si256(_mm256_or_si256(Load(in + i - 1), Load(in + i)), Load(in + i + 32));
     if (_mm256_movemask_epi8(any) == 0) continue;
     for (std::size_t at = i; at < i + 64; at += 16) {
       const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + at));

@@ -78,9 +78,8 @@ TRELVANE_AVX2 std::size_t DropCr(const std::uint8_t* in, std::size_t at, std::si
 // it, and the input from that LF on is stored again one byte further on.
 // The stores read the input, not what was just written, and never wait on
 // it. The loop stops 64 bytes short of `end`, since they read that far.
-TRELVANE_AVX2 std::size_t AddCr(const std::uint8_t* in, std::size_t at, std::size_t end,
-                                std::uint8_t before, std::uint8_t*& out_ref,
-                                std::int64_t& changed_ref) {
+TRELVANE_AVX2 std::size_t AddCr(const std::uint8_t* in, std::size_t at, std::size_t end, std::uint8_t before,
+                                std::uint8_t*& out_ref, std::int64_t& changed_ref) {
   const __m256i crs = Splat(kCr);
   const __m256i lfs = Splat(kLf);
   std::uint8_t* out = out_ref;

@@ -1,6 +1,6 @@
 // AVX2 detection scan.
-#include "avx2/avx2.h"
 #include "scalar/scan_detect.h"
+#include "avx2/avx2.h"
 
 #if TRELVANE_X86_64_KERNELS
 

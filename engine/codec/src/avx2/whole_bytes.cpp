@@ -21,7 +21,8 @@ TRELVANE_AVX2 inline __m128i Half(__m256i v, int half) {
 // (each input byte's first output byte, which may be a NUL) whatever they
 // are; may write up to 8 bytes past them.
 TRELVANE_AVX2 inline std::uint8_t* StoreSlots(std::uint8_t* out, __m128i slots) {
-  const std::uint32_t zero = static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(slots, _mm_setzero_si128())));
+  const std::uint32_t zero =
+      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(slots, _mm_setzero_si128())));
   return StoreKept(out, slots, (~zero & 0xFFFF) | 0x1111);
 }
 
@@ -33,7 +34,8 @@ TRELVANE_AVX2 inline std::uint8_t* StoreSlots(std::uint8_t* out, __m128i slots) 
 // shuffle; otherwise each byte gets four slots, and the bytes in them are
 // moved together.
 TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                                     const WholeByteEntry* table, WholeCounts& counts, std::size_t* consumed) {
+                                     const WholeByteEntry* table, WholeCounts& counts,
+                                     std::size_t* consumed) {
   const WholeHighColumns columns = HighColumnsOf(table);
   const int letter_weight = columns.letter_weight;
   const NibbleTable first_table = MakeNibbleTable(columns.first);
@@ -63,7 +65,8 @@ TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std:
       std::size_t from = 0;
       for (;;) {
         const std::size_t to = rest != 0 ? _tzcnt_u32(rest) : 32;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out), _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + from)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + from)));
         if (to - from > 16)
           _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
                            _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + from + 16)));
@@ -110,8 +113,8 @@ TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std:
         }
         // Four slots a byte: [first, second, third, 0].
         const __m128i x2 = Half(b2, half);
-        const __m128i third_words = g == 0 ? _mm_unpacklo_epi8(x2, _mm_setzero_si128())
-                                           : _mm_unpackhi_epi8(x2, _mm_setzero_si128());
+        const __m128i third_words =
+            g == 0 ? _mm_unpacklo_epi8(x2, _mm_setzero_si128()) : _mm_unpackhi_epi8(x2, _mm_setzero_si128());
         out = StoreSlots(out, _mm_unpacklo_epi16(pairs[g], third_words));
         out = StoreSlots(out, _mm_unpackhi_epi16(pairs[g], third_words));
       }

@@ -27,8 +27,7 @@ namespace trelvane::detail::avx512 {
 
 // Zen 4 runs compress-to-memory in microcode, so compress into a register
 // and store all 64 bytes; the caller's slack absorbs the overhang.
-TRELVANE_AVX512 inline std::uint8_t* StoreCompressed(std::uint8_t* out, __mmask64 keep,
-                                                     __m512i bytes) {
+TRELVANE_AVX512 inline std::uint8_t* StoreCompressed(std::uint8_t* out, __mmask64 keep, __m512i bytes) {
   _mm512_storeu_si512(out, _mm512_maskz_compress_epi8(keep, bytes));
   return out + _mm_popcnt_u64(keep);
 }

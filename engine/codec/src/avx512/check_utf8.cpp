@@ -1,6 +1,6 @@
 // AVX-512 UTF-8 check.
-#include "avx512/avx512.h"
 #include "scalar/check_utf8.h"
+#include "avx512/avx512.h"
 
 #if TRELVANE_X86_64_KERNELS
 
@@ -22,8 +22,7 @@ TRELVANE_AVX512 inline __m512i Repeated(const std::uint8_t (&table)[16]) {
 
 // The errors of every byte of `input` with the bytes before it, the last
 // ones of `previous`; nonzero bytes mark ill-formed places.
-TRELVANE_AVX512 inline __m512i Utf8Errors(const Utf8Tables& tables, __m512i input,
-                                          __m512i previous) {
+TRELVANE_AVX512 inline __m512i Utf8Errors(const Utf8Tables& tables, __m512i input, __m512i previous) {
   const __m512i prev1 = _mm512_permutex2var_epi8(previous, tables.before1, input);
   const __m512i prev2 = _mm512_permutex2var_epi8(previous, tables.before2, input);
   const __m512i prev3 = _mm512_permutex2var_epi8(previous, tables.before3, input);
@@ -38,16 +37,15 @@ TRELVANE_AVX512 inline __m512i Utf8Errors(const Utf8Tables& tables, __m512i inpu
   const __m512i fourth = _mm512_subs_epu8(prev3, Constant(0xF0 - 0x80));
   const __m512i must_continue = _mm512_and_si512(_mm512_or_si512(third, fourth), Constant(0x80));
   // (first_high & first_low & second_high) ^ must_continue, in one step.
-  return _mm512_xor_si512(
-      _mm512_ternarylogic_epi32(first_high, first_low, second_high, 0x80), must_continue);
+  return _mm512_xor_si512(_mm512_ternarylogic_epi32(first_high, first_low, second_high, 0x80), must_continue);
 }
 
 }  // namespace
 
 TRELVANE_AVX512 bool CheckUtf8(const std::uint8_t* in, std::size_t n, bool* non_ascii) {
   using E = Utf8NibbleErrors;
-  const Utf8Tables tables = {Repeated(E::kFirstHigh), Repeated(E::kFirstLow),
-                             Repeated(E::kSecondHigh), BytesBack<1>(), BytesBack<2>(), BytesBack<3>()};
+  const Utf8Tables tables = {Repeated(E::kFirstHigh), Repeated(E::kFirstLow), Repeated(E::kSecondHigh),
+                             BytesBack<1>(),          BytesBack<2>(),         BytesBack<3>()};
   __m512i previous = _mm512_setzero_si512();
   __m512i errors = _mm512_setzero_si512();
   __mmask64 seen = 0;

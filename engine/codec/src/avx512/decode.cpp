@@ -1,6 +1,6 @@
 // AVX-512 decode of UTF-8 to a single-byte charset.
-#include "avx512/avx512.h"
 #include "scalar/decode.h"
+#include "avx512/avx512.h"
 
 #if TRELVANE_X86_64_KERNELS
 
@@ -58,13 +58,12 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
     const __mmask64 trail_ok = _mm512_cmplt_epi8_mask(b1, top_two);
     // Bit 6 of the index picks the table: clear in a trail byte, set by
     // adding 0x40 after the second lead.
-    const __m512i code = _mm512_permutex2var_epi8(
-        after_lead0, _mm512_mask_add_epi8(b1, is_lead1, b1, bit6), after_lead1);
+    const __m512i code =
+        _mm512_permutex2var_epi8(after_lead0, _mm512_mask_add_epi8(b1, is_lead1, b1, bit6), after_lead1);
     const __mmask64 letters = _mm512_mask_test_epi8_mask(is_lead & trail_ok, code, code);
 
     // E2 80 90..95 and EF B9 98, EF B9 A3, EF BC 8D become '-'.
-    const __mmask64 e2_dash = _mm512_cmpeq_epi8_mask(b0, byte_e2) &
-                              _mm512_cmpeq_epi8_mask(b1, continuation) &
+    const __mmask64 e2_dash = _mm512_cmpeq_epi8_mask(b0, byte_e2) & _mm512_cmpeq_epi8_mask(b1, continuation) &
                               _mm512_cmple_epu8_mask(_mm512_sub_epi8(b2, byte_90), five);
     const __mmask64 ef = _mm512_cmpeq_epi8_mask(b0, byte_ef);
     __mmask64 ef_dash = 0;

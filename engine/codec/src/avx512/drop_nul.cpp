@@ -1,6 +1,6 @@
 // AVX-512 copy that drops NUL bytes.
-#include "avx512/avx512.h"
 #include "scalar/drop_nul.h"
+#include "avx512/avx512.h"
 
 #if TRELVANE_X86_64_KERNELS
 

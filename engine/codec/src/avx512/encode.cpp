@@ -1,6 +1,6 @@
 // AVX-512 encode of a single-byte charset as UTF-8.
-#include "avx512/avx512.h"
 #include "scalar/encode.h"
+#include "avx512/avx512.h"
 
 #if TRELVANE_X86_64_KERNELS
 

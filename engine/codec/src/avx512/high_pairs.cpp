@@ -1,8 +1,8 @@
 // AVX-512 pair keys: each 64 bytes become 64 keys with two two-table byte
 // permutes (the byte before as the high half, the byte as the low one), and
 // the keys of pairs that hold a high byte are squeezed out with word compress.
-#include "avx512/avx512.h"
 #include "scalar/high_pairs.h"
+#include "avx512/avx512.h"
 
 #if TRELVANE_X86_64_KERNELS
 
@@ -47,8 +47,7 @@ TRELVANE_AVX512 std::size_t HighPairs(const std::uint8_t* in, std::size_t n, std
     const __m512i before = _mm512_loadu_si512(in + i - 1);
     const std::uint64_t pairs = _mm512_movepi8_mask(_mm512_or_si512(bytes, before));
     if (pairs == 0) continue;  // ASCII throughout: no pair to gather
-    out = StoreKeys(out, static_cast<__mmask32>(pairs),
-                    _mm512_permutex2var_epi8(bytes, first_keys, before));
+    out = StoreKeys(out, static_cast<__mmask32>(pairs), _mm512_permutex2var_epi8(bytes, first_keys, before));
     out = StoreKeys(out, static_cast<__mmask32>(pairs >> 32),
                     _mm512_permutex2var_epi8(bytes, last_keys, before));
   }

@@ -1,6 +1,6 @@
 // AVX-512 recode between two single-byte charsets.
-#include "avx512/avx512.h"
 #include "scalar/recode.h"
+#include "avx512/avx512.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 // AVX-512 detection scan.
-#include "avx512/avx512.h"
 #include "scalar/scan_detect.h"
+#include "avx512/avx512.h"
 
 #if TRELVANE_X86_64_KERNELS
 

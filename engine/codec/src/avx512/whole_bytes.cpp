@@ -56,8 +56,8 @@ TRELVANE_AVX512 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, st
     const __m512i b1 = _mm512_maskz_mov_epi8(high, LookupHigh(second_table, v));
     const __m512i b2 = _mm512_maskz_mov_epi8(high, LookupHigh(third_table, v));
     const __m512i flag = _mm512_maskz_mov_epi8(high, LookupHigh(flag_table, v));
-    letters += letter_weight *
-               static_cast<std::int64_t>(_mm_popcnt_u64(_mm512_test_epi8_mask(flag, Constant(1))));
+    letters +=
+        letter_weight * static_cast<std::int64_t>(_mm_popcnt_u64(_mm512_test_epi8_mask(flag, Constant(1))));
     if (const __mmask64 lost = _mm512_test_epi8_mask(flag, Constant(2)); lost != 0) {
       if (counts.first_loss == kNoLoss) counts.first_loss = i + _tzcnt_u64(lost);
       counts.left_out += static_cast<std::int64_t>(_mm_popcnt_u64(lost));

@@ -36,8 +36,9 @@ TRELVANE_AVX512 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, s
     // Signed: only continuation bytes lie below 0xC0.
     const __mmask64 cont = _mm512_cmplt_epi8_mask(v, Constant(0xC0));
     const __mmask64 lead2 = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, Constant(0xC2)), Constant(0xE0 - 0xC2));
-    const __mmask64 lead3 = _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, Constant(0xE1)), Constant(0xF0 - 0xE1)) &
-                            ~_mm512_cmpeq_epi8_mask(v, Constant(0xED));
+    const __mmask64 lead3 =
+        _mm512_cmplt_epu8_mask(_mm512_sub_epi8(v, Constant(0xE1)), Constant(0xF0 - 0xE1)) &
+        ~_mm512_cmpeq_epi8_mask(v, Constant(0xED));
     // A character the block's end cuts is left to the next block.
     const std::size_t length = ((lead3 >> 62) & 1) ? 62 : ((lead2 | lead3) >> 63) ? 63 : 64;
     const __mmask64 inside = _bzhi_u64(~0ULL, static_cast<unsigned>(length));
@@ -50,14 +51,14 @@ TRELVANE_AVX512 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, s
     const __m512i next = _mm512_permutexvar_epi8(ahead, v);
     const __mmask64 latin = lead2 & _mm512_cmple_epu8_mask(v, Constant(0xC5)) & inside;
     // U+0080..U+017F less 0x80: the lead C2..C5 gives bits 7-6, the next byte bits 5-0.
-    const __m512i index = _mm512_ternarylogic_epi32(
-        _mm512_slli_epi16(_mm512_sub_epi8(v, Constant(0xC2)), 6), next, Constant(0x3F), 0xD8);
+    const __m512i index = _mm512_ternarylogic_epi32(_mm512_slli_epi16(_mm512_sub_epi8(v, Constant(0xC2)), 6),
+                                                    next, Constant(0x3F), 0xD8);
     const __mmask64 upper = _mm512_movepi8_mask(index);
     const __m512i placed = _mm512_mask_blend_epi8(upper, _mm512_permutex2var_epi8(latin0, index, latin1),
                                                   _mm512_permutex2var_epi8(latin2, index, latin3));
     const __m512i letter = _mm512_permutex2var_epi8(letter2, index, letter3);
-    letters += static_cast<std::int64_t>(
-        _mm_popcnt_u64(_mm512_mask_test_epi8_mask(latin & upper, letter, letter)));
+    letters +=
+        static_cast<std::int64_t>(_mm_popcnt_u64(_mm512_mask_test_epi8_mask(latin & upper, letter, letter)));
     const __mmask64 lost = _mm512_mask_testn_epi8_mask(latin, placed, placed);
     __m512i values = _mm512_mask_mov_epi8(v, latin, placed);
     values = _mm512_mask_mov_epi8(values, lost, Constant('?'));

@@ -35,8 +35,8 @@ inline constexpr std::array<std::uint8_t, 256 * 4> kCoverSteps = MakeCoverSteps(
 // kCover: counts covered continuation bytes, keeps counts.cover and sets
 // counts.clean (the vector kernels do that themselves, for whole blocks).
 template <bool kCover = true>
-inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                          const DecodeTable& table, DecodeCounts& counts) {
+inline std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const DecodeTable& table,
+                          DecodeCounts& counts) {
   std::uint8_t* const start = out;
   std::int64_t counted = 0;
   std::int64_t covered = 0;
@@ -227,8 +227,9 @@ inline std::size_t FirstDecodeLoss(const std::uint8_t* in, std::size_t n, const 
     const std::uint8_t b1 = in[i + 1];
     const std::uint8_t b2 = in[i + 2];
     const bool letter = (b0 == kUtf8Lead0 || b0 == kUtf8Lead1) && table.letter[b0 - kUtf8Lead0][b1] != 0;
-    const bool dash = (b0 == 0xE2 && b1 == 0x80 && b2 >= 0x90 && b2 <= 0x95) ||
-                      (b0 == 0xEF && ((b1 == 0xB9 && (b2 == 0x98 || b2 == 0xA3)) || (b1 == 0xBC && b2 == 0x8D)));
+    const bool dash =
+        (b0 == 0xE2 && b1 == 0x80 && b2 >= 0x90 && b2 <= 0x95) ||
+        (b0 == 0xEF && ((b1 == 0xB9 && (b2 == 0x98 || b2 == 0xA3)) || (b1 == 0xBC && b2 == 0x8D)));
     if (!letter && !dash) break;
   }
   return i;

@@ -7,8 +7,8 @@
 
 namespace trelvane::detail::scalar {
 
-inline std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                          const EncodeTable& table, EncodeCounts& counts) {
+inline std::size_t Encode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const EncodeTable& table,
+                          EncodeCounts& counts) {
   std::uint8_t* const start = out;
   std::int64_t counted = 0;
   std::int64_t pairs = 0;

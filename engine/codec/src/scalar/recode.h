@@ -9,8 +9,8 @@
 
 namespace trelvane::detail::scalar {
 
-inline std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                           const RecodeTable& table, std::int64_t* high_count) {
+inline std::int64_t Recode(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const RecodeTable& table,
+                           std::int64_t* high_count) {
   std::int64_t count = 0;
   std::int64_t highs = 0;
   std::size_t i = 0;

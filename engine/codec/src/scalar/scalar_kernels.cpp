@@ -10,11 +10,9 @@
 namespace trelvane::detail {
 
 const Kernels& PortableKernels() {
-  static constexpr Kernels kPortable = {"portable", scalar::Recode, scalar::Encode, scalar::Decode,
-                                        scalar::DropNul, scalar::ScanDetect,
-                                        scalar::CheckUtf8, nullptr, nullptr,
-                                        nullptr,           nullptr,
-                                        scalar::HighPairs};
+  static constexpr Kernels kPortable = {
+      "portable",        scalar::Recode, scalar::Encode, scalar::Decode, scalar::DropNul, scalar::ScanDetect,
+      scalar::CheckUtf8, nullptr,        nullptr,        nullptr,        nullptr,         scalar::HighPairs};
   return kPortable;
 }
 

@@ -51,9 +51,9 @@ struct ConvertFileResult {
   CharsetScores scores{};                    // of that detection (all 0 when a BOM decided)
   CharsetIndex output_charset = kAscii;
   ConversionPath path = ConversionPath::kNone;  // kNone: equal charsets, copied unchanged
-  bool left_alone = false;  // kNone with the output the input file itself: nothing copied
+  bool left_alone = false;                      // kNone with the output the input file itself: nothing copied
   std::int64_t replaced_letter_count = 0;       // ReplacedLetterCount, also after a failure
-  LossReport losses;  // of the conversion (none for an unchanged copy), also after a failure
+  LossReport losses;              // of the conversion (none for an unchanged copy), also after a failure
   LineEndingReport line_endings;  // what the line-ending choice changed; never a loss
   // Another charset the input plainly is, when the one used looks wrong:
   // UTF-8 (6 when it opens with a byte order mark) for well-formed UTF-8
@@ -140,15 +140,15 @@ std::error_code OutputIsInputError();
 inline ConvertFileResult ConvertFile(const std::filesystem::path& input, const std::filesystem::path& output,
                                      SourceCharset input_charset, CharsetIndex output_charset,
                                      const ConvertFileOptions& options = {}) {
-  return ConvertFile(FileEndpoint::Named(input), FileEndpoint::Named(output), input_charset,
-                     output_charset, options);
+  return ConvertFile(FileEndpoint::Named(input), FileEndpoint::Named(output), input_charset, output_charset,
+                     options);
 }
 
 struct DetectFileResult {
   CharsetIndex charset = kAscii;  // the vote of DetectCharset
   CharsetScores scores{};
   std::optional<CarefulDetection> careful;  // when asked for
-  FileError error = FileError::kNone;  // kNone, kInputMissing or kInputUnreadable
+  FileError error = FileError::kNone;       // kNone, kInputMissing or kInputUnreadable
   std::error_code system_error;
 
   bool ok() const { return error == FileError::kNone; }
@@ -157,7 +157,7 @@ struct DetectFileResult {
 /// Detects the charset of a whole file, reading it once; with `careful`,
 /// also carefully.
 [[nodiscard]] DetectFileResult DetectFile(const FileEndpoint& input, const ProgressCallback& progress = {},
-                            bool careful = false);
+                                          bool careful = false);
 
 /// Removes the temporary files of outputs still being written and the hidden
 /// copies of backups not yet named (Backup). Safe to call from a signal
