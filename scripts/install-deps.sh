@@ -9,7 +9,7 @@ packages=(
   qt6-base-dev qt6-qpa-plugins libgl-dev xvfb xauth
   qt6-tools-dev qt6-l10n-tools qt6-translations-l10n
   libcli11-dev
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   help2man man-db bash-completion
   desktop-file-utils appstream
   dpkg-dev file lintian

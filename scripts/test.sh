@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds Trelvane and runs every test: the Release build, its Debian package
+# Checks that every C++ file is laid out as .clang-format says, then builds
+# Trelvane and runs every test: the Release build, its Debian package
 # installed into a scratch folder, then the whole project again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then each fuzz target for
 # a short while (FUZZ_SECONDS, default 30), then the Windows build (Qt for
@@ -8,6 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
+scripts/check-format.sh
 # Every part on, whatever an earlier configure of build/ (scripts/run.sh)
 # left in its cache; ctest fails when it finds no test at all.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release \
