@@ -72,6 +72,23 @@ struct PlaceTable {
 };
 std::unique_ptr<PlaceTable> MakePlaceTable(CodePage output);
 
+/// The block loops' character looked up alone: writes at `at` the byte that
+/// the well-formed two- or three-byte character at `p` becomes, or '?' where
+/// the code page has none (and returns false), and counts a letter.
+inline bool PlaceCharacter(const std::uint8_t* p, const PlaceTable& places, std::uint8_t* at,
+                           std::int64_t& letters) {
+  const unsigned code_point = p[0] >= 0xE0 ? (p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)
+                                           : (p[0] & 0x1F) << 6 | (p[1] & 0x3F);
+  const std::uint16_t place = places.place[code_point];
+  if (!(place & PlaceTable::kPlaced)) {
+    *at = '?';
+    return false;
+  }
+  *at = static_cast<std::uint8_t>(place);
+  letters += (place & PlaceTable::kLetter) ? 1 : 0;
+  return true;
+}
+
 /// Block loops. Outputs need room for 3n bytes plus 16.
 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out, const WholeByteTable& table,
                        WholeCounts& counts);

@@ -103,16 +103,7 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
     std::size_t first_lost = lost != 0 ? _tzcnt_u32(lost) : 32;
     for (std::uint32_t others = leads & ~latin; others != 0; others &= others - 1) {
       const unsigned k = _tzcnt_u32(others);
-      const std::uint8_t* p = in + i + k;
-      const unsigned code_point = p[0] >= 0xE0 ? (p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)
-                                               : (p[0] & 0x1F) << 6 | (p[1] & 0x3F);
-      const std::uint16_t place = places.place[code_point];
-      std::uint8_t* at = out + _mm_popcnt_u32(_bzhi_u32(heads, k));
-      if (place & PlaceTable::kPlaced) {
-        *at = static_cast<std::uint8_t>(place);
-        letters += (place & PlaceTable::kLetter) ? 1 : 0;
-      } else {
-        *at = '?';
+      if (!PlaceCharacter(in + i + k, places, out + _mm_popcnt_u32(_bzhi_u32(heads, k)), letters)) {
         ++lost_count;
         first_lost = std::min<std::size_t>(first_lost, k);
       }

@@ -68,16 +68,7 @@ TRELVANE_AVX512 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, s
     std::size_t first_lost = lost != 0 ? static_cast<std::size_t>(_tzcnt_u64(lost)) : 64;
     for (__mmask64 others = (lead2 | lead3) & inside & ~latin; others != 0; others &= others - 1) {
       const auto k = static_cast<unsigned>(_tzcnt_u64(others));
-      const std::uint8_t* p = in + i + k;
-      const unsigned code_point = p[0] >= 0xE0 ? (p[0] & 0x0F) << 12 | (p[1] & 0x3F) << 6 | (p[2] & 0x3F)
-                                               : (p[0] & 0x1F) << 6 | (p[1] & 0x3F);
-      const std::uint16_t place = places.place[code_point];
-      std::uint8_t* at = out + _mm_popcnt_u64(_bzhi_u64(heads, k));
-      if (place & PlaceTable::kPlaced) {
-        *at = static_cast<std::uint8_t>(place);
-        letters += (place & PlaceTable::kLetter) ? 1 : 0;
-      } else {
-        *at = '?';
+      if (!PlaceCharacter(in + i + k, places, out + _mm_popcnt_u64(_bzhi_u64(heads, k)), letters)) {
         ++lost_count;
         first_lost = std::min<std::size_t>(first_lost, k);
       }
