@@ -91,10 +91,13 @@ TRELVANE_AVX2 std::size_t EncodeBlocks(const std::uint8_t* in, std::size_t n, st
     const __m128i spread[4] = {_mm256_castsi256_si128(spread_even), _mm256_castsi256_si128(spread_odd),
                                _mm256_extracti128_si256(spread_even, 1),
                                _mm256_extracti128_si256(spread_odd, 1)};
-    for (int g = 0; g < 4; ++g) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), spread[g]);
-      out += 8 + _mm_popcnt_u32(marked[g]);
-    }
+    // Each group starts 8 bytes a group plus one a letter before it in, so
+    // the four starts do not wait on one another.
+    const int before[4] = {0, _mm_popcnt_u32(letters & 0xFF), _mm_popcnt_u32(letters & 0xFFFF),
+                           _mm_popcnt_u32(letters & 0xFFFFFF)};
+    for (int g = 0; g < 4; ++g)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * g + before[g]), spread[g]);
+    out += 32 + _mm_popcnt_u32(letters);
   }
   out_end = out;
   counted_total += counted;
