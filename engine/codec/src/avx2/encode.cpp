@@ -28,11 +28,14 @@ constexpr bool LeadSlotsAgree() {
 }
 static_assert(LeadSlotsAgree());
 
-// The kSpreadPairs shuffles of two groups, one a lane.
-TRELVANE_AVX2 inline __m256i SpreadMasks(std::uint32_t low, std::uint32_t high) {
+// The kSpreadPairs shuffles of two groups, one a lane, by their byte
+// offsets in the table (16 times the group's marks).
+TRELVANE_AVX2 inline __m256i SpreadMasks(std::uint64_t low_at, std::uint64_t high_at) {
+  static_assert(sizeof(kSpreadPairs) == 256 * 16);
+  const auto* const masks = reinterpret_cast<const std::uint8_t*>(kSpreadPairs.data());
   return _mm256_inserti128_si256(
-      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadPairs[low].data()))),
-      _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadPairs[high].data())), 1);
+      _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + low_at))),
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(masks + high_at)), 1);
 }
 
 // `trails` is EncodeTable::high_trails: 0 for a byte written as nothing,
@@ -84,17 +87,21 @@ TRELVANE_AVX2 std::size_t EncodeBlocks(const std::uint8_t* in, std::size_t n, st
     // of `odd`, each as [8 first bytes | 8 second bytes].
     const __m256i even = _mm256_unpacklo_epi64(first, trail);
     const __m256i odd = _mm256_unpackhi_epi64(first, trail);
-    const std::uint32_t marked[4] = {letters & 0xFF, (letters >> 8) & 0xFF, (letters >> 16) & 0xFF,
-                                     letters >> 24};
-    const __m256i spread_even = _mm256_shuffle_epi8(even, SpreadMasks(marked[0], marked[2]));
-    const __m256i spread_odd = _mm256_shuffle_epi8(odd, SpreadMasks(marked[1], marked[3]));
+    // The table offset of group g's shuffle in bits 16g+4 .. 16g+11: one
+    // deposit moves each group's 8 marks there.
+    const std::uint64_t at = _pdep_u64(letters, 0x0FF00FF00FF00FF0ULL);
+    const __m256i spread_even = _mm256_shuffle_epi8(even, SpreadMasks(at & 0xFFFF, (at >> 32) & 0xFFFF));
+    const __m256i spread_odd = _mm256_shuffle_epi8(odd, SpreadMasks((at >> 16) & 0xFFFF, at >> 48));
     const __m128i spread[4] = {_mm256_castsi256_si128(spread_even), _mm256_castsi256_si128(spread_odd),
                                _mm256_extracti128_si256(spread_even, 1),
                                _mm256_extracti128_si256(spread_odd, 1)};
-    for (int g = 0; g < 4; ++g) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(out), spread[g]);
-      out += 8 + _mm_popcnt_u32(marked[g]);
-    }
+    // Each group starts 8 bytes a group plus one a letter before it in, so
+    // the four starts do not wait on one another.
+    const int before[4] = {0, _mm_popcnt_u32(letters & 0xFF), _mm_popcnt_u32(letters & 0xFFFF),
+                           _mm_popcnt_u32(letters & 0xFFFFFF)};
+    for (int g = 0; g < 4; ++g)
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 8 * g + before[g]), spread[g]);
+    out += 32 + _mm_popcnt_u32(letters);
   }
   out_end = out;
   counted_total += counted;
