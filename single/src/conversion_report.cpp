@@ -199,9 +199,8 @@ void Window(Lines& lines, ConversionReport& report, const ConvertFileResult& res
     return;
   }
   const Message cannot_write{MessageId::kUnableToWriteOutputFile, {}};
-  // Equal charsets are a copy, unless their line endings were rewritten. A
-  // copy that could not be made is said, not passed over in silence.
-  if (result.input_charset == result.output_charset && result.path != ConversionPath::kLineEndings) {
+  // A copy that could not be made is said, not passed over in silence.
+  if (Copied(result)) {
     if (!result.ok()) lines.Add(cannot_write, kError);
     lines.Add({MessageId::kSameCharsetsSkipped, {}}, kInformation);
     return;
@@ -216,14 +215,12 @@ void Window(Lines& lines, ConversionReport& report, const ConvertFileResult& res
   // A zero count adds no line.
   if (result.replaced_letter_count != 0)
     lines.Add({MessageId::kConversionCompleted, {Number(ReportedLetters(result))}}, kInformation);
-  if (!Copied(result)) {
-    if (result.likely_charset != kAutodetect)
-      lines.Add(LikelyCharsetMessage(result.input_charset, result.likely_charset), kWarning);
-    if (result.losses.any())
-      lines.Add({MessageId::kCharactersLeftOutOrChanged,
-                 {Number(result.losses.total()), Number(result.losses.first_offset)}},
-                kWarning);
-  }
+  if (result.likely_charset != kAutodetect)
+    lines.Add(LikelyCharsetMessage(result.input_charset, result.likely_charset), kWarning);
+  if (result.losses.any())
+    lines.Add({MessageId::kCharactersLeftOutOrChanged,
+               {Number(result.losses.total()), Number(result.losses.first_offset)}},
+              kWarning);
   AddLineEndings(lines, result.line_endings, false);
   report.output_is_result = true;
 }
