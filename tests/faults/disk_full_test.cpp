@@ -27,6 +27,14 @@ std::string Converted(const std::string& text, int from, int to) {
 
 const std::string kLarge1257 = Repeat("\xD0iauli\xF8 \xC0\xFEuolas\n", 4 * kRoom);
 const std::string kLargeUtf8 = Converted(kLarge1257, 4, 7);
+// Large enough to be written on a thread of its own: room for half the
+// output, or for all of it but its last blocks, which are still on their way
+// when the conversion ends.
+const std::string kHuge1257 = Repeat("\xD0iauli\xF8 \xC0\xFEuolas\n", 6 << 20);
+const std::string kHugeUtf8 = Converted(kHuge1257, 4, 7);
+const rlim_t kHalfOfHugeUtf8 = kHugeUtf8.size() / 2;
+const rlim_t kNearlyAllOfHugeUtf8 = kHugeUtf8.size() - 65536;
+const rlim_t kNearlyAllOfHuge1257 = kHuge1257.size() - 65536;
 
 struct SingleCase {
   const char* name;
@@ -34,6 +42,7 @@ struct SingleCase {
   const std::string* text;
   bool output_exists;  // an older output that must survive
   bool in_place;
+  rlim_t room = kRoom;
 };
 
 void PrintTo(const SingleCase& c, std::ostream* os) { *os << c.name; }
@@ -50,7 +59,7 @@ TEST_P(DiskFullSingle, IsReportedAndLeavesNoPartialFile) {
   const Snapshot before = TakeSnapshot(dir.path());
 
   Launch launch = CliLaunch({"convert", "--from", c.from, "--to", c.to, input.string(), output.string()});
-  launch.file_size_limit = kRoom;
+  launch.file_size_limit = c.room;
   const ProgramResult run = Execute(launch);
 
   EXPECT_EQ(run.exit_code, 1);
@@ -64,14 +73,21 @@ TEST_P(DiskFullSingle, IsReportedAndLeavesNoPartialFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, DiskFullSingle,
-    ::testing::Values(SingleCase{"EncodeToNewFile", "1257", "utf-8", &kLarge1257, false, false},
-                      SingleCase{"EncodeWithBomOverOldOutput", "1257", "utf-8-bom", &kLarge1257, true, false},
-                      SingleCase{"RecodeOverOldOutput", "1257", "775", &kLarge1257, true, false},
-                      SingleCase{"DecodeOverOldOutput", "utf-8", "kbl", &kLargeUtf8, true, false},
-                      SingleCase{"BomAddToNewFile", "utf-8", "utf-8-bom", &kLargeUtf8, false, false},
-                      SingleCase{"SameCharsetCopyOverOldOutput", "1257", "1257", &kLarge1257, true, false},
-                      SingleCase{"DetectedSameCharsetCopy", "auto", "1257", &kLarge1257, false, false},
-                      SingleCase{"DecodeInPlace", "utf-8", "1257", &kLargeUtf8, false, true}),
+    ::testing::Values(
+        SingleCase{"EncodeToNewFile", "1257", "utf-8", &kLarge1257, false, false},
+        SingleCase{"EncodeWithBomOverOldOutput", "1257", "utf-8-bom", &kLarge1257, true, false},
+        SingleCase{"RecodeOverOldOutput", "1257", "775", &kLarge1257, true, false},
+        SingleCase{"DecodeOverOldOutput", "utf-8", "kbl", &kLargeUtf8, true, false},
+        SingleCase{"BomAddToNewFile", "utf-8", "utf-8-bom", &kLargeUtf8, false, false},
+        SingleCase{"SameCharsetCopyOverOldOutput", "1257", "1257", &kLarge1257, true, false},
+        SingleCase{"DetectedSameCharsetCopy", "auto", "1257", &kLarge1257, false, false},
+        SingleCase{"DecodeInPlace", "utf-8", "1257", &kLargeUtf8, false, true},
+        SingleCase{"HugeEncodeToNewFile", "1257", "utf-8", &kHuge1257, false, false, kHalfOfHugeUtf8},
+        SingleCase{"HugeEncodeNearlyFitting", "1257", "utf-8", &kHuge1257, false, false,
+                   kNearlyAllOfHugeUtf8},
+        SingleCase{"HugeDetectedDecodeOverOldOutput", "auto", "775", &kHugeUtf8, true, false,
+                   kNearlyAllOfHuge1257},
+        SingleCase{"HugeEncodeInPlace", "1257", "utf-8", &kHuge1257, false, true, kNearlyAllOfHugeUtf8}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A device that is always full: a real "No space left on device", named as

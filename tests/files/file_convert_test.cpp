@@ -177,27 +177,30 @@ TEST(ConvertFile, LargeInputsGiveTheInMemoryResultOnEveryPath) {
   const std::string pieces[] = {"\xC5\xA0", "\xE2\x80\x93", "\xEF\xBB\xBF",       "\xD0", "\xF8",
                                 "\xBE",     "abc ",         std::string(1, '\0'), "\xC4"};
   std::string bytes;
-  while (bytes.size() < (std::size_t{3} << 20) + 7) bytes += pieces[random() % std::size(pieces)];
-  TempDir dir;
-  WriteBytes(dir / "in", bytes);
-  for (const auto& [from, to] : std::vector<std::pair<CharsetIndex, CharsetIndex>>{{kUtf8, kCp775},
-                                                                                   {kUtf8Bom, kAscii},
-                                                                                   {kWindows1257, kUtf8Bom},
-                                                                                   {kCp775, kUtf8},
-                                                                                   {kKbl, kIso8859_4},
-                                                                                   {kUtf8Bom, kUtf8},
-                                                                                   {kUtf8, kUtf8Bom}}) {
-    const ConvertFileResult result = ConvertFile(dir / "in", dir / "out", from, to);
-    ASSERT_TRUE(result.ok());
-    EXPECT_TRUE(ReadBytes(dir / "out") == InMemory(bytes, from, to)) << from << " to " << to;
+  // Below and above the size from which the output is written on a thread of its own.
+  for (const std::size_t size : {(std::size_t{3} << 20) + 7, (std::size_t{9} << 20) + 7}) {
+    while (bytes.size() < size) bytes += pieces[random() % std::size(pieces)];
+    TempDir dir;
+    WriteBytes(dir / "in", bytes);
+    for (const auto& [from, to] : std::vector<std::pair<CharsetIndex, CharsetIndex>>{{kUtf8, kCp775},
+                                                                                     {kUtf8Bom, kAscii},
+                                                                                     {kWindows1257, kUtf8Bom},
+                                                                                     {kCp775, kUtf8},
+                                                                                     {kKbl, kIso8859_4},
+                                                                                     {kUtf8Bom, kUtf8},
+                                                                                     {kUtf8, kUtf8Bom}}) {
+      const ConvertFileResult result = ConvertFile(dir / "in", dir / "out", from, to);
+      ASSERT_TRUE(result.ok());
+      EXPECT_TRUE(ReadBytes(dir / "out") == InMemory(bytes, from, to)) << from << " to " << to;
+    }
+    ByteHistogram histogram;
+    CharsetScores scores;
+    const CharsetIndex expected =
+        DetectCharset({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, histogram, scores);
+    const DetectFileResult detected = DetectFile(FileEndpoint::Named(dir / "in"));
+    EXPECT_EQ(detected.charset, expected);
+    EXPECT_EQ(detected.scores, scores);
   }
-  ByteHistogram histogram;
-  CharsetScores scores;
-  const CharsetIndex expected =
-      DetectCharset({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}, histogram, scores);
-  const DetectFileResult detected = DetectFile(FileEndpoint::Named(dir / "in"));
-  EXPECT_EQ(detected.charset, expected);
-  EXPECT_EQ(detected.scores, scores);
 }
 
 // The real Lithuanian text, in UTF-8.

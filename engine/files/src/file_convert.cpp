@@ -168,6 +168,12 @@ class Converting {
   std::size_t head_size_ = 0;
 };
 
+// A large input's output into a regular file is written on a thread of its
+// own (into a device or a pipe, handing the bytes over costs more than it saves).
+bool WriteBehind(const InputSource& source, const OutputWriter& writer) {
+  return source.regular() && source.facts().size >= detail::kBackgroundInputSize && writer.to_regular_file();
+}
+
 class DiscardingSink final : public ByteSink {
  public:
   bool Write(std::span<const std::uint8_t>) override { return true; }
@@ -267,7 +273,7 @@ Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input
                              open_error) ||
                 !writer.replacing())
               return true;  // its failure is reported by the plain way
-            written.emplace(writer.handle());
+            written.emplace(writer.handle(), WriteBehind(source, writer));
           }
           converting.emplace(guessed, guess, written ? static_cast<ByteSink&>(*written) : nothing);
         }
@@ -288,7 +294,7 @@ Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input
   }
   chosen = guess;
   result.path = guess.path;
-  const bool finished = !refused && converting->Finish();
+  const bool finished = !refused && converting->Finish() && (!written || written->Finish());
   converting->Report(result);
   if (!write) return Speculation::kCounted;
   if (!finished) {
@@ -325,12 +331,12 @@ void Convert(InputSource& source, const FileEndpoint& input, const FileEndpoint&
   if (!writer.Open(output, /*create_directory=*/false, NewFileMode(input, source.facts()), error))
     return Fail(result, FileError::kOutputNotWritable, error);
 
-  HandleSink sink(writer.handle());
+  HandleSink sink(writer.handle(), WriteBehind(source, writer));
   Converting converting(result, conversion, sink);
   const bool read =
       source.ForEachBlock([&](std::span<const std::uint8_t> block) { return converting.Feed(block); },
                           progress, error, /*again=*/false, converting.block_size());
-  const bool written = read && converting.Finish();
+  const bool written = read && converting.Finish() && sink.Finish();
   converting.Report(result);
   if (!read && !source.stopped_by_consumer()) return Fail(result, FileError::kInputUnreadable, error);
   if (!written) return Fail(result, FileError::kOutputNotWritable, sink.error());

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <system_error>
 
+#include "block_pipe.h"
 #include "file_system.h"
 #include "trelvane/backup.h"
 #include "trelvane/convert.h"
@@ -33,6 +35,9 @@ class OutputWriter {
   bool in_place() const { return in_place_; }
   /// Opened as a new file that replaces the target only on Commit.
   bool replacing() const { return replace_; }
+  /// Writes into a regular file (where each write costs the most: the bytes
+  /// are copied into the page cache).
+  bool to_regular_file() const { return replace_ || IdentityOf(direct_).regular; }
   /// Drops the new file written so far; Open can start another.
   void Discard() {
     replacing_.Discard();
@@ -52,16 +57,30 @@ class OutputWriter {
   std::error_code in_place_error_;
 };
 
-// A converter's output into an open file.
+// A converter's output into an open file. With `background`, the writing
+// is done on a thread of its own, a few blocks behind the conversion (or
+// by Write itself when no thread could be started).
 class HandleSink final : public ByteSink {
  public:
-  explicit HandleSink(FileHandle& handle) : handle_(handle) {}
-  bool Write(std::span<const std::uint8_t> bytes) override { return handle_.WriteAll(bytes, error_); }
-  const std::error_code& error() const { return error_; }
+  HandleSink(FileHandle& handle, bool background);
+  bool Write(std::span<const std::uint8_t> bytes) override;
+  /// Waits until everything is written; false when a write failed.
+  bool Finish();
+  /// Why a write failed; waits for the writing thread first.
+  const std::error_code& error() {
+    Finish();
+    return error_;
+  }
 
  private:
+  void Send();  // hands the open block to the writing thread
+
   FileHandle& handle_;
   std::error_code error_;
+  BlockPipe pipe_;
+  std::uint8_t* open_ = nullptr;  // the block being filled
+  std::size_t open_size_ = 0;
+  std::optional<PipeThread> writer_;
 };
 
 }  // namespace trelvane::detail
