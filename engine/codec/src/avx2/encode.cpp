@@ -74,24 +74,31 @@ TRELVANE_AVX2 std::size_t EncodeBlocks(const std::uint8_t* in, std::size_t n, st
     if (kept_first != ~0U) {
       // A NUL or a high byte written as nothing (a quote, a dash): each
       // byte's lead and trail go side by side, [f0 t0 f1 t1 ...], and the
-      // kept ones are moved together.
+      // kept ones are moved together. Their marks (bit 7: the lead is kept,
+      // resp. there is a trail) are laid out the same way.
       const __m256i low = _mm256_unpacklo_epi8(first, trail);   // bytes 0-7 | 16-23
       const __m256i high = _mm256_unpackhi_epi8(first, trail);  // bytes 8-15 | 24-31
+      const __m256i keep_first = _mm256_or_si256(
+          _mm256_andnot_si256(_mm256_or_si256(v, _mm256_cmpeq_epi8(v, _mm256_setzero_si256())), Splat(0x80)),
+          trail_flagged);
+      const __m256i keep_low = _mm256_unpacklo_epi8(keep_first, trail_flagged);
+      const __m256i keep_high = _mm256_unpackhi_epi8(keep_first, trail_flagged);
       out = StoreKept(out, _mm256_permute2x128_si256(low, high, 0x20),
-                      _pdep_u32(kept_first & 0xFFFF, 0x55555555) | _pdep_u32(letters & 0xFFFF, 0xAAAAAAAA));
+                      Mask(_mm256_permute2x128_si256(keep_low, keep_high, 0x20)));
       out = StoreKept(out, _mm256_permute2x128_si256(low, high, 0x31),
-                      _pdep_u32(kept_first >> 16, 0x55555555) | _pdep_u32(letters >> 16, 0xAAAAAAAA));
+                      Mask(_mm256_permute2x128_si256(keep_low, keep_high, 0x31)));
       continue;
     }
     // Groups of 8 bytes: 0 and 2 in the lanes of `even`, 1 and 3 in those
     // of `odd`, each as [8 first bytes | 8 second bytes].
     const __m256i even = _mm256_unpacklo_epi64(first, trail);
     const __m256i odd = _mm256_unpackhi_epi64(first, trail);
-    // The table offset of group g's shuffle in bits 16g+4 .. 16g+11: one
-    // deposit moves each group's 8 marks there.
-    const std::uint64_t at = _pdep_u64(letters, 0x0FF00FF00FF00FF0ULL);
-    const __m256i spread_even = _mm256_shuffle_epi8(even, SpreadMasks(at & 0xFFFF, (at >> 32) & 0xFFFF));
-    const __m256i spread_odd = _mm256_shuffle_epi8(odd, SpreadMasks((at >> 16) & 0xFFFF, at >> 48));
+    // The table offset of group g's shuffle: 16 times its 8 marks. (Shifts,
+    // not a bit deposit: pdep takes hundreds of cycles on AMD before Zen 3.)
+    const __m256i spread_even =
+        _mm256_shuffle_epi8(even, SpreadMasks((letters << 4) & 0xFF0, (letters >> 12) & 0xFF0));
+    const __m256i spread_odd =
+        _mm256_shuffle_epi8(odd, SpreadMasks((letters >> 4) & 0xFF0, (letters >> 20) & 0xFF0));
     const __m128i spread[4] = {_mm256_castsi256_si128(spread_even), _mm256_castsi256_si128(spread_odd),
                                _mm256_extracti128_si256(spread_even, 1),
                                _mm256_extracti128_si256(spread_odd, 1)};
