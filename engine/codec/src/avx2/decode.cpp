@@ -54,6 +54,7 @@ TRELVANE_AVX2 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::uin
   std::size_t clean = n;  // where the first block that loses a character begins
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
+    PrefetchAhead(in + i);
     const __m256i b0 = Load(in + i);
     const std::uint32_t ascii = PlainAsciiMask(b0);
     if (ascii == ~0U) {

@@ -53,6 +53,7 @@ TRELVANE_AVX2 std::size_t EncodeBlocks(const std::uint8_t* in, std::size_t n, st
       _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(kLeadBySlot.data())));
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
+    PrefetchAhead(in + i);
     const __m256i v = Load(in + i);
     const std::uint32_t plain = PlainAsciiMask(v);
     if (plain == ~0U) {

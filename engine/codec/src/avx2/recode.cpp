@@ -20,6 +20,7 @@ TRELVANE_AVX2 std::size_t RecodeBlocks(const std::uint8_t* in, std::size_t n, st
   std::int64_t highs = 0;
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
+    PrefetchAhead(in + i);
     const __m256i v = Load(in + i);
     highs += _mm_popcnt_u32(Mask(v));
     const __m256i code = LookupRows<kRows>(letters, v);

@@ -48,6 +48,7 @@ TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std:
   std::int64_t letters = 0;
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
+    PrefetchAhead(in + i);
     const __m256i v = Load(in + i);
     const std::uint32_t high = Mask(v);
     if (high == 0) {

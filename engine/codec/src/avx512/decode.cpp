@@ -38,6 +38,7 @@ TRELVANE_AVX512 std::size_t Decode(const std::uint8_t* in, std::size_t n, std::u
   std::size_t clean = n;  // where the first block that loses a character begins
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
+    PrefetchAhead(in + i);
     const __m512i b0 = _mm512_loadu_si512(in + i);
     // Signed: 0x01..0x7F.
     const __mmask64 ascii = _mm512_cmpgt_epi8_mask(b0, _mm512_setzero_si512());

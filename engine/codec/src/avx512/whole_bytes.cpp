@@ -45,6 +45,7 @@ TRELVANE_AVX512 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, st
   std::int64_t letters = 0;
   std::size_t i = 0;
   for (; i + 64 <= n; i += 64) {
+    PrefetchAhead(in + i);
     const __m512i v = _mm512_loadu_si512(in + i);
     const __mmask64 high = _mm512_movepi8_mask(v);
     if (high == 0) {

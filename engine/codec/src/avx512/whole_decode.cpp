@@ -25,6 +25,7 @@ TRELVANE_AVX512 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, s
   std::uint8_t* out = out_ref;
   std::int64_t letters = 0;
   while (i + 64 <= n) {
+    PrefetchAhead(in + i);
     const __m512i v = _mm512_loadu_si512(in + i);
     const __mmask64 high = _mm512_movepi8_mask(v);
     if (high == 0) {
