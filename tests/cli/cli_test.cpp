@@ -58,6 +58,14 @@ TEST_P(ConvertReports, OneReportLineEachAsInTheWindow) {
   EXPECT_EQ(run.err, c.report);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(ReadBytes(dir / "out"), c.output);
+
+  // The same through a pipe, which is read only once.
+  arguments.back() = "-";
+  arguments.end()[-2] = "-";
+  const ProgramResult piped = RunCli(arguments, c.input);
+  EXPECT_EQ(piped.exit_code, 0);
+  EXPECT_EQ(piped.err, c.report);
+  EXPECT_EQ(piped.out, c.output);
 }
 
 INSTANTIATE_TEST_SUITE_P(

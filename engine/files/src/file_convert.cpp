@@ -120,17 +120,22 @@ CharsetIndex LikelyCharset(CharsetIndex used, const Utf8Check& utf8, bool starts
 // for a sign of another charset than the one used.
 class Converting {
  public:
-  Converting(const ConvertFileResult& result, const Conversion& conversion, ByteSink& sink)
+  Converting(const ConvertFileResult& result, const Conversion& conversion, ByteSink& sink,
+             const InputSource& source)
       : converter_(conversion, sink),
         // A detection by the vote has scored the input already.
-        score_((!result.detected || result.careful) && IsUtf8(conversion.input)) {}
+        score_((!result.detected || result.careful) && IsUtf8(conversion.input)),
+        // The scores matter only for input that is not well-formed UTF-8: a
+        // regular file, which can be read again, is scored only when it
+        // turns out so, and well-formed UTF-8 pays nothing for them.
+        score_later_(score_ && source.regular()) {}
 
   bool Feed(std::span<const std::uint8_t> block) {
     for (std::size_t k = 0; head_size_ < sizeof head_ && k < block.size(); ++k)
       head_[head_size_++] = block[k];
     utf8_.Feed(block);
     if (score_) {
-      detector_.Feed(block);
+      if (!score_later_) detector_.Feed(block);
       // Careful detection starts at the first block read that is not
       // well-formed UTF-8, so that UTF-8 input pays nothing for it; a file
       // read in one block (up to kCarefulBlockSize) is detected whole.
@@ -139,13 +144,19 @@ class Converting {
     }
     return converter_.Feed(block);
   }
-  bool Finish() { return converter_.Finish(); }
+  bool Finish() {
+    finished_ = converter_.Finish();
+    return finished_;
+  }
   std::size_t block_size() const { return score_ ? kCarefulBlockSize : kBlockSize; }
 
-  void Report(ConvertFileResult& result) {
+  /// Into `result`. After a whole pass, `source` is read once more when the
+  /// scores were left for later and are needed, and is left at its start.
+  void Report(ConvertFileResult& result, InputSource& source) {
     result.replaced_letter_count = converter_.replaced_letter_count();
     result.losses = converter_.losses();
     result.line_endings = converter_.line_endings();
+    if (score_later_ && finished_ && !utf8_.valid()) ScoreAgain(source);
     if (score_) detector_.Finish();
     const bool bom = StartsWithByteOrderMark(std::span(head_, head_size_));
     result.likely_charset =
@@ -159,9 +170,26 @@ class Converting {
   }
 
  private:
+  // A second reading that only scores. A failure leaves the scores of what
+  // was read, which only name a likely charset.
+  void ScoreAgain(InputSource& source) {
+    const ProgressCallback unreported;
+    Progress progress(unreported, 0);
+    std::error_code ignored;
+    if (!source.Rewind(ignored)) return;
+    source.ForEachBlock(
+        [&](std::span<const std::uint8_t> block) {
+          detector_.Feed(block);
+          return true;
+        },
+        progress, ignored, /*again=*/true);
+  }
+
   StreamConverter converter_;
   Utf8Check utf8_;
   bool score_;
+  bool score_later_;
+  bool finished_ = false;  // the whole input went through
   CharsetDetector detector_;
   std::optional<CarefulDetector> careful_;
   std::uint8_t head_[3] = {};
@@ -275,7 +303,7 @@ Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input
               return true;  // its failure is reported by the plain way
             written.emplace(writer.handle(), WriteBehind(source, writer));
           }
-          converting.emplace(guessed, guess, written ? static_cast<ByteSink&>(*written) : nothing);
+          converting.emplace(guessed, guess, written ? static_cast<ByteSink&>(*written) : nothing, source);
         }
         if (converting && !refused && !converting->Feed(block)) refused = true;
         return true;
@@ -295,7 +323,7 @@ Speculation DetectWhileConverting(InputSource& source, const FileEndpoint& input
   chosen = guess;
   result.path = guess.path;
   const bool finished = !refused && converting->Finish() && (!written || written->Finish());
-  converting->Report(result);
+  converting->Report(result, source);
   if (!write) return Speculation::kCounted;
   if (!finished) {
     Fail(result, FileError::kOutputNotWritable, written->error());
@@ -312,7 +340,7 @@ bool CountFirst(InputSource& source, const Conversion& conversion, Progress& pro
                 ConvertFileResult& result) {
   std::error_code error;
   DiscardingSink nothing;
-  Converting counting(result, conversion, nothing);
+  Converting counting(result, conversion, nothing, source);
   const bool read =
       source.ForEachBlock([&](std::span<const std::uint8_t> block) { return counting.Feed(block); }, progress,
                           error, again, counting.block_size());
@@ -321,7 +349,7 @@ bool CountFirst(InputSource& source, const Conversion& conversion, Progress& pro
     return false;
   }
   counting.Finish();
-  counting.Report(result);
+  counting.Report(result, source);
   return true;
 }
 
@@ -332,12 +360,12 @@ void Convert(InputSource& source, const FileEndpoint& input, const FileEndpoint&
     return Fail(result, FileError::kOutputNotWritable, error);
 
   HandleSink sink(writer.handle(), WriteBehind(source, writer));
-  Converting converting(result, conversion, sink);
+  Converting converting(result, conversion, sink, source);
   const bool read =
       source.ForEachBlock([&](std::span<const std::uint8_t> block) { return converting.Feed(block); },
                           progress, error, /*again=*/false, converting.block_size());
   const bool written = read && converting.Finish() && sink.Finish();
-  converting.Report(result);
+  converting.Report(result, source);
   if (!read && !source.stopped_by_consumer()) return Fail(result, FileError::kInputUnreadable, error);
   if (!written) return Fail(result, FileError::kOutputNotWritable, sink.error());
   source.Close();

@@ -89,6 +89,9 @@ class InputSource {
 
   bool stopped_by_consumer() const { return stopped_; }
 
+  /// Back to the start of a regular file.
+  bool Rewind(std::error_code& error) { return regular() && handle_.Rewind(error); }
+
   // Done with the input: Windows cannot rename over a file that is open, as
   // the input is when it is converted in place.
   void Close() {
