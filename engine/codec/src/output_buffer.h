@@ -21,8 +21,9 @@ class OutputBlock {
  public:
   OutputBlock(const OutputBlock&) = delete;
   OutputBlock& operator=(const OutputBlock&) = delete;
-  // The block is left to the next converter on this thread.
+  // A block from the heap is left to the next converter on this thread.
   ~OutputBlock() {
+    if (!block_) return;
     Spare& spare = ThreadSpare();
     if (capacity_ > spare.capacity) {
       spare.block = std::move(block_);
@@ -50,11 +51,12 @@ class OutputBlock {
       } else {
         grown = std::make_unique_for_overwrite<std::uint8_t[]>(grown_capacity);
       }
-      if (used_ > 0) std::memcpy(grown.get(), block_.get(), used_);
+      if (used_ > 0) std::memcpy(grown.get(), data_, used_);
       block_ = std::move(grown);
+      data_ = block_.get();
       capacity_ = grown_capacity;
     }
-    return block_.get() + used_;
+    return data_ + used_;
   }
 
   /// Takes the `size` bytes written where Reserve pointed. False once the
@@ -92,15 +94,22 @@ class OutputBlock {
   void Write(bool all) {
     const std::size_t size = all ? used_ : used_ - used_ % kPage;
     if (size == 0) return;
-    if (ok_) ok_ = sink_.WriteEditable({block_.get(), size});
+    if (ok_) ok_ = sink_.WriteEditable({data_, size});
     used_ -= size;
-    if (used_ > 0) std::memmove(block_.get(), block_.get() + size, used_);
+    if (used_ > 0) std::memmove(data_, data_ + size, used_);
   }
+
+  // Small outputs stay in the block's own room: a call on a small input
+  // then takes nothing from the heap or from the thread's spare, which
+  // under Wine cost a quarter of a call on 6 KB.
+  static constexpr std::size_t kOwnRoom = 16 * 1024;
 
   ByteSink& sink_;
   std::size_t limit_;
-  std::unique_ptr<std::uint8_t[]> block_;
-  std::size_t capacity_ = 0;
+  std::unique_ptr<std::uint8_t[]> block_;  // once the own room is too small
+  std::uint8_t own_[kOwnRoom];
+  std::uint8_t* data_ = own_;
+  std::size_t capacity_ = kOwnRoom;
   std::size_t used_ = 0;
   bool ok_ = true;
 };
