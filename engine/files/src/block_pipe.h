@@ -20,8 +20,8 @@
 
 namespace trelvane::detail {
 
-// From this input size on, a conversion reads and writes on threads of its
-// own; below it a thread costs more than it saves.
+// From this input size on, a conversion's output is written on a thread of
+// its own; below it the thread costs more than it saves.
 constexpr std::uint64_t kBackgroundInputSize = std::uint64_t{4} << 20;
 
 // Blocks handed from one thread (the producer) to another (the consumer),
