@@ -11,7 +11,7 @@ namespace trelvane::detail::avx2 {
 namespace {
 
 // Blocks with no more high bytes than this write each one's entry alone.
-constexpr int kFewHighBytes = 5;
+constexpr int kFewHighBytes = 7;
 
 TRELVANE_AVX2 inline __m128i Half(__m256i v, int half) {
   return half == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
