@@ -26,25 +26,44 @@ TRELVANE_AVX2 inline std::uint8_t* StoreSlots(std::uint8_t* out, __m128i slots) 
   return StoreKept(out, slots, (~zero & 0xFFFF) | 0x1111);
 }
 
-}  // namespace
+// Two bitmaps over the high bytes, looked up with three shuffles instead
+// of eight: bit h of entry k of `low` is set when byte 0x80 + 16h + k is
+// in the set, and `row` turns a byte's upper nibble into its bit h.
+struct FlagBits {
+  __m256i letter_low, lost_low, row;
+};
 
-// Whole-code-page conversion of single-byte input: each high byte's one to
-// three output bytes are looked up with nibble shuffles. Where no byte of an
-// 8-byte group writes three, its first and second bytes are spread by one
-// shuffle; otherwise each byte gets four slots, and the bytes in them are
-// moved together.
-TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
-                                     const WholeByteEntry* table, WholeCounts& counts,
-                                     std::size_t* consumed) {
-  const WholeHighColumns columns = HighColumnsOf(table);
+TRELVANE_AVX2 inline __m256i Broadcast16(const std::uint8_t* bytes) {
+  return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
+}
+
+TRELVANE_AVX2 inline FlagBits MakeFlagBits(const std::uint8_t* flags) {
+  alignas(16) std::uint8_t letter[16] = {}, lost[16] = {}, row[16] = {};
+  for (int h = 0; h < 8; ++h) {
+    row[8 + h] = static_cast<std::uint8_t>(1 << h);
+    for (int k = 0; k < 16; ++k) {
+      if (flags[16 * h + k] & 1) letter[k] |= static_cast<std::uint8_t>(1 << h);
+      if (flags[16 * h + k] & 2) lost[k] |= static_cast<std::uint8_t>(1 << h);
+    }
+  }
+  return {Broadcast16(letter), Broadcast16(lost), Broadcast16(row)};
+}
+
+// The block loop; the third output bytes are looked up only in the
+// kThirdRows rows of the table that hold any.
+template <int kThirdRows>
+TRELVANE_AVX2 std::size_t WholeBlocks(const std::uint8_t* in, std::size_t n, std::uint8_t*& out_ref,
+                                      const WholeByteEntry* table, const WholeHighColumns& columns,
+                                      const RowTable& third_rows, WholeCounts& counts) {
   const int letter_weight = columns.letter_weight;
   const NibbleTable first_table = MakeNibbleTable(columns.first);
   const NibbleTable second_table = MakeNibbleTable(columns.second);
-  const NibbleTable third_table = MakeNibbleTable(columns.third);
-  const NibbleTable flag_table = MakeNibbleTable(columns.flags);
+  const RowTable third_table = third_rows;
+  const FlagBits flag_bits = MakeFlagBits(columns.flags);
   const __m256i zero = _mm256_setzero_si256();
+  const __m256i low_nibble = _mm256_set1_epi8(0x0F);
 
-  std::uint8_t* const start = out;
+  std::uint8_t* out = out_ref;
   std::int64_t letters = 0;
   std::size_t i = 0;
   for (; i + 32 <= n; i += 32) {
@@ -89,10 +108,14 @@ TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std:
     // Bytes below 0x80 look up 0: they are their own first byte and have no other.
     const __m256i b0 = _mm256_blendv_epi8(v, LookupHigh(first_table, v), v);
     const __m256i b1 = LookupHigh(second_table, v);
-    const __m256i b2 = LookupHigh(third_table, v);
-    const __m256i flag = LookupHigh(flag_table, v);
-    letters += letter_weight * _mm_popcnt_u32(Mask(_mm256_slli_epi16(flag, 7)));
-    if (const std::uint32_t lost = Mask(_mm256_slli_epi16(flag, 6)); lost != 0) {
+    const __m256i b2 = LookupRows<kThirdRows>(third_table, v);
+    const __m256i row =
+        _mm256_shuffle_epi8(flag_bits.row, _mm256_and_si256(_mm256_srli_epi16(v, 4), low_nibble));
+    const __m256i low = _mm256_and_si256(v, low_nibble);
+    const __m256i letter = _mm256_and_si256(_mm256_shuffle_epi8(flag_bits.letter_low, low), row);
+    const __m256i lost_bit = _mm256_and_si256(_mm256_shuffle_epi8(flag_bits.lost_low, low), row);
+    letters += letter_weight * _mm_popcnt_u32(~Mask(_mm256_cmpeq_epi8(letter, zero)));
+    if (const std::uint32_t lost = ~Mask(_mm256_cmpeq_epi8(lost_bit, zero)); lost != 0) {
       if (counts.first_loss == kNoLoss) counts.first_loss = i + _tzcnt_u32(lost);
       counts.left_out += _mm_popcnt_u32(lost);
     }
@@ -122,7 +145,26 @@ TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std:
     }
   }
   counts.letters += letters;
-  *consumed = i;
+  out_ref = out;
+  return i;
+}
+
+}  // namespace
+
+// Whole-code-page conversion of single-byte input: each high byte's one to
+// three output bytes are looked up with nibble shuffles. Where no byte of an
+// 8-byte group writes three, its first and second bytes are spread by one
+// shuffle; otherwise each byte gets four slots, and the bytes in them are
+// moved together.
+TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
+                                     const WholeByteEntry* table, WholeCounts& counts,
+                                     std::size_t* consumed) {
+  const WholeHighColumns columns = HighColumnsOf(table);
+  const RowTable third_rows = MakeRowTable(columns.third);
+  std::uint8_t* const start = out;
+  *consumed = WithRowCount(third_rows, [&](auto rows) {
+    return WholeBlocks<decltype(rows)::value>(in, n, out, table, columns, third_rows, counts);
+  });
   return static_cast<std::size_t>(out - start);
 }
 
