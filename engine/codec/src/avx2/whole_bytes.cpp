@@ -78,18 +78,23 @@ TRELVANE_AVX2 std::size_t WholeBlocks(const std::uint8_t* in, std::size_t n, std
     if (_mm_popcnt_u32(high) <= kFewHighBytes) {
       // Few: the ASCII around them is stored as it is, each one's entry
       // written where it falls; the lookups would cost more.
-      // A copy of the block, so that no load reaches past it.
+      // The loads reach up to 32 bytes past the block: near the end they
+      // read a copy of it instead.
       alignas(32) std::uint8_t block[64];
-      Store(block, v);
+      const std::uint8_t* source = in + i;
+      if (i + 64 > n) {
+        Store(block, v);
+        source = block;
+      }
       std::uint32_t rest = high;
       std::size_t from = 0;
       for (;;) {
         const std::size_t to = rest != 0 ? _tzcnt_u32(rest) : 32;
         _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + from)));
+                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + from)));
         if (to - from > 16)
           _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + from + 16)));
+                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + from + 16)));
         out += to - from;
         if (rest == 0) break;
         const WholeByteEntry& entry = table[in[i + to]];
