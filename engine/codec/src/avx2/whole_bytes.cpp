@@ -77,29 +77,28 @@ TRELVANE_AVX2 std::size_t WholeBlocks(const std::uint8_t* in, std::size_t n, std
     }
     if (_mm_popcnt_u32(high) <= kFewHighBytes) {
       // Few: the ASCII around them is stored as it is, each one's entry
-      // written where it falls; the lookups would cost more.
-      // The loads reach up to 32 bytes past the block: near the end they
-      // read a copy of it instead.
+      // written where it falls; the lookups would cost more. Each store
+      // of ASCII runs to the block's end, and what follows overwrites the
+      // rest, so that no branch depends on the length of a run. The loads
+      // reach up to 32 bytes past the block: near the end they read a copy
+      // of it instead.
       alignas(32) std::uint8_t block[64];
       const std::uint8_t* source = in + i;
       if (i + 64 > n) {
         Store(block, v);
+        Store(block + 32, zero);
         source = block;
       }
       std::uint32_t rest = high;
       std::size_t from = 0;
+      std::size_t extra = 0;  // output bytes so far beyond one for each input byte
       for (;;) {
-        const std::size_t to = rest != 0 ? _tzcnt_u32(rest) : 32;
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out),
-                         _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + from)));
-        if (to - from > 16)
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 16),
-                           _mm_loadu_si128(reinterpret_cast<const __m128i*>(source + from + 16)));
-        out += to - from;
+        Store(out + from + extra, Load(source + from));
         if (rest == 0) break;
-        const WholeByteEntry& entry = table[in[i + to]];
-        std::memcpy(out, entry.bytes, 4);
-        out += entry.length;
+        const std::size_t to = _tzcnt_u32(rest);
+        const WholeByteEntry& entry = table[source[to]];
+        std::memcpy(out + to + extra, entry.bytes, 4);
+        extra += entry.length - 1u;
         letters += entry.letters;
         if (entry.lost != 0) {
           if (counts.first_loss == kNoLoss) counts.first_loss = i + to;
@@ -108,6 +107,7 @@ TRELVANE_AVX2 std::size_t WholeBlocks(const std::uint8_t* in, std::size_t n, std
         from = to + 1;
         rest &= rest - 1;
       }
+      out += 32 + extra;
       continue;
     }
     // Bytes below 0x80 look up 0: they are their own first byte and have no other.
