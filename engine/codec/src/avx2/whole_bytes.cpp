@@ -53,8 +53,9 @@ TRELVANE_AVX2 inline FlagBits MakeFlagBits(const std::uint8_t* flags) {
 // kThirdRows rows of the table that hold any.
 template <int kThirdRows>
 TRELVANE_AVX2 std::size_t WholeBlocks(const std::uint8_t* in, std::size_t n, std::uint8_t*& out_ref,
-                                      const WholeByteEntry* table, const WholeHighColumns& columns,
-                                      const RowTable& third_rows, WholeCounts& counts) {
+                                      const WholeByteEntry* table, const std::uint64_t* words,
+                                      const WholeHighColumns& columns, const RowTable& third_rows,
+                                      WholeCounts& counts) {
   const int letter_weight = columns.letter_weight;
   const NibbleTable first_table = MakeNibbleTable(columns.first);
   const NibbleTable second_table = MakeNibbleTable(columns.second);
@@ -89,25 +90,32 @@ TRELVANE_AVX2 std::size_t WholeBlocks(const std::uint8_t* in, std::size_t n, std
         Store(block + 32, zero);
         source = block;
       }
+      // Bytes 0-2 of `tally` add up what the entries' words hold from bit
+      // 32 on: the output bytes beyond the first, the letters and the
+      // losses, none of which comes near 256 in a block.
       std::uint32_t rest = high;
       std::size_t from = 0;
-      std::size_t extra = 0;  // output bytes so far beyond one for each input byte
+      std::uint64_t tally = 0;
       for (;;) {
+        const std::size_t extra = tally & 0xFF;
         Store(out + from + extra, Load(source + from));
         if (rest == 0) break;
         const std::size_t to = _tzcnt_u32(rest);
-        const WholeByteEntry& entry = table[source[to]];
-        std::memcpy(out + to + extra, entry.bytes, 4);
-        extra += entry.length - 1u;
-        letters += entry.letters;
-        if (entry.lost != 0) {
-          if (counts.first_loss == kNoLoss) counts.first_loss = i + to;
-          ++counts.left_out;
-        }
+        const std::uint64_t word = words[source[to]];
+        std::memcpy(out + to + extra, &word, 4);
+        tally += word >> 32;
         from = to + 1;
         rest &= rest - 1;
       }
-      out += 32 + extra;
+      letters += static_cast<std::int64_t>((tally >> 8) & 0xFF);
+      if ((tally >> 16) & 0xFF) {
+        for (std::uint32_t r = high; r != 0; r &= r - 1) {
+          if (!table[source[_tzcnt_u32(r)]].lost) continue;
+          if (counts.first_loss == kNoLoss) counts.first_loss = i + _tzcnt_u32(r);
+          ++counts.left_out;
+        }
+      }
+      out += 32 + (tally & 0xFF);
       continue;
     }
     // Bytes below 0x80 look up 0: they are their own first byte and have no other.
@@ -166,9 +174,18 @@ TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std:
                                      std::size_t* consumed) {
   const WholeHighColumns columns = HighColumnsOf(table);
   const RowTable third_rows = MakeRowTable(columns.third);
+  // Each entry as one word: its output bytes, then in bits 32 on its
+  // length less one, its letters and whether it is lost.
+  std::uint64_t words[256];
+  for (int b = 0; b < 256; ++b) {
+    std::uint32_t bytes;
+    std::memcpy(&bytes, table[b].bytes, 4);
+    words[b] = bytes | std::uint64_t{table[b].length - 1u} << 32 | std::uint64_t{table[b].letters} << 40 |
+               std::uint64_t{table[b].lost != 0} << 48;
+  }
   std::uint8_t* const start = out;
   *consumed = WithRowCount(third_rows, [&](auto rows) {
-    return WholeBlocks<decltype(rows)::value>(in, n, out, table, columns, third_rows, counts);
+    return WholeBlocks<decltype(rows)::value>(in, n, out, table, words, columns, third_rows, counts);
   });
   return static_cast<std::size_t>(out - start);
 }
