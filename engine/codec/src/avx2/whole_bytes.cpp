@@ -26,27 +26,30 @@ TRELVANE_AVX2 inline std::uint8_t* StoreSlots(std::uint8_t* out, __m128i slots) 
   return StoreKept(out, slots, (~zero & 0xFFFF) | 0x1111);
 }
 
-// Two bitmaps over the high bytes, looked up with three shuffles instead
-// of eight: bit h of entry k of `low` is set when byte 0x80 + 16h + k is
-// in the set, and `row` turns a byte's upper nibble into its bit h.
+// Bitmaps over the high bytes, looked up with two shuffles and one more a
+// bitmap instead of eight: bit h of entry k of a `low` is set when byte
+// 0x80 + 16h + k is in its set, and `row` turns a byte's upper nibble into
+// its bit h. The sets: letters, losses, and the bytes with a third output
+// byte.
 struct FlagBits {
-  __m256i letter_low, lost_low, row;
+  __m256i letter_low, lost_low, third_low, row;
 };
 
 TRELVANE_AVX2 inline __m256i Broadcast16(const std::uint8_t* bytes) {
   return _mm256_broadcastsi128_si256(_mm_load_si128(reinterpret_cast<const __m128i*>(bytes)));
 }
 
-TRELVANE_AVX2 inline FlagBits MakeFlagBits(const std::uint8_t* flags) {
-  alignas(16) std::uint8_t letter[16] = {}, lost[16] = {}, row[16] = {};
+TRELVANE_AVX2 inline FlagBits MakeFlagBits(const std::uint8_t* flags, const std::uint8_t* thirds) {
+  alignas(16) std::uint8_t letter[16] = {}, lost[16] = {}, third[16] = {}, row[16] = {};
   for (int h = 0; h < 8; ++h) {
     row[8 + h] = static_cast<std::uint8_t>(1 << h);
     for (int k = 0; k < 16; ++k) {
       if (flags[16 * h + k] & 1) letter[k] |= static_cast<std::uint8_t>(1 << h);
       if (flags[16 * h + k] & 2) lost[k] |= static_cast<std::uint8_t>(1 << h);
+      if (thirds[16 * h + k] != 0) third[k] |= static_cast<std::uint8_t>(1 << h);
     }
   }
-  return {Broadcast16(letter), Broadcast16(lost), Broadcast16(row)};
+  return {Broadcast16(letter), Broadcast16(lost), Broadcast16(third), Broadcast16(row)};
 }
 
 // The block loop; the third output bytes are looked up only in the
@@ -60,7 +63,7 @@ TRELVANE_AVX2 std::size_t WholeBlocks(const std::uint8_t* in, std::size_t n, std
   const NibbleTable first_table = MakeNibbleTable(columns.first);
   const NibbleTable second_table = MakeNibbleTable(columns.second);
   const RowTable third_table = third_rows;
-  const FlagBits flag_bits = MakeFlagBits(columns.flags);
+  const FlagBits flag_bits = MakeFlagBits(columns.flags, columns.third);
   const __m256i zero = _mm256_setzero_si256();
   const __m256i low_nibble = _mm256_set1_epi8(0x0F);
 
@@ -121,7 +124,6 @@ TRELVANE_AVX2 std::size_t WholeBlocks(const std::uint8_t* in, std::size_t n, std
     // Bytes below 0x80 look up 0: they are their own first byte and have no other.
     const __m256i b0 = _mm256_blendv_epi8(v, LookupHigh(first_table, v), v);
     const __m256i b1 = LookupHigh(second_table, v);
-    const __m256i b2 = LookupRows<kThirdRows>(third_table, v);
     const __m256i row =
         _mm256_shuffle_epi8(flag_bits.row, _mm256_and_si256(_mm256_srli_epi16(v, 4), low_nibble));
     const __m256i low = _mm256_and_si256(v, low_nibble);
@@ -133,7 +135,10 @@ TRELVANE_AVX2 std::size_t WholeBlocks(const std::uint8_t* in, std::size_t n, std
       counts.left_out += _mm_popcnt_u32(lost);
     }
     const std::uint32_t seconds = ~Mask(_mm256_cmpeq_epi8(b1, zero));
-    const std::uint32_t thirds = ~Mask(_mm256_cmpeq_epi8(b2, zero));
+    const __m256i third_bit = _mm256_and_si256(_mm256_shuffle_epi8(flag_bits.third_low, low), row);
+    const std::uint32_t thirds = ~Mask(_mm256_cmpeq_epi8(third_bit, zero));
+    // Most letters have no third byte: a block without any skips its lookup.
+    const __m256i b2 = thirds != 0 ? LookupRows<kThirdRows>(third_table, v) : zero;
     for (int half = 0; half < 2; ++half) {
       const __m128i x0 = Half(b0, half), x1 = Half(b1, half);
       const __m128i groups[2] = {_mm_unpacklo_epi64(x0, x1), _mm_unpackhi_epi64(x0, x1)};
