@@ -17,13 +17,33 @@ TRELVANE_AVX2 inline __m128i Half(__m256i v, int half) {
   return half == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
 }
 
-// Stores the bytes of `slots` that are not 0, and its bytes 0, 4, 8 and 12
-// (each input byte's first output byte, which may be a NUL) whatever they
-// are; may write up to 8 bytes past them.
-TRELVANE_AVX2 inline std::uint8_t* StoreSlots(std::uint8_t* out, __m128i slots) {
-  const std::uint32_t zero =
-      static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(slots, _mm_setzero_si128())));
-  return StoreKept(out, slots, (~zero & 0xFFFF) | 0x1111);
+// For four bytes in four slots each, [first, second, third, 0], whose
+// second bytes are marked in bits 0-3 of the index and third bytes in bits
+// 4-7: the shuffle that gathers the bytes they write at the front.
+inline constexpr auto kGatherSlots = [] {
+  std::array<std::array<std::uint8_t, 16>, 256> masks{};
+  for (int marked = 0; marked < 256; ++marked) {
+    int next = 0;
+    for (int k = 0; k < 4; ++k) {
+      masks[marked][next++] = static_cast<std::uint8_t>(4 * k);
+      if (marked & (1 << k)) masks[marked][next++] = static_cast<std::uint8_t>(4 * k + 1);
+      if (marked & (16 << k)) masks[marked][next++] = static_cast<std::uint8_t>(4 * k + 2);
+    }
+    while (next < 16) masks[marked][next++] = 0x80;
+  }
+  return masks;
+}();
+
+// Stores the bytes that four bytes' slots write (see kGatherSlots); may
+// write up to 16 bytes past them.
+TRELVANE_AVX2 inline std::uint8_t* StoreSlots(std::uint8_t* out, __m128i slots, std::uint32_t seconds,
+                                              std::uint32_t thirds) {
+  const std::uint32_t marked = (seconds & 0xF) | (thirds & 0xF) << 4;
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(out),
+      _mm_shuffle_epi8(slots,
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kGatherSlots[marked].data()))));
+  return out + 4 + _mm_popcnt_u32(marked);
 }
 
 // Bitmaps over the high bytes, looked up with two shuffles and one more a
@@ -157,8 +177,9 @@ TRELVANE_AVX2 std::size_t WholeBlocks(const std::uint8_t* in, std::size_t n, std
         const __m128i x2 = Half(b2, half);
         const __m128i third_words =
             g == 0 ? _mm_unpacklo_epi8(x2, _mm_setzero_si128()) : _mm_unpackhi_epi8(x2, _mm_setzero_si128());
-        out = StoreSlots(out, _mm_unpacklo_epi16(pairs[g], third_words));
-        out = StoreSlots(out, _mm_unpackhi_epi16(pairs[g], third_words));
+        out = StoreSlots(out, _mm_unpacklo_epi16(pairs[g], third_words), seconds >> at, thirds >> at);
+        out = StoreSlots(out, _mm_unpackhi_epi16(pairs[g], third_words), seconds >> (at + 4),
+                         thirds >> (at + 4));
       }
     }
   }
@@ -172,8 +193,8 @@ TRELVANE_AVX2 std::size_t WholeBlocks(const std::uint8_t* in, std::size_t n, std
 // Whole-code-page conversion of single-byte input: each high byte's one to
 // three output bytes are looked up with nibble shuffles. Where no byte of an
 // 8-byte group writes three, its first and second bytes are spread by one
-// shuffle; otherwise each byte gets four slots, and the bytes in them are
-// moved together.
+// shuffle; otherwise each byte gets four slots, and one shuffle squeezes
+// together what four bytes' slots write.
 TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
                                      const WholeByteEntry* table, WholeCounts& counts,
                                      std::size_t* consumed) {
