@@ -46,6 +46,18 @@ TRELVANE_AVX2 inline std::uint8_t* StoreSlots(std::uint8_t* out, __m128i slots, 
   return out + 4 + _mm_popcnt_u32(marked);
 }
 
+// Stores an 8-byte group with no third output bytes, given as [8 first
+// bytes | 8 second bytes] and the bytes with a second one marked in the low
+// 8 bits of `seconds`; may write up to 8 bytes past them.
+TRELVANE_AVX2 inline std::uint8_t* StorePairs(std::uint8_t* out, __m128i group, std::uint32_t seconds) {
+  const std::uint32_t marked = seconds & 0xFF;
+  _mm_storeu_si128(
+      reinterpret_cast<__m128i*>(out),
+      _mm_shuffle_epi8(group,
+                       _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadPairs[marked].data()))));
+  return out + 8 + _mm_popcnt_u32(marked);
+}
+
 // Bitmaps over the high bytes, looked up with two shuffles and one more a
 // bitmap instead of eight: bit h of entry k of a `low` is set when byte
 // 0x80 + 16h + k is in its set, and `row` turns a byte's upper nibble into
@@ -157,8 +169,17 @@ TRELVANE_AVX2 std::size_t WholeBlocks(const std::uint8_t* in, std::size_t n, std
     const std::uint32_t seconds = ~Mask(_mm256_cmpeq_epi8(b1, zero));
     const __m256i third_bit = _mm256_and_si256(_mm256_shuffle_epi8(flag_bits.third_low, low), row);
     const std::uint32_t thirds = ~Mask(_mm256_cmpeq_epi8(third_bit, zero));
-    // Most letters have no third byte: a block without any skips its lookup.
-    const __m256i b2 = thirds != 0 ? LookupRows<kThirdRows>(third_table, v) : zero;
+    if (thirds == 0) {
+      // Most letters have no third byte: a block without any needs neither
+      // that lookup nor a test for each group.
+      for (int half = 0; half < 2; ++half) {
+        const __m128i x0 = Half(b0, half), x1 = Half(b1, half);
+        out = StorePairs(out, _mm_unpacklo_epi64(x0, x1), seconds >> (16 * half));
+        out = StorePairs(out, _mm_unpackhi_epi64(x0, x1), seconds >> (16 * half + 8));
+      }
+      continue;
+    }
+    const __m256i b2 = LookupRows<kThirdRows>(third_table, v);
     for (int half = 0; half < 2; ++half) {
       const __m128i x0 = Half(b0, half), x1 = Half(b1, half);
       const __m128i groups[2] = {_mm_unpacklo_epi64(x0, x1), _mm_unpackhi_epi64(x0, x1)};
@@ -166,11 +187,7 @@ TRELVANE_AVX2 std::size_t WholeBlocks(const std::uint8_t* in, std::size_t n, std
       for (int g = 0; g < 2; ++g) {
         const int at = 16 * half + 8 * g;
         if (((thirds >> at) & 0xFF) == 0) {
-          const std::uint32_t marked = (seconds >> at) & 0xFF;
-          const __m128i spread = _mm_shuffle_epi8(
-              groups[g], _mm_loadu_si128(reinterpret_cast<const __m128i*>(kSpreadPairs[marked].data())));
-          _mm_storeu_si128(reinterpret_cast<__m128i*>(out), spread);
-          out += 8 + _mm_popcnt_u32(marked);
+          out = StorePairs(out, groups[g], seconds >> at);
           continue;
         }
         // Four slots a byte: [first, second, third, 0].
