@@ -217,14 +217,14 @@ TRELVANE_AVX2 std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std:
                                      std::size_t* consumed) {
   const WholeHighColumns columns = HighColumnsOf(table);
   const RowTable third_rows = MakeRowTable(columns.third);
-  // Each entry as one word: its output bytes, then in bits 32 on its
-  // length less one, its letters and whether it is lost.
+  // Each high byte's entry as one word: its output bytes, then in bits 32
+  // on its length less one, its letters and whether it is lost. Only high
+  // bytes are looked up.
   std::uint64_t words[256];
-  for (int b = 0; b < 256; ++b) {
-    std::uint32_t bytes;
-    std::memcpy(&bytes, table[b].bytes, 4);
-    words[b] = bytes | std::uint64_t{table[b].length - 1u} << 32 | std::uint64_t{table[b].letters} << 40 |
-               std::uint64_t{table[b].lost != 0} << 48;
+  for (int b = 0x80; b < 256; ++b) {
+    std::uint64_t word;
+    std::memcpy(&word, &table[b], sizeof word);
+    words[b] = ((word - (std::uint64_t{1} << 32)) & 0xFFFFFFFFFFFF) | std::uint64_t{table[b].lost != 0} << 48;
   }
   std::uint8_t* const start = out;
   *consumed = WithRowCount(third_rows, [&](auto rows) {
