@@ -56,8 +56,8 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
         Below(Splat(0xE0), v) & Below(v, Splat(0xF0)) & ~Mask(_mm256_cmpeq_epi8(v, Splat(0xED)));
     // The continuation bytes the leads need, the two bytes past the block among them.
     const std::uint64_t expected = std::uint64_t{lead2 | lead3} << 1 | std::uint64_t{lead3} << 2 | carried;
-    const std::uint64_t cont_past = static_cast<std::uint64_t>((in[i + 32] & 0xC0) == 0x80) << 32 |
-                                    static_cast<std::uint64_t>((in[i + 33] & 0xC0) == 0x80) << 33;
+    // The two bytes past the block are the last two of the block two bytes on.
+    const std::uint64_t cont_past = std::uint64_t{Below(Load(in + i + 2), Splat(0xC0)) >> 30} << 32;
     if ((high & ~(cont | lead2 | lead3)) | (((cont | cont_past) ^ expected) & (expected | 0xFFFFFFFFULL)))
       break;
     const std::uint32_t heads = ~high | lead2 | lead3;  // one output byte each
