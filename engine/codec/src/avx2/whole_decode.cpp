@@ -14,6 +14,32 @@ namespace {
 // shuffles would cost more.
 constexpr int kFewCharacters = 2;
 
+// kGatherKept for the upper eight bytes of 16: each index 8 more.
+inline constexpr auto kGatherKeptHigh = [] {
+  auto masks = kGatherKept;
+  for (auto& mask : masks)
+    for (auto& index : mask) index = static_cast<std::uint8_t>(index + 8);
+  return masks;
+}();
+
+// StoreKept, each 16 bytes in one shuffle: the kept bytes of the lower
+// eight gather in bytes 0-7 and those of the upper eight in bytes 8-15,
+// which are stored right after the kept ones of the lower.
+TRELVANE_AVX2 inline std::uint8_t* StoreKept16(std::uint8_t* out, __m128i bytes, std::uint32_t keep) {
+  const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGatherKept[keep & 0xFF].data()));
+  const __m128i gather = _mm_castpd_si128(_mm_loadh_pd(
+      _mm_castsi128_pd(low), reinterpret_cast<const double*>(kGatherKeptHigh[keep >> 8].data())));
+  const __m128i kept = _mm_shuffle_epi8(bytes, gather);
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out), kept);
+  _mm_storeh_pd(reinterpret_cast<double*>(out + _mm_popcnt_u32(keep & 0xFF)), _mm_castsi128_pd(kept));
+  return out + _mm_popcnt_u32(keep);
+}
+
+TRELVANE_AVX2 inline void StoreKept32(std::uint8_t* out, __m256i values, std::uint32_t keep) {
+  out = StoreKept16(out, _mm256_castsi256_si128(values), keep & 0xFFFF);
+  StoreKept16(out, _mm256_extracti128_si256(values, 1), keep >> 16);
+}
+
 // Signed byte comparisons: a < b.
 TRELVANE_AVX2 inline std::uint32_t Below(__m256i a, __m256i b) { return Mask(_mm256_cmpgt_epi8(b, a)); }
 
@@ -65,7 +91,7 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
     std::uint32_t latin = 0;  // the characters placed here; the others one by one below
     std::uint32_t lost = 0;
     if (_mm_popcnt_u32(leads) <= kFewCharacters) {
-      StoreKept(out, v, heads);
+      StoreKept32(out, v, heads);
     } else {
       // C2..C5, as bytes.
       const __m256i latin_bytes =
@@ -96,7 +122,7 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
       lost = Mask(lost_bytes);
       __m256i values = _mm256_blendv_epi8(v, placed, latin_bytes);
       values = _mm256_blendv_epi8(values, Splat('?'), lost_bytes);
-      StoreKept(out, values, heads);
+      StoreKept32(out, values, heads);
     }
 
     std::int64_t lost_count = _mm_popcnt_u32(lost);
