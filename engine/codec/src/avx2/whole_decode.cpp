@@ -40,6 +40,16 @@ TRELVANE_AVX2 inline void StoreKept32(std::uint8_t* out, __m256i values, std::ui
   StoreKept16(out, _mm256_extracti128_si256(values, 1), keep >> 16);
 }
 
+// LookupHigh of a byte given as its position in the table (byte - 0x80).
+TRELVANE_AVX2 inline __m256i LookupPosition(const NibbleTable& table, __m256i index) {
+  __m256i result = _mm256_shuffle_epi8(table.rows[0], index);
+  for (int h = 1; h < 8; ++h) {
+    index = _mm256_subs_epi8(index, Splat(16));
+    result = _mm256_xor_si256(result, _mm256_shuffle_epi8(table.rows[h], index));
+  }
+  return result;
+}
+
 // Signed byte comparisons: a < b.
 TRELVANE_AVX2 inline std::uint32_t Below(__m256i a, __m256i b) { return Mask(_mm256_cmpgt_epi8(b, a)); }
 
@@ -98,16 +108,17 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
           _mm256_and_si256(_mm256_cmpgt_epi8(v, Splat(0xC1)), _mm256_cmpgt_epi8(Splat(0xC6), v));
       latin = Mask(latin_bytes);
       const __m256i next = Load(in + i + 1);  // the byte after each
-      // U+0080..U+017F less 0x80: the lead C2..C5 gives bits 7-6, the next byte bits 5-0.
-      const __m256i index = _mm256_or_si256(
-          _mm256_and_si256(_mm256_slli_epi16(_mm256_sub_epi8(v, Splat(0xC2)), 6), Splat(0xC0)),
-          _mm256_and_si256(next, Splat(0x3F)));
-      const std::uint32_t up = latin & Mask(index);
-      // Each table answers the indices with bit 7 set; the lower one sees
-      // them flipped. Lithuanian text mostly needs the upper one alone.
+      // The position in the table of U+0100..U+017F (C4, C5: bit 7 clear) or
+      // of U+0080..U+00FF (C2, C3: bit 7 set): the lead's bits 1-0 give bits
+      // 7-6, the next byte bits 5-0.
+      const __m256i index = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(v, 6), Splat(0xC0)),
+                                            _mm256_and_si256(next, Splat(0x3F)));
+      const std::uint32_t up = latin & ~Mask(index);
+      // A shuffle gives 0 where the position has bit 7 set: each table
+      // answers its own. Lithuanian text mostly needs the upper one alone.
       __m256i placed = _mm256_setzero_si256();
       if (up != 0) {
-        placed = LookupHigh(upper, index);
+        placed = LookupPosition(upper, index);
         // The letter bit: byte (index >> 3) & 15 of the bit table, bit index & 7.
         const __m256i bits =
             _mm256_shuffle_epi8(letter_bits, _mm256_and_si256(_mm256_srli_epi16(index, 3), Splat(0x0F)));
@@ -116,7 +127,7 @@ TRELVANE_AVX2 std::size_t WholeDecode(const std::uint8_t* in, std::size_t i, std
             ~Mask(_mm256_cmpeq_epi8(_mm256_and_si256(bits, bit), _mm256_setzero_si256())) & up);
       }
       if (latin != up)
-        placed = _mm256_or_si256(placed, LookupHigh(lower, _mm256_xor_si256(index, Splat(0x80))));
+        placed = _mm256_or_si256(placed, LookupPosition(lower, _mm256_xor_si256(index, Splat(0x80))));
       const __m256i lost_bytes =
           _mm256_and_si256(_mm256_cmpeq_epi8(placed, _mm256_setzero_si256()), latin_bytes);
       lost = Mask(lost_bytes);
