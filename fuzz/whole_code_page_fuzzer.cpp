@@ -1,4 +1,5 @@
-// Whole-code-page conversion: any chunking gives the whole buffer's bytes,
+// Whole-code-page conversion: every kernel gives the plain loop's bytes and
+// counts; any chunking gives the whole buffer's bytes,
 // letter count and losses; UTF-8 output is always well-formed; a text made
 // of the bytes a code page defines comes back byte for byte through UTF-8,
 // with nothing counted as lost either way.
@@ -12,6 +13,7 @@
 #include "fuzz_support.h"
 #include "trelvane/code_pages.h"
 #include "trelvane/convert.h"
+#include "trelvane/kernels.h"
 #include "trelvane/utf8_check.h"
 
 namespace {
@@ -49,9 +51,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string what = std::to_string(from) + " -> " + std::to_string(to) + " of " + Hex(text);
 
   if (SelectConversionPath(from, to, options) != ConversionPath::kNone) {
+    // The plain loop is the reference; every kernel gives its bytes and counts.
+    FUZZ_CHECK(UseKernel("portable"), "portable");
     const Converted whole = Whole(text, from, to, options);
     FUZZ_CHECK(whole.result.ok, what);
+    for (const std::string_view kernel : AvailableKernelNames()) {
+      FUZZ_CHECK(UseKernel(kernel), std::string(kernel));
+      const Converted fast = Whole(text, from, to, options);
+      FUZZ_CHECK(fast.bytes == whole.bytes, what + " on " + std::string(kernel) + "\n got  " +
+                                                Hex(fast.bytes) + "\n want " + Hex(whole.bytes));
+      FUZZ_CHECK(fast.result.replaced_letter_count == whole.result.replaced_letter_count &&
+                     fast.result.losses == whole.result.losses,
+                 what + " on " + std::string(kernel) + ": counts");
+    }
 
+    // In chunks, on a kernel the seed picks.
+    const std::vector<std::string_view> kernels = AvailableKernelNames();
+    FUZZ_CHECK(UseKernel(kernels[rng.Below(kernels.size())]), "kernel");
     VectorSink sink;
     StreamConverter chunked(from, to, sink, options);
     for (std::size_t done = 0; done < text.size();) {
