@@ -27,11 +27,14 @@ inline constexpr auto kGatherKeptHigh = [] {
 // which are stored right after the kept ones of the lower.
 TRELVANE_AVX2 inline std::uint8_t* StoreKept16(std::uint8_t* out, __m128i bytes, std::uint32_t keep) {
   const __m128i low = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGatherKept[keep & 0xFF].data()));
-  const __m128i gather = _mm_castpd_si128(_mm_loadh_pd(
-      _mm_castsi128_pd(low), reinterpret_cast<const double*>(kGatherKeptHigh[keep >> 8].data())));
+  const __m128i gather = _mm_unpacklo_epi64(
+      low, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(kGatherKeptHigh[keep >> 8].data())));
   const __m128i kept = _mm_shuffle_epi8(bytes, gather);
   _mm_storel_epi64(reinterpret_cast<__m128i*>(out), kept);
-  _mm_storeh_pd(reinterpret_cast<double*>(out + _mm_popcnt_u32(keep & 0xFF)), _mm_castsi128_pd(kept));
+  // The upper half moved down and stored as 8 bytes: stored as a double, it
+  // would need an aligned address.
+  _mm_storel_epi64(reinterpret_cast<__m128i*>(out + _mm_popcnt_u32(keep & 0xFF)),
+                   _mm_unpackhi_epi64(kept, kept));
   return out + _mm_popcnt_u32(keep);
 }
 
