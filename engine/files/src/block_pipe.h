@@ -20,10 +20,6 @@
 
 namespace trelvane::detail {
 
-// From this input size on, a conversion's output is written on a thread of
-// its own; below it the thread costs more than it saves.
-constexpr std::uint64_t kBackgroundInputSize = std::uint64_t{4} << 20;
-
 // Blocks handed from one thread (the producer) to another (the consumer),
 // in order, through a few buffers that each side uses in turn.
 class BlockPipe {

@@ -197,9 +197,12 @@ class Converting {
 };
 
 // A large input's output into a regular file is written on a thread of its
-// own (into a device or a pipe, handing the bytes over costs more than it saves).
+// own. Below this size the thread costs more than it saves, and so does
+// handing the bytes over for a device or a pipe.
+constexpr std::uint64_t kWriteBehindInputSize = std::uint64_t{4} << 20;
+
 bool WriteBehind(const InputSource& source, const OutputWriter& writer) {
-  return source.regular() && source.facts().size >= detail::kBackgroundInputSize && writer.to_regular_file();
+  return source.regular() && source.facts().size >= kWriteBehindInputSize && writer.to_regular_file();
 }
 
 class DiscardingSink final : public ByteSink {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <optional>
+
+#include "block_pipe.h"
 
 namespace trelvane::detail {
 
@@ -70,43 +73,56 @@ bool OutputWriter::Open(const FileEndpoint& output, bool create_directory, unsig
 constexpr std::size_t kWriteBehindBlocks = 4;
 constexpr std::size_t kWriteBehindSize = std::size_t{1} << 20;
 
-HandleSink::HandleSink(FileHandle& handle, bool background) : handle_(handle), pipe_(kWriteBehindBlocks) {
+struct HandleSink::Behind {
+  // Hands the open block to the writing thread.
+  void Send() {
+    if (open_size > 0) pipe.Send(open_size);
+    open = nullptr;
+    open_size = 0;
+  }
+
+  BlockPipe pipe{kWriteBehindBlocks};
+  std::uint8_t* open = nullptr;  // the block being filled
+  std::size_t open_size = 0;
+  std::optional<PipeThread> writer;  // last: it ends before the pipe goes
+};
+
+HandleSink::HandleSink(FileHandle& handle, bool background) : handle_(handle) {
   if (!background) return;
-  writer_.emplace(pipe_, [this] {
-    for (std::span<const std::uint8_t> block; !(block = pipe_.Take()).empty(); pipe_.Done()) {
+  behind_ = std::make_unique<Behind>();
+  BlockPipe& pipe = behind_->pipe;
+  behind_->writer.emplace(pipe, [this, &pipe] {
+    for (std::span<const std::uint8_t> block; !(block = pipe.Take()).empty(); pipe.Done()) {
       if (!handle_.WriteAll(block, error_)) {
-        pipe_.Stop();  // Write refuses the rest
+        pipe.Stop();  // Write refuses the rest
         break;
       }
     }
   });
-  if (!writer_->started()) writer_.reset();
+  if (!behind_->writer->started()) behind_.reset();
 }
 
+HandleSink::~HandleSink() = default;
+
 bool HandleSink::Write(std::span<const std::uint8_t> bytes) {
-  if (!writer_) return handle_.WriteAll(bytes, error_);
-  if (open_ != nullptr && open_size_ + bytes.size() > kWriteBehindSize) Send();
-  if (open_ == nullptr) {
-    open_ = pipe_.Fill(std::max(kWriteBehindSize, bytes.size()));
-    if (open_ == nullptr) return false;
+  if (!behind_) return handle_.WriteAll(bytes, error_);
+  Behind& behind = *behind_;
+  if (behind.open != nullptr && behind.open_size + bytes.size() > kWriteBehindSize) behind.Send();
+  if (behind.open == nullptr) {
+    behind.open = behind.pipe.Fill(std::max(kWriteBehindSize, bytes.size()));
+    if (behind.open == nullptr) return false;
   }
-  std::memcpy(open_ + open_size_, bytes.data(), bytes.size());
-  open_size_ += bytes.size();
+  std::memcpy(behind.open + behind.open_size, bytes.data(), bytes.size());
+  behind.open_size += bytes.size();
   return true;
 }
 
-void HandleSink::Send() {
-  if (open_size_ > 0) pipe_.Send(open_size_);
-  open_ = nullptr;
-  open_size_ = 0;
-}
-
 bool HandleSink::Finish() {
-  if (writer_) {
-    Send();
-    pipe_.Close();
-    writer_->Join();  // all is written, or error_ is set
-    writer_.reset();
+  if (behind_) {
+    behind_->Send();
+    behind_->pipe.Close();
+    behind_->writer->Join();  // all is written, or error_ is set
+    behind_.reset();
   }
   return !error_;
 }

@@ -4,11 +4,10 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <span>
 #include <system_error>
 
-#include "block_pipe.h"
 #include "file_system.h"
 #include "trelvane/backup.h"
 #include "trelvane/convert.h"
@@ -63,6 +62,7 @@ class OutputWriter {
 class HandleSink final : public ByteSink {
  public:
   HandleSink(FileHandle& handle, bool background);
+  ~HandleSink() override;
   bool Write(std::span<const std::uint8_t> bytes) override;
   /// Waits until everything is written; false when a write failed.
   bool Finish();
@@ -73,14 +73,11 @@ class HandleSink final : public ByteSink {
   }
 
  private:
-  void Send();  // hands the open block to the writing thread
+  struct Behind;  // the writing thread and the blocks on their way to it
 
   FileHandle& handle_;
-  std::error_code error_;
-  BlockPipe pipe_;
-  std::uint8_t* open_ = nullptr;  // the block being filled
-  std::size_t open_size_ = 0;
-  std::optional<PipeThread> writer_;
+  std::error_code error_;  // set by the writing thread, read once it has ended
+  std::unique_ptr<Behind> behind_;
 };
 
 }  // namespace trelvane::detail
