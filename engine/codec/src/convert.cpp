@@ -76,13 +76,13 @@ StreamConverter::StreamConverter(const Conversion& conversion, ByteSink& sink)
       lines_(conversion.options.line_endings == LineEndings::kKeep
                  ? nullptr
                  : std::make_unique<LineEndingStage>(conversion.options.line_endings, sink)),
-      sink_(lines_ ? *lines_ : sink),
-      out_(std::make_unique<detail::OutputBlock>(sink_, kLargestOutput)) {
+      sink_(lines_ ? *lines_ : sink) {
   if (conversion.options.all_characters && path_ != ConversionPath::kNone &&
       path_ != ConversionPath::kLineEndings) {
-    whole_ = std::make_unique<detail::WholeConverter>(conversion, sink_);
+    whole_ = std::make_unique<detail::WholeConverter>(conversion, sink_);  // with its own output block
     return;
   }
+  out_ = std::make_unique<detail::OutputBlock>(sink_, kLargestOutput);
   switch (path_) {
     case ConversionPath::kNone:
       ok_ = false;

@@ -231,7 +231,7 @@ class StreamConverter {
   const detail::RecodeTable* recode_table_ = nullptr;
   const detail::EncodeTable* encode_table_ = nullptr;
   const detail::DecodeTable* decode_table_ = nullptr;
-  std::unique_ptr<detail::OutputBlock> out_;
+  std::unique_ptr<detail::OutputBlock> out_;       // none with all_characters
   std::unique_ptr<detail::WholeConverter> whole_;  // with all_characters
 };
 
