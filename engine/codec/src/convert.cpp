@@ -4,7 +4,6 @@
 #include <cstring>
 
 #include "kernels.h"
-#include "output_buffer.h"
 #include "scalar/decode.h"
 #include "scalar/encode.h"
 #include "scalar/recode.h"
@@ -76,13 +75,13 @@ StreamConverter::StreamConverter(const Conversion& conversion, ByteSink& sink)
       lines_(conversion.options.line_endings == LineEndings::kKeep
                  ? nullptr
                  : std::make_unique<LineEndingStage>(conversion.options.line_endings, sink)),
-      sink_(lines_ ? *lines_ : sink) {
+      sink_(lines_ ? *lines_ : sink),
+      out_(sink_, kLargestOutput) {
   if (conversion.options.all_characters && path_ != ConversionPath::kNone &&
       path_ != ConversionPath::kLineEndings) {
-    whole_ = std::make_unique<detail::WholeConverter>(conversion, sink_);  // with its own output block
+    whole_ = std::make_unique<detail::WholeConverter>(conversion, sink_);  // with an output block of its own
     return;
   }
-  out_ = std::make_unique<detail::OutputBlock>(sink_, kLargestOutput);
   switch (path_) {
     case ConversionPath::kNone:
       ok_ = false;
@@ -280,7 +279,7 @@ bool StreamConverter::Finish() {
     DecodePositions(window, pending_size_);
     pending_size_ = 0;
   }
-  if (!out_->Finish()) ok_ = false;
+  if (!out_.Finish()) ok_ = false;
   return FinishLines();
 }
 
@@ -299,12 +298,10 @@ void StreamConverter::Emit(std::span<const std::uint8_t> bytes) {
   Commit(bytes.size());
 }
 
-std::uint8_t* StreamConverter::Reserve(std::size_t size) {
-  return out_->Reserve(size + detail::kKernelSlack);
-}
+std::uint8_t* StreamConverter::Reserve(std::size_t size) { return out_.Reserve(size + detail::kKernelSlack); }
 
 void StreamConverter::Commit(std::size_t written) {
-  if (!out_->Commit(written)) ok_ = false;
+  if (!out_.Commit(written)) ok_ = false;
 }
 
 // The whole-code-page converter's counts become this converter's.

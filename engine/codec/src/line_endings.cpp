@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "kernels.h"
-#include "output_buffer.h"
+#include "trelvane/output_block.h"
 
 #include "trelvane/line_ending_stage.h"
 

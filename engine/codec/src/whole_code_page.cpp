@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "kernels.h"
-#include "output_buffer.h"
 #include "scalar/words.h"
 #include "trelvane/byte_order_mark.h"
+#include "trelvane/output_block.h"
 #include "trelvane/utf8_sequence.h"
 
 namespace trelvane {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <span>
 
-#include "output_buffer.h"
 #include "trelvane/code_pages.h"
 #include "trelvane/convert.h"
+#include "trelvane/output_block.h"
 
 namespace trelvane::detail {
 

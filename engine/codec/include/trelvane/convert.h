@@ -10,9 +10,11 @@
 #include <span>
 #include <vector>
 
+#include "trelvane/byte_sink.h"
 #include "trelvane/charsets.h"
 #include "trelvane/code_pages.h"
 #include "trelvane/line_endings.h"
+#include "trelvane/output_block.h"
 
 namespace trelvane {
 
@@ -83,22 +85,10 @@ ConversionPath SelectConversionPath(CharsetIndex input, CharsetIndex output,
 
 namespace detail {
 class WholeConverter;
-class OutputBlock;
 struct RecodeTable;
 struct EncodeTable;
 struct DecodeTable;
 }  // namespace detail
-
-/// Where converted bytes go, a block at a time. Write takes all bytes or
-/// returns false; after a false the conversion stops.
-class ByteSink {
- public:
-  virtual ~ByteSink() = default;
-  [[nodiscard]] virtual bool Write(std::span<const std::uint8_t> bytes) = 0;
-  /// The same for bytes the writer no longer needs: the sink may change
-  /// them in place on their way through.
-  [[nodiscard]] virtual bool WriteEditable(std::span<std::uint8_t> bytes) { return Write(bytes); }
-};
 
 /// A sink that collects everything in memory.
 class VectorSink final : public ByteSink {
@@ -231,7 +221,9 @@ class StreamConverter {
   const detail::RecodeTable* recode_table_ = nullptr;
   const detail::EncodeTable* encode_table_ = nullptr;
   const detail::DecodeTable* decode_table_ = nullptr;
-  std::unique_ptr<detail::OutputBlock> out_;       // none with all_characters
+  // Kept in the converter, not on the heap: a call on a small input then
+  // takes nothing from the heap, which costs a Windows process most.
+  detail::OutputBlock out_;                        // unused with all_characters
   std::unique_ptr<detail::WholeConverter> whole_;  // with all_characters
 };
 

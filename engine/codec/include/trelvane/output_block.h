@@ -13,7 +13,7 @@
 #include <memory>
 #include <utility>
 
-#include "trelvane/convert.h"
+#include "trelvane/byte_sink.h"
 
 namespace trelvane::detail {
 
