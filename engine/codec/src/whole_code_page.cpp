@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <mutex>
 
 #include "kernels.h"
 #include "scalar/words.h"
@@ -204,7 +205,15 @@ std::size_t Utf8Loop(const std::uint8_t* in, std::size_t n, bool final, std::uin
   return static_cast<std::size_t>(out - start);
 }
 
-}  // namespace
+// The table `make` builds, built at the first call for `k` and kept. Each
+// `make` (a lambda of its own) has a store of its own.
+template <typename Table, std::size_t kCount, typename Make>
+const Table& BuiltOnce(std::size_t k, Make make) {
+  static std::array<std::once_flag, kCount> built;
+  static std::array<std::unique_ptr<const Table>, kCount> tables;
+  std::call_once(built.at(k), [&] { tables[k] = make(); });
+  return *tables[k];
+}
 
 WholeByteTable MakeWholeEncodeTable(CodePage input, int letter_weight) {
   WholeByteTable table{};
@@ -255,7 +264,7 @@ std::unique_ptr<PlaceTable> MakePlaceTable(CodePage output) {
 }
 
 WholeByteTable MakeWholeRecodeTable(CodePage input, CodePage output) {
-  const std::unique_ptr<PlaceTable> places = MakePlaceTable(output);
+  const PlaceTable& places = PlaceTableOf(output);
   WholeByteTable table{};
   for (int byte = 0; byte < 256; ++byte) {
     WholeByteEntry& entry = table[byte];
@@ -264,7 +273,7 @@ WholeByteTable MakeWholeRecodeTable(CodePage input, CodePage output) {
       entry = {{0}, 0, 0, 1};
     } else if (code_point < 0x80) {
       entry = {{static_cast<std::uint8_t>(code_point)}, 1, 0, 0};
-    } else if (const std::uint16_t place = places->place[code_point]; place & PlaceTable::kPlaced) {
+    } else if (const std::uint16_t place = places.place[code_point]; place & PlaceTable::kPlaced) {
       const bool letter = (place & PlaceTable::kLetter) != 0;
       entry = {{static_cast<std::uint8_t>(place)}, 1, static_cast<std::uint8_t>(letter), 0};
     } else {
@@ -272,6 +281,25 @@ WholeByteTable MakeWholeRecodeTable(CodePage input, CodePage output) {
     }
   }
   return table;
+}
+
+}  // namespace
+
+const PlaceTable& PlaceTableOf(CodePage output) {
+  return BuiltOnce<PlaceTable, kCodePageCount>(static_cast<std::size_t>(output),
+                                               [&] { return MakePlaceTable(output); });
+}
+
+const WholeByteTable& WholeEncodeTableOf(CodePage input, int letter_weight) {
+  return BuiltOnce<WholeByteTable, 2 * kCodePageCount>(
+      2 * static_cast<std::size_t>(input) + (letter_weight == 1 ? 0 : 1),
+      [&] { return std::make_unique<const WholeByteTable>(MakeWholeEncodeTable(input, letter_weight)); });
+}
+
+const WholeByteTable& WholeRecodeTableOf(CodePage input, CodePage output) {
+  return BuiltOnce<WholeByteTable, kCodePageCount * kCodePageCount>(
+      kCodePageCount * static_cast<std::size_t>(input) + static_cast<std::size_t>(output),
+      [&] { return std::make_unique<const WholeByteTable>(MakeWholeRecodeTable(input, output)); });
 }
 
 WholeHighColumns HighColumnsOf(const WholeByteEntry* table) {
@@ -386,14 +414,14 @@ WholeConverter::WholeConverter(const Conversion& conversion, ByteSink& sink)
   const std::optional<CodePage>& out_page = conversion.output_page;
   switch (path_) {
     case ConversionPath::kRecode:
-      bytes_ = MakeWholeRecodeTable(*in_page, *out_page);
+      bytes_ = &WholeRecodeTableOf(*in_page, *out_page);
       break;
     case ConversionPath::kEncode:
       // Counted as the letter path counts: twice unless the input is Windows-1257.
-      bytes_ = MakeWholeEncodeTable(*in_page, input == kWindows1257 ? 1 : 2);
+      bytes_ = &WholeEncodeTableOf(*in_page, input == kWindows1257 ? 1 : 2);
       break;
     case ConversionPath::kDecode:
-      places_ = MakePlaceTable(*out_page);
+      places_ = &PlaceTableOf(*out_page);
       break;
     case ConversionPath::kBomStrip:
     case ConversionPath::kBomAdd:
@@ -436,7 +464,7 @@ void WholeConverter::FeedBytes(const std::uint8_t* data, std::size_t size) {
   for (std::size_t at = 0; at < size && ok_; at += kPiece) {
     const std::size_t piece = std::min(kPiece, size - at);
     WholeCounts counts;
-    const std::size_t written = WholeBytes(data + at, piece, Reserve(3 * piece), bytes_, counts);
+    const std::size_t written = WholeBytes(data + at, piece, Reserve(3 * piece), *bytes_, counts);
     Note(counts, offset_);
     offset_ += piece;
     Commit(written);
@@ -488,7 +516,7 @@ std::size_t WholeConverter::DecodeUtf8(const std::uint8_t* data, std::size_t siz
   std::size_t consumed = 0;
   std::uint8_t* out = Reserve(3 * (size - skipped));
   const std::size_t written =
-      WholeUtf8(data + skipped, size - skipped, final, out, places_.get(), &consumed, counts);
+      WholeUtf8(data + skipped, size - skipped, final, out, places_, &consumed, counts);
   Note(counts, offset_ + skipped);
   offset_ += skipped + consumed;
   Commit(written);

@@ -50,11 +50,14 @@ struct WholeHighColumns {
 };
 WholeHighColumns HighColumnsOf(const WholeByteEntry* table);
 
+// The tables below are built at their first use and kept for every later
+// converter: each costs more to build than converting a small file does.
+
 /// Single-byte to UTF-8; `letter_weight` is what each letter adds to the
 /// replaced-letter count (2 where the letter path counts it in two passes).
-WholeByteTable MakeWholeEncodeTable(CodePage input, int letter_weight);
+const WholeByteTable& WholeEncodeTableOf(CodePage input, int letter_weight);
 /// Single-byte to single-byte.
-WholeByteTable MakeWholeRecodeTable(CodePage input, CodePage output);
+const WholeByteTable& WholeRecodeTableOf(CodePage input, CodePage output);
 
 /// Where each code point of the Basic Multilingual Plane goes in a
 /// single-byte output: kPlaced | byte, with kLetter for the 18 letters; 0
@@ -70,7 +73,7 @@ struct PlaceTable {
   // The letters of U+0100..U+017F as bits: bit b of byte j is U+0100 + 8j + b.
   std::array<std::uint8_t, 16> letter_bits;
 };
-std::unique_ptr<PlaceTable> MakePlaceTable(CodePage output);
+const PlaceTable& PlaceTableOf(CodePage output);
 
 /// The block loops' character looked up alone: writes at `at` the byte that
 /// the well-formed two- or three-byte character at `p` becomes, or '?' where
@@ -129,9 +132,9 @@ class WholeConverter {
   bool bom_checked_ = false;  // a UTF-8 input's leading byte order mark
   std::int64_t letters_ = 0;
   LossReport losses_;
-  std::uint64_t offset_ = 0;  // input bytes consumed so far
-  WholeByteTable bytes_{};
-  std::unique_ptr<PlaceTable> places_;  // single-byte output from UTF-8
+  std::uint64_t offset_ = 0;               // input bytes consumed so far
+  const WholeByteTable* bytes_ = nullptr;  // single-byte input
+  const PlaceTable* places_ = nullptr;     // single-byte output from UTF-8
   // A UTF-8 sequence cut by the end of a chunk waits for the next one.
   std::uint8_t pending_[3] = {};
   std::size_t pending_size_ = 0;
