@@ -1,8 +1,10 @@
 #include "trelvane/file_convert.h"
 
-#include <gtest/gtest.h>
-#ifndef _WIN32
 #include <fcntl.h>
+#include <gtest/gtest.h>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -704,6 +706,51 @@ TEST(ConvertFile, PipeOutputIsWrittenInPlace) {
   EXPECT_EQ(std::string(received, got > 0 ? static_cast<std::size_t>(got) : 0), "\xC4\x85\xC4\x85");
   EXPECT_TRUE(fs::is_fifo(dir / "pipe"));
 #endif
+}
+
+// Standard output that is the input file (convert f - >> f, convert - - < f
+// >> f) would be read while it grows, until the disk is full: refused
+// before anything is read, the file left as it was.
+TEST(ConvertFile, StandardOutputThatIsTheInputIsRefused) {
+#ifdef _WIN32
+  const auto dup = ::_dup;
+  const auto dup2 = ::_dup2;
+  const auto close = ::_close;
+  const auto open_appending = [](const fs::path& path) {
+    return ::_wopen(path.c_str(), _O_WRONLY | _O_APPEND | _O_BINARY);
+  };
+  const auto open_reading = [](const fs::path& path) {
+    return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
+  };
+#else
+  const auto open_appending = [](const fs::path& path) { return ::open(path.c_str(), O_WRONLY | O_APPEND); };
+  const auto open_reading = [](const fs::path& path) { return ::open(path.c_str(), O_RDONLY); };
+#endif
+  TempDir dir;
+  const std::string text = "\xD0iauli\xF8\n";
+  for (const bool from_standard_input : {false, true}) {
+    SCOPED_TRACE(from_standard_input ? "convert - - < f >> f" : "convert f - >> f");
+    WriteBytes(dir / "f", text);
+    std::fflush(stdout);
+    // Standard output (and input) on the file for the call, as a shell sets them up.
+    const int saved_output = dup(1);
+    const int saved_input = dup(0);
+    const int appending = open_appending(dir / "f");
+    const int reading = open_reading(dir / "f");
+    ASSERT_TRUE(saved_output >= 0 && saved_input >= 0 && appending >= 0 && reading >= 0);
+    dup2(appending, 1);
+    if (from_standard_input) dup2(reading, 0);
+    const ConvertFileResult result =
+        ConvertFile(from_standard_input ? FileEndpoint::StandardStream() : FileEndpoint::Named(dir / "f"),
+                    FileEndpoint::StandardStream(), kWindows1257, kUtf8);
+    std::fflush(stdout);
+    dup2(saved_output, 1);
+    dup2(saved_input, 0);
+    for (const int fd : {saved_output, saved_input, appending, reading}) close(fd);
+    EXPECT_EQ(result.error, FileError::kOutputNotWritable);
+    EXPECT_EQ(result.system_error, OutputIsInputError());
+    EXPECT_EQ(ReadBytes(dir / "f"), text);
+  }
 }
 
 TEST(ConvertFile, InterruptionLeavesNoTemporaryFile) {

@@ -241,10 +241,26 @@ FileHandle OpenExistingForWriting(const fs::path& path, std::error_code& error) 
   return FileHandle(file, true);
 }
 
-// No names for open descriptors here, and no file identities to compare.
+// No names for open descriptors here.
 FileHandle OpenDescriptorName(const fs::path&) { return {}; }
 
-FileIdentity IdentityOf(const FileHandle&) { return {}; }
+// On Windows, the volume and file index, which tell that standard output
+// appended to the input (convert f - >> f) is the input; elsewhere unknown.
+FileIdentity IdentityOf(const FileHandle& handle) {
+#ifdef _WIN32
+  if (handle.file_ == nullptr) return {};
+  const auto os_handle = reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(handle.file_)));
+  BY_HANDLE_FILE_INFORMATION info;
+  if (os_handle == INVALID_HANDLE_VALUE || !::GetFileInformationByHandle(os_handle, &info)) return {};
+  const bool regular =
+      ::GetFileType(os_handle) == FILE_TYPE_DISK && (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return {true, regular, info.dwVolumeSerialNumber,
+          std::uint64_t{info.nFileIndexHigh} << 32 | info.nFileIndexLow};
+#else
+  (void)handle;
+  return {};
+#endif
+}
 
 FileHandle OpenAnonymousTemporary(std::error_code& error) {
   errno = 0;
