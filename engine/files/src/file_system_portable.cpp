@@ -376,8 +376,12 @@ bool ReplacingFile::Create(const fs::path& target, unsigned /*new_file_mode*/, s
 
 bool ReplacingFile::Commit(const ModificationTime* modified, Backup* backup, std::error_code& error) {
 #ifdef _WIN32
-  // The bytes reach the disk before the name does.
-  if (handle_.file_ != nullptr && std::fflush(handle_.file_) == 0 &&
+  // Replacing a file (above all, the input converted in place) must not
+  // trade old data for a crash-truncated file, so the new bytes reach the
+  // disk before the name does. A new file puts nothing old at risk, unless
+  // a backup is named for it; a flush for each file of a tree into a new
+  // folder would cost more than converting it.
+  if (handle_.file_ != nullptr && std::fflush(handle_.file_) == 0 && (target_existed_ || backup != nullptr) &&
       !::FlushFileBuffers(reinterpret_cast<HANDLE>(::_get_osfhandle(::_fileno(handle_.file_))))) {
     error = std::error_code(static_cast<int>(::GetLastError()), std::system_category());
     Discard();
