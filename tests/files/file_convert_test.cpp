@@ -708,49 +708,68 @@ TEST(ConvertFile, PipeOutputIsWrittenInPlace) {
 #endif
 }
 
-// Standard output that is the input file (convert f - >> f, convert - - < f
-// >> f) would be read while it grows, until the disk is full: refused
-// before anything is read, the file left as it was.
-TEST(ConvertFile, StandardOutputThatIsTheInputIsRefused) {
+// The result of ConvertFile with standard output, and with `input` also
+// standard input, on files opened as a shell's redirections open them:
+// `output` for appending, `input` for reading.
+ConvertFileResult ConvertWithStandardStreamsOn(const fs::path& output, const fs::path* input,
+                                               const FileEndpoint& from, CharsetIndex from_charset,
+                                               CharsetIndex to_charset) {
 #ifdef _WIN32
   const auto dup = ::_dup;
   const auto dup2 = ::_dup2;
   const auto close = ::_close;
-  const auto open_appending = [](const fs::path& path) {
-    return ::_wopen(path.c_str(), _O_WRONLY | _O_APPEND | _O_BINARY);
-  };
-  const auto open_reading = [](const fs::path& path) {
-    return ::_wopen(path.c_str(), _O_RDONLY | _O_BINARY);
-  };
+  const int appending = ::_wopen(output.c_str(), _O_WRONLY | _O_APPEND | _O_BINARY);
+  const int reading = input ? ::_wopen(input->c_str(), _O_RDONLY | _O_BINARY) : ::_dup(0);
 #else
-  const auto open_appending = [](const fs::path& path) { return ::open(path.c_str(), O_WRONLY | O_APPEND); };
-  const auto open_reading = [](const fs::path& path) { return ::open(path.c_str(), O_RDONLY); };
+  const int appending = ::open(output.c_str(), O_WRONLY | O_APPEND);
+  const int reading = input ? ::open(input->c_str(), O_RDONLY) : ::dup(0);
 #endif
+  std::fflush(stdout);
+  const int saved_output = dup(1);
+  const int saved_input = dup(0);
+  EXPECT_TRUE(saved_output >= 0 && saved_input >= 0 && appending >= 0 && reading >= 0);
+  dup2(appending, 1);
+  dup2(reading, 0);
+  const ConvertFileResult result =
+      ConvertFile(from, FileEndpoint::StandardStream(), from_charset, to_charset);
+  std::fflush(stdout);
+  dup2(saved_output, 1);
+  dup2(saved_input, 0);
+  for (const int fd : {saved_output, saved_input, appending, reading}) close(fd);
+  return result;
+}
+
+// Standard output that is the input file (convert f - >> f, convert - - < f
+// >> f) would be read while it grows, until the disk is full: refused
+// before anything is read, the file left as it was.
+TEST(ConvertFile, StandardOutputThatIsTheInputIsRefused) {
   TempDir dir;
+  const fs::path f = dir / "f";
   const std::string text = "\xD0iauli\xF8\n";
   for (const bool from_standard_input : {false, true}) {
     SCOPED_TRACE(from_standard_input ? "convert - - < f >> f" : "convert f - >> f");
-    WriteBytes(dir / "f", text);
-    std::fflush(stdout);
-    // Standard output (and input) on the file for the call, as a shell sets them up.
-    const int saved_output = dup(1);
-    const int saved_input = dup(0);
-    const int appending = open_appending(dir / "f");
-    const int reading = open_reading(dir / "f");
-    ASSERT_TRUE(saved_output >= 0 && saved_input >= 0 && appending >= 0 && reading >= 0);
-    dup2(appending, 1);
-    if (from_standard_input) dup2(reading, 0);
+    WriteBytes(f, text);
     const ConvertFileResult result =
-        ConvertFile(from_standard_input ? FileEndpoint::StandardStream() : FileEndpoint::Named(dir / "f"),
-                    FileEndpoint::StandardStream(), kWindows1257, kUtf8);
-    std::fflush(stdout);
-    dup2(saved_output, 1);
-    dup2(saved_input, 0);
-    for (const int fd : {saved_output, saved_input, appending, reading}) close(fd);
+        from_standard_input
+            ? ConvertWithStandardStreamsOn(f, &f, FileEndpoint::StandardStream(), kWindows1257, kUtf8)
+            : ConvertWithStandardStreamsOn(f, nullptr, FileEndpoint::Named(f), kWindows1257, kUtf8);
     EXPECT_EQ(result.error, FileError::kOutputNotWritable);
     EXPECT_EQ(result.system_error, OutputIsInputError());
-    EXPECT_EQ(ReadBytes(dir / "f"), text);
+    EXPECT_EQ(ReadBytes(f), text);
   }
+}
+
+// Standard output into a file, from a large input, is written on a thread of
+// its own, after what the file held.
+TEST(ConvertFile, LargeInputToStandardOutputInAFile) {
+  TempDir dir;
+  const std::string bytes = Repeated(InMemory(SampleText(), kUtf8, kWindows1257), 9 * kMebibyte + 7);
+  WriteBytes(dir / "in", bytes);
+  WriteBytes(dir / "out", "kept\n");
+  const ConvertFileResult result = ConvertWithStandardStreamsOn(
+      dir / "out", nullptr, FileEndpoint::Named(dir / "in"), kWindows1257, kUtf8);
+  EXPECT_TRUE(result.ok()) << result.system_error.message();
+  EXPECT_TRUE(ReadBytes(dir / "out") == "kept\n" + InMemory(bytes, kWindows1257, kUtf8));
 }
 
 TEST(ConvertFile, InterruptionLeavesNoTemporaryFile) {
