@@ -708,21 +708,20 @@ TEST(ConvertFile, PipeOutputIsWrittenInPlace) {
 #endif
 }
 
-// The result of ConvertFile with standard output, and with `input` also
-// standard input, on files opened as a shell's redirections open them:
-// `output` for appending, `input` for reading.
-ConvertFileResult ConvertWithStandardStreamsOn(const fs::path& output, const fs::path* input,
-                                               const FileEndpoint& from, CharsetIndex from_charset,
-                                               CharsetIndex to_charset) {
+// ConvertFile of `input` from Windows-1257 to UTF-8 into standard output,
+// with standard output on `output` as `>> output` opens it and, with
+// `through_standard_input`, the input read as standard input (`< input`).
+ConvertFileResult ConvertIntoStandardOutput(const fs::path& input, bool through_standard_input,
+                                            const fs::path& output) {
 #ifdef _WIN32
   const auto dup = ::_dup;
   const auto dup2 = ::_dup2;
   const auto close = ::_close;
   const int appending = ::_wopen(output.c_str(), _O_WRONLY | _O_APPEND | _O_BINARY);
-  const int reading = input ? ::_wopen(input->c_str(), _O_RDONLY | _O_BINARY) : ::_dup(0);
+  const int reading = through_standard_input ? ::_wopen(input.c_str(), _O_RDONLY | _O_BINARY) : dup(0);
 #else
   const int appending = ::open(output.c_str(), O_WRONLY | O_APPEND);
-  const int reading = input ? ::open(input->c_str(), O_RDONLY) : ::dup(0);
+  const int reading = through_standard_input ? ::open(input.c_str(), O_RDONLY) : dup(0);
 #endif
   std::fflush(stdout);
   const int saved_output = dup(1);
@@ -731,7 +730,8 @@ ConvertFileResult ConvertWithStandardStreamsOn(const fs::path& output, const fs:
   dup2(appending, 1);
   dup2(reading, 0);
   const ConvertFileResult result =
-      ConvertFile(from, FileEndpoint::StandardStream(), from_charset, to_charset);
+      ConvertFile(through_standard_input ? FileEndpoint::StandardStream() : FileEndpoint::Named(input),
+                  FileEndpoint::StandardStream(), kWindows1257, kUtf8);
   std::fflush(stdout);
   dup2(saved_output, 1);
   dup2(saved_input, 0);
@@ -749,10 +749,7 @@ TEST(ConvertFile, StandardOutputThatIsTheInputIsRefused) {
   for (const bool from_standard_input : {false, true}) {
     SCOPED_TRACE(from_standard_input ? "convert - - < f >> f" : "convert f - >> f");
     WriteBytes(f, text);
-    const ConvertFileResult result =
-        from_standard_input
-            ? ConvertWithStandardStreamsOn(f, &f, FileEndpoint::StandardStream(), kWindows1257, kUtf8)
-            : ConvertWithStandardStreamsOn(f, nullptr, FileEndpoint::Named(f), kWindows1257, kUtf8);
+    const ConvertFileResult result = ConvertIntoStandardOutput(f, from_standard_input, f);
     EXPECT_EQ(result.error, FileError::kOutputNotWritable);
     EXPECT_EQ(result.system_error, OutputIsInputError());
     EXPECT_EQ(ReadBytes(f), text);
@@ -766,8 +763,7 @@ TEST(ConvertFile, LargeInputToStandardOutputInAFile) {
   const std::string bytes = Repeated(InMemory(SampleText(), kUtf8, kWindows1257), 9 * kMebibyte + 7);
   WriteBytes(dir / "in", bytes);
   WriteBytes(dir / "out", "kept\n");
-  const ConvertFileResult result = ConvertWithStandardStreamsOn(
-      dir / "out", nullptr, FileEndpoint::Named(dir / "in"), kWindows1257, kUtf8);
+  const ConvertFileResult result = ConvertIntoStandardOutput(dir / "in", false, dir / "out");
   EXPECT_TRUE(result.ok()) << result.system_error.message();
   EXPECT_TRUE(ReadBytes(dir / "out") == "kept\n" + InMemory(bytes, kWindows1257, kUtf8));
 }
