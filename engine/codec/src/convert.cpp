@@ -21,6 +21,12 @@ constexpr std::size_t kPiece = 128 * 1024;
 // a kernel writes past its output.
 constexpr std::size_t kLargestOutput = 2 * kPiece + detail::kKernelSlack;
 
+// Every character through Unicode: the whole-code-page converter's work.
+bool WholeCodePage(const Conversion& conversion) {
+  return conversion.options.all_characters && conversion.path != ConversionPath::kNone &&
+         conversion.path != ConversionPath::kLineEndings;
+}
+
 // Counts what a part of the input that starts at `offset` lost; `first`
 // finds where, relative to that part, only while no earlier part lost one.
 template <typename FindFirst>
@@ -76,10 +82,9 @@ StreamConverter::StreamConverter(const Conversion& conversion, ByteSink& sink)
                  ? nullptr
                  : std::make_unique<LineEndingStage>(conversion.options.line_endings, sink)),
       sink_(lines_ ? *lines_ : sink),
-      out_(sink_, kLargestOutput) {
-  if (conversion.options.all_characters && path_ != ConversionPath::kNone &&
-      path_ != ConversionPath::kLineEndings) {
-    whole_ = std::make_unique<detail::WholeConverter>(conversion, sink_);  // with an output block of its own
+      out_(sink_, WholeCodePage(conversion) ? detail::kWholeLargestOutput : kLargestOutput) {
+  if (WholeCodePage(conversion)) {
+    whole_ = std::make_unique<detail::WholeConverter>(conversion, out_);
     return;
   }
   switch (path_) {

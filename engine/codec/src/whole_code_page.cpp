@@ -27,7 +27,6 @@ constexpr std::uint8_t kReplacement[3] = {0xEF, 0xBF, 0xBD};  // U+FFFD
 // bar, small em dash, small hyphen-minus, fullwidth hyphen-minus.
 constexpr char16_t kDashes[] = {0x2010, 0x2011, 0x2012, 0x2013, 0x2014, 0x2015, 0xFE58, 0xFE63, 0xFF0D};
 
-constexpr std::size_t kPiece = 128 * 1024;
 // Single-byte input goes through the table a span at a time, every byte of
 // it where more than this many of its bytes are high.
 constexpr std::size_t kDenseSpan = 64;
@@ -35,9 +34,6 @@ constexpr std::size_t kDenseHighBytes = 8;
 // After the vector kernels take no block, this many bytes go through the
 // plain loop before they try again.
 constexpr std::size_t kBlocksBackOff = 512;
-constexpr std::size_t kSlack = 16;
-// The most output one piece makes, with the slack a kernel writes past it.
-constexpr std::size_t kLargestOutput = 3 * kPiece + kSlack;
 
 // Marks a byte that the code page leaves undefined (no character there is
 // above U+FFFF).
@@ -406,8 +402,8 @@ std::size_t WholeUtf8(const std::uint8_t* in, std::size_t n, bool final, std::ui
   return Utf8Loop<false>(in, n, final, out, places, consumed, counts);
 }
 
-WholeConverter::WholeConverter(const Conversion& conversion, ByteSink& sink)
-    : path_(conversion.path), utf8_input_(IsUtf8(conversion.input)), out_(sink, kLargestOutput) {
+WholeConverter::WholeConverter(const Conversion& conversion, OutputBlock& out)
+    : path_(conversion.path), utf8_input_(IsUtf8(conversion.input)), out_(out) {
   const CharsetIndex input = conversion.input;
   const CharsetIndex output = conversion.output;
   const std::optional<CodePage>& in_page = conversion.input_page;
@@ -461,8 +457,8 @@ bool WholeConverter::Finish() {
 }
 
 void WholeConverter::FeedBytes(const std::uint8_t* data, std::size_t size) {
-  for (std::size_t at = 0; at < size && ok_; at += kPiece) {
-    const std::size_t piece = std::min(kPiece, size - at);
+  for (std::size_t at = 0; at < size && ok_; at += kWholePiece) {
+    const std::size_t piece = std::min(kWholePiece, size - at);
     WholeCounts counts;
     const std::size_t written = WholeBytes(data + at, piece, Reserve(3 * piece), *bytes_, counts);
     Note(counts, offset_);
@@ -491,7 +487,7 @@ void WholeConverter::FeedUtf8(const std::uint8_t* data, std::size_t size) {
   }
   std::size_t at = 0;
   while (at < size && ok_) {
-    const std::size_t piece = std::min(kPiece, size - at);
+    const std::size_t piece = std::min(kWholePiece, size - at);
     const bool last = at + piece == size;
     const std::size_t used = DecodeUtf8(data + at, piece, /*final=*/false);
     at += used;
@@ -532,7 +528,7 @@ void WholeConverter::Note(const WholeCounts& counts, std::uint64_t offset) {
   losses_.Add(part, static_cast<std::int64_t>(offset));
 }
 
-std::uint8_t* WholeConverter::Reserve(std::size_t size) { return out_.Reserve(size + kSlack); }
+std::uint8_t* WholeConverter::Reserve(std::size_t size) { return out_.Reserve(size + kWholeSlack); }
 
 void WholeConverter::Commit(std::size_t written) {
   if (!out_.Commit(written)) ok_ = false;

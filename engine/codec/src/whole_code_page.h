@@ -103,11 +103,20 @@ std::size_t WholeBytes(const std::uint8_t* in, std::size_t n, std::uint8_t* out,
 std::size_t WholeUtf8(const std::uint8_t* in, std::size_t n, bool final, std::uint8_t* out,
                       const PlaceTable* places, std::size_t* consumed, WholeCounts& counts);
 
-/// Feeds whole-code-page conversion block by block into a sink.
+// Input goes through the block loops a piece at a time; a piece's output
+// takes up to three bytes a byte, and a kernel writes up to kWholeSlack
+// bytes past it.
+inline constexpr std::size_t kWholePiece = 128 * 1024;
+inline constexpr std::size_t kWholeSlack = 16;
+/// The most room a WholeConverter asks of its output block at once.
+inline constexpr std::size_t kWholeLargestOutput = 3 * kWholePiece + kWholeSlack;
+
+/// Feeds whole-code-page conversion block by block into an output block.
 class WholeConverter {
  public:
-  /// Along `conversion`, whose path is neither kNone nor kLineEndings.
-  WholeConverter(const Conversion& conversion, ByteSink& sink);
+  /// Along `conversion`, whose path is neither kNone nor kLineEndings, into
+  /// `out`, made for kWholeLargestOutput.
+  WholeConverter(const Conversion& conversion, OutputBlock& out);
   ~WholeConverter();
 
   bool Feed(std::span<const std::uint8_t> chunk);
@@ -138,7 +147,7 @@ class WholeConverter {
   // A UTF-8 sequence cut by the end of a chunk waits for the next one.
   std::uint8_t pending_[3] = {};
   std::size_t pending_size_ = 0;
-  OutputBlock out_;
+  OutputBlock& out_;
 };
 
 }  // namespace trelvane::detail

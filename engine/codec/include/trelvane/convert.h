@@ -223,8 +223,8 @@ class StreamConverter {
   const detail::DecodeTable* decode_table_ = nullptr;
   // Kept in the converter, not on the heap: a call on a small input then
   // takes nothing from the heap, which costs a Windows process most.
-  detail::OutputBlock out_;                        // unused with all_characters
-  std::unique_ptr<detail::WholeConverter> whole_;  // with all_characters
+  detail::OutputBlock out_;
+  std::unique_ptr<detail::WholeConverter> whole_;  // with all_characters, writing into out_
 };
 
 /// Converts a whole buffer (a StreamConverter fed once).
